@@ -1,0 +1,63 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vantrel::player {
+
+// A movie that cannot be parsed: truncated, malformed or not an SWF file.
+struct SwfError {
+  std::string message;
+};
+
+struct MovieHeader {
+  int version = 0;            // SWF version byte
+  bool compressed = false;    // CWS
+  int32_t xMinTwips = 0, xMaxTwips = 0, yMinTwips = 0, yMaxTwips = 0;
+  double frameRate = 12.0;    // frames per second (8.8 fixed point in the file)
+  int frameCount = 0;         // from the header
+};
+
+// What the engine reports to whoever plays it. Texts are the movie's own bytes: UTF-8 for
+// SWF 6 and later, the ANSI code page before.
+class EngineHost {
+ public:
+  virtual ~EngineHost() = default;
+  virtual void OnFSCommand(const std::string& command, const std::string& args) = 0;
+  virtual void OnTrace(const std::string& text) = 0;
+  virtual void OnGetUrl(const std::string& url, const std::string& target) {}
+};
+
+// The built-in player's engine: SWF parsing, the timeline and ActionScript 1/2 bytecode.
+// Portable and single-threaded; the caller drives it with Tick() at the movie's frame rate.
+class Engine {
+ public:
+  explicit Engine(EngineHost& host);
+  ~Engine();
+
+  void Load(std::span<const uint8_t> bytes);  // throws SwfError
+  bool Loaded() const;
+  const MovieHeader& Header() const;
+  uint32_t BackgroundColor() const;  // 0xRRGGBB from SetBackgroundColor, white when absent
+
+  void Tick();  // the first tick after Load shows frame 1 and runs its actions
+  void SetLoop(bool loop);
+  void Play();
+  void Stop();
+  bool IsPlaying() const;
+  void GotoFrame(int frame);                 // counted from 0
+  bool GotoLabel(std::string_view label);    // false when the label does not exist
+  int CurrentFrame() const;                  // counted from 0
+
+  void SetVariable(std::string_view path, std::string_view value);
+  std::optional<std::string> GetVariable(std::string_view path);  // nullopt: missing, null or undefined
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vantrel::player
