@@ -1,0 +1,534 @@
+"""Fixtures for the end-to-end tests: build a projector from a movie, run it under Wine, read what
+the movie traced, look at its windows from outside. See README.md in this folder."""
+
+from __future__ import annotations
+
+import fcntl
+import json
+import os
+import re
+import signal
+import subprocess
+import sys
+import time
+from contextlib import contextmanager
+from dataclasses import dataclass, field
+from pathlib import Path
+
+import pytest
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+
+REPO = Path(__file__).resolve().parents[2]
+ANSI_CODE_PAGE = "cp1252"  # what this Wine prefix uses for the A-functions
+BUILD_TIMEOUT = 60.0
+RUN_TIMEOUT = 20.0
+HELPER_TIMEOUT = 30.0
+
+
+def vantrel_bin() -> Path:
+    return Path(os.environ.get("VANTREL_BIN", REPO / "build" / "win64" / "bin"))
+
+
+def pe_bits(path: Path) -> int | None:
+    """32 or 64 for a PE file, None for anything else."""
+    try:
+        with open(path, "rb") as f:
+            head = f.read(4096)
+    except OSError:
+        return None
+    if head[:2] != b"MZ" or len(head) < 64:
+        return None
+    offset = int.from_bytes(head[60:64], "little")
+    if head[offset: offset + 4] != b"PE\0\0":
+        return None
+    machine = int.from_bytes(head[offset + 4: offset + 6], "little")
+    return {0x14C: 32, 0x8664: 64}.get(machine)
+
+
+# --- OutputDebugStringA text as Wine prints it ---------------------------------------------------
+
+# Wine 8 prints e.g. `0124:warn:debugstr:OutputDebugStringA "text\n"`; the class word and the
+# thread (and, with +pid, process) prefixes vary, and text longer than about 300 characters is
+# cut and followed by `...`.
+_DEBUGSTR = re.compile(
+    r'^(?:[0-9a-fA-F]+:)*(?:trace|warn|fixme|err):debugstr:OutputDebugString[AW] '
+    r'"(?P<text>(?:[^"\\]|\\.)*)"(?P<cut>\.\.\.)?\s*$')
+_SIMPLE_ESCAPES = {"n": 10, "r": 13, "t": 9, '"': 34, "\\": 92, "'": 39, "a": 7, "b": 8,
+                   "f": 12, "v": 11, "?": 63}
+
+
+def unescape_c(text: str) -> bytes:
+    """Undoes the C-style escapes of Wine's debug strings: \\n, \\", \\\\, \\xNN, octal."""
+    out = bytearray()
+    i = 0
+    while i < len(text):
+        ch = text[i]
+        if ch != "\\" or i + 1 == len(text):
+            out += ch.encode("latin-1", errors="replace")
+            i += 1
+            continue
+        nxt = text[i + 1]
+        if nxt in _SIMPLE_ESCAPES:
+            out.append(_SIMPLE_ESCAPES[nxt])
+            i += 2
+        elif nxt == "x":
+            digits = re.match(r"[0-9a-fA-F]{1,2}", text[i + 2:])
+            if digits is None:
+                out += b"\\x"
+                i += 2
+            else:
+                out.append(int(digits.group(0), 16))
+                i += 2 + len(digits.group(0))
+        elif nxt in "01234567":
+            digits = re.match(r"[0-7]{1,3}", text[i + 1:]).group(0)
+            out.append(int(digits, 8) & 0xFF)
+            i += 1 + len(digits)
+        else:
+            out += ("\\" + nxt).encode("latin-1", errors="replace")
+            i += 2
+    return bytes(out)
+
+
+@dataclass(frozen=True)
+class DebugString:
+    """One OutputDebugStringA call: its bytes, its text, and whether Wine cut it short."""
+
+    raw: bytes
+    truncated: bool = False
+
+    @property
+    def text(self) -> str:
+        return self.raw.decode(ANSI_CODE_PAGE, errors="replace")
+
+
+def parse_debug_strings(stderr_text: str) -> list[DebugString]:
+    strings = []
+    for line in stderr_text.splitlines():
+        match = _DEBUGSTR.match(line)
+        if match:
+            strings.append(DebugString(unescape_c(match.group("text")), bool(match.group("cut"))))
+    return strings
+
+
+def trace_lines(strings: list[DebugString]) -> list[str]:
+    """The movie's trace output as lines: each string minus one line ending, split at line ends."""
+    lines: list[str] = []
+    for s in strings:
+        text = s.text
+        if text.endswith("\r\n"):
+            text = text[:-2]
+        elif text.endswith("\n"):
+            text = text[:-1]
+        lines.extend(re.split(r"\r\n|\r|\n", text))
+    return lines
+
+
+# --- Wine ----------------------------------------------------------------------------------------
+
+
+class Wine:
+    """One Wine prefix (32 or 64 bits) set up by scripts/wine-env, with its environment."""
+
+    def __init__(self, bits: int, scratch: Path) -> None:
+        self.bits = bits
+        env_file = scratch / f"wine-env-{bits}.txt"
+        log = scratch / f"wine-ready-{bits}.log"
+        script = ('source scripts/wine-env && vantrel_wine_ready >"$1" 2>&1 '
+                  '&& env -0 >"$2"')
+        with open(os.devnull, "rb") as devnull:
+            rc = subprocess.run(
+                ["bash", "-c", script, "_", str(log), str(env_file)], cwd=REPO, stdin=devnull,
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                env={**os.environ, "VANTREL_WINE_BITS": str(bits)}, timeout=300).returncode
+        if rc != 0:
+            pytest.fail(f"Wine could not be made ready ({bits}-bit):\n{_read(log)}")
+        self.env = dict(
+            item.split("=", 1) for item in env_file.read_text().split("\0") if "=" in item)
+        self.loader = self.env["WINELOADER"]
+        self.prefix = Path(self.env["WINEPREFIX"])
+
+    @staticmethod
+    def windows_path(path: Path | str) -> str:
+        """A Linux path as Windows programs see it (drive Z: is the Linux root)."""
+        return "Z:" + str(Path(path).resolve()).replace("/", "\\")
+
+    def popen(self, args, stdout: Path, stderr: Path, debug: str = "-all") -> subprocess.Popen:
+        env = {**self.env, "WINEDEBUG": debug}
+        with open(stdout, "wb") as out, open(stderr, "wb") as err, \
+                open(os.devnull, "rb") as devnull:
+            return subprocess.Popen([self.loader, *map(str, args)], stdin=devnull, stdout=out,
+                                    stderr=err, env=env, cwd=stdout.parent)
+
+    def run(self, args, scratch: Path, timeout: float = HELPER_TIMEOUT) -> "Completed":
+        """Runs a short Windows program to its end, output through files."""
+        scratch.mkdir(parents=True, exist_ok=True)
+        stem = f"{Path(str(args[0])).stem}-{time.monotonic_ns()}"
+        out_path, err_path = scratch / f"{stem}.out", scratch / f"{stem}.err"
+        proc = self.popen(args, out_path, err_path)
+        try:
+            rc = proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            _kill(proc)
+            pytest.fail(f"{args[0]} did not end within {timeout} s:\n{_read(err_path)}")
+        return Completed(rc, _read(out_path), _read(err_path))
+
+
+@dataclass
+class Completed:
+    returncode: int
+    stdout: str
+    stderr: str
+
+
+def _read(path: Path) -> str:
+    try:
+        return path.read_bytes().decode("utf-8", errors="replace")
+    except OSError:
+        return ""
+
+
+def _kill(proc: subprocess.Popen) -> None:
+    """Ends one Wine process by its own Linux process: the loader is the Windows process, so this
+    touches neither the wineserver nor the processes of other tests."""
+    if proc.poll() is None:
+        try:
+            os.kill(proc.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    proc.wait()
+
+
+# --- the temporary folder of the Wine user --------------------------------------------------------
+
+_TEMP_LOCK = "vantrel-e2e-temp.lock"
+
+
+@contextmanager
+def _temp_lock(wine: Wine, mode: int):
+    path = wine.prefix.parent / f"{wine.prefix.name}.{_TEMP_LOCK}"
+    with open(path, "a+b") as f:
+        fcntl.flock(f, mode)
+        try:
+            yield
+        finally:
+            fcntl.flock(f, fcntl.LOCK_UN)
+
+
+# --- projectors ----------------------------------------------------------------------------------
+
+
+@dataclass
+class RunResult:
+    traces: list[str]
+    debug_strings: list[DebugString]
+    exit_code: int | None  # None when the process had to be killed
+    ended_by: str  # "exit", "trace" (until_trace seen, then killed) or "timeout" (killed)
+    stdout: str
+    stderr: str
+    duration: float
+
+    @property
+    def timed_out(self) -> bool:
+        return self.ended_by == "timeout"
+
+
+class Projector:
+    """A projector running under Wine. Use as a context manager or call stop()."""
+
+    def __init__(self, wine: Wine, exe: Path, args, run_dir: Path, helpers: "WinInfo") -> None:
+        self.exe = Path(exe)
+        self.wine = wine
+        self._helpers = helpers
+        run_dir.mkdir(parents=True, exist_ok=True)
+        self.stdout_path = run_dir / "stdout.txt"
+        self.stderr_path = run_dir / "stderr.txt"
+        self._lock = _temp_lock(wine, fcntl.LOCK_SH)
+        self._lock.__enter__()
+        self.started = time.monotonic()
+        self.process = wine.popen([exe, *args], self.stdout_path, self.stderr_path,
+                                  debug="-all,+debugstr")
+        self.ended_by: str | None = None
+        self.duration: float | None = None
+
+    def __enter__(self) -> "Projector":
+        return self
+
+    def __exit__(self, *exc) -> None:
+        self.stop()
+
+    def debug_strings(self) -> list[DebugString]:
+        return parse_debug_strings(_read(self.stderr_path))
+
+    def traces(self) -> list[str]:
+        return trace_lines(self.debug_strings())
+
+    def running(self) -> bool:
+        return self.process.poll() is None
+
+    def wait_trace(self, text: str, timeout: float = RUN_TIMEOUT) -> bool:
+        """Waits until a trace line equals text; False when the process ended or time ran out."""
+        deadline = time.monotonic() + timeout
+        while True:
+            if text in self.traces():
+                return True
+            if not self.running() or time.monotonic() >= deadline:
+                return text in self.traces()
+            time.sleep(0.05)
+
+    def wait(self, timeout: float = RUN_TIMEOUT) -> int | None:
+        """The exit code once the process ends by itself; None if it still runs after timeout."""
+        try:
+            code = self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+        self._finish("exit")
+        return code
+
+    def windows(self, visible_only: bool = True) -> list[dict]:
+        """The process's top-level windows as vantrel-wininfo reports them."""
+        return self._helpers.windows(exe=self.exe, visible_only=visible_only)
+
+    def wait_window(self, timeout: float = RUN_TIMEOUT, **match) -> dict | None:
+        """The first visible top-level window whose fields equal the given ones (title=..., ...)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            for w in self.windows():
+                if all(w.get(k) == v for k, v in match.items()):
+                    return w
+            if not self.running() or time.monotonic() >= deadline:
+                return None
+            time.sleep(0.1)
+
+    def stop(self, reason: str = "timeout") -> None:
+        """Kills the process if it still runs; does nothing once it has ended."""
+        if self.ended_by is not None:
+            return
+        if self.running():
+            _kill(self.process)
+            self._finish(reason)
+        else:
+            self._finish("exit")
+
+    def _finish(self, reason: str) -> None:
+        if self.ended_by is None:
+            self.ended_by = reason
+            self.duration = time.monotonic() - self.started
+            self._lock.__exit__(None, None, None)
+
+    def result(self) -> RunResult:
+        if self.ended_by is None:
+            raise RuntimeError("the projector still runs; stop() or wait() first")
+        strings = self.debug_strings()
+        killed = self.ended_by != "exit"
+        return RunResult(trace_lines(strings), strings,
+                         None if killed else self.process.returncode, self.ended_by,
+                         _read(self.stdout_path), _read(self.stderr_path), self.duration or 0.0)
+
+
+# --- the window inspector ------------------------------------------------------------------------
+
+
+class WinInfo:
+    """Runs tests/support/wininfo.cpp (vantrel-wininfo.exe) to see windows as a user would."""
+
+    def __init__(self, wine: Wine, bin_dir: Path, scratch: Path) -> None:
+        self.wine = wine
+        self.exe = bin_dir / "vantrel-wininfo.exe"
+        self.scratch = scratch
+
+    def _run(self, args, timeout: float = HELPER_TIMEOUT) -> Completed:
+        require(self.exe)
+        return self.wine.run([self.exe, *args], self.scratch, timeout)
+
+    def windows(self, exe: Path | str | None = None, visible_only: bool = True,
+                children: bool = False) -> list[dict]:
+        args = ["list"]
+        if exe is not None:
+            args += ["--exe", Wine.windows_path(exe) if Path(str(exe)).is_absolute() else exe]
+        if not visible_only:
+            args.append("--hidden")
+        if children:
+            args.append("--children")
+        done = self._run(args)
+        if done.returncode != 0:
+            pytest.fail(f"vantrel-wininfo list failed ({done.returncode}):\n{done.stderr}")
+        return [json.loads(line) for line in done.stdout.splitlines() if line.strip()]
+
+    def press(self, caption: str, button: str, timeout: float = 10.0) -> dict | None:
+        """Presses a button (by its text, '&' ignored) of the dialog with this caption, waiting
+        up to timeout for the dialog to appear. Returns what the dialog showed, None if absent."""
+        done = self._run(["press", "--caption", caption, "--button", button,
+                          "--timeout", str(int(timeout * 1000))], timeout + HELPER_TIMEOUT)
+        if done.returncode == 1:
+            return None
+        if done.returncode != 0:
+            pytest.fail(f"vantrel-wininfo press failed ({done.returncode}):\n{done.stderr}")
+        return json.loads(done.stdout.strip().splitlines()[-1])
+
+
+# --- fixtures ------------------------------------------------------------------------------------
+
+
+def require(path: Path) -> Path:
+    if not path.exists():
+        pytest.fail(f"{path} is missing: build the Windows tree first "
+                    "(scripts/test does; VANTREL_BIN names the folder)")
+    return path
+
+
+@pytest.fixture(scope="session")
+def bin_dir() -> Path:
+    return require(vantrel_bin())
+
+
+@pytest.fixture(scope="session")
+def wine(bin_dir, tmp_path_factory) -> Wine:
+    """The Wine prefix matching the binaries (64-bit for an x86_64 build)."""
+    programs = [bin_dir / "vantrel.exe", *sorted(bin_dir.glob("*.exe"))]
+    bits = next((b for b in map(pe_bits, programs) if b is not None), None)
+    if bits is None:
+        pytest.fail(f"no Windows program in {bin_dir}")
+    return Wine(bits, tmp_path_factory.mktemp("wine"))
+
+
+@pytest.fixture(scope="session")
+def wininfo(wine, bin_dir, tmp_path_factory) -> WinInfo:
+    return WinInfo(wine, bin_dir, tmp_path_factory.mktemp("wininfo"))
+
+
+@pytest.fixture(scope="session")
+def wine_temp(wine, tmp_path_factory) -> Path:
+    """The Wine user's temporary folder (where the projector writes rf.swf and zav2uri.ini)."""
+    scratch = tmp_path_factory.mktemp("temp")
+    echoed = wine.run(["cmd", "/c", "echo", "%TEMP%"], scratch).stdout.strip()
+    unix = wine.run(["winepath", "-u", echoed], scratch).stdout.strip()
+    if not echoed or not unix or not Path(unix).is_dir():
+        pytest.fail(f"cannot find the Wine temporary folder ({echoed!r} -> {unix!r})")
+    return Path(unix)
+
+
+@pytest.fixture
+def wine_temp_exclusive(wine, wine_temp) -> Path:
+    """The Wine temporary folder, with no other test's projector running meanwhile."""
+    with _temp_lock(wine, fcntl.LOCK_EX):
+        yield wine_temp
+
+
+def settings_text(settings) -> str:
+    """INI text for the builder from a dict ({key: value} or {section: {key: value}}) or text."""
+    if isinstance(settings, str):
+        return settings
+    if all(isinstance(v, dict) for v in settings.values()):
+        sections = settings
+    else:
+        sections = {"projector": settings}
+    lines = []
+    for section, keys in sections.items():
+        lines.append(f"[{section}]")
+        lines.extend(f"{k} = {v}" for k, v in keys.items())
+    return "\n".join(lines) + "\n"
+
+
+@pytest.fixture
+def build_projector(wine, bin_dir, tmp_path):
+    """build_projector(movie_bytes, settings=None, record=None, embeds={}, ocx=None,
+    name="app") -> Path of the packed exe (in the test's own folder)."""
+
+    def build(movie: bytes, settings=None, record=None, embeds=None, ocx=None,
+              name: str = "app", extra_args=()) -> Path:
+        if settings is not None and record is not None:
+            raise ValueError("give settings or record, not both")
+        require(bin_dir / "vantrel.exe")
+        folder = tmp_path / f"build-{name}"
+        folder.mkdir(parents=True, exist_ok=True)
+        movie_path = folder / "movie.swf"
+        movie_path.write_bytes(movie)
+        exe = tmp_path / f"{name}.exe"
+        args = [require(bin_dir / "vantrel-build.exe"), "--movie", Wine.windows_path(movie_path),
+                "--out", Wine.windows_path(exe)]
+        if settings is not None:
+            ini = folder / "settings.ini"
+            ini.write_bytes(settings_text(settings).encode(ANSI_CODE_PAGE))
+            args += ["--settings", Wine.windows_path(ini)]
+        if record is not None:
+            rec = folder / "record.txt"
+            rec.write_bytes("".join(f"{line}\r\n" for line in record).encode(ANSI_CODE_PAGE))
+            args += ["--record", Wine.windows_path(rec)]
+        for embed_name, data in (embeds or {}).items():
+            path = folder / f"embed-{len(args)}.bin"
+            path.write_bytes(data if isinstance(data, bytes) else Path(data).read_bytes())
+            args += ["--embed", f"{embed_name}={Wine.windows_path(path)}"]
+        if ocx is not None:
+            args += ["--ocx", Wine.windows_path(ocx)]
+        args += list(extra_args)
+        done = _wine_run(args, folder)
+        if done.returncode != 0 or not exe.exists():
+            pytest.fail(f"vantrel-build failed ({done.returncode}):\n{done.stderr}{done.stdout}")
+        return exe
+
+    return build
+
+
+def _wine_run(args, folder: Path) -> Completed:
+    """scripts/wine-run, output through files."""
+    out_path, err_path = folder / "wine-run.out", folder / "wine-run.err"
+    with open(out_path, "wb") as out, open(err_path, "wb") as err, \
+            open(os.devnull, "rb") as devnull:
+        proc = subprocess.Popen([str(REPO / "scripts" / "wine-run"), *map(str, args)],
+                                stdin=devnull, stdout=out, stderr=err, cwd=folder)
+    try:
+        rc = proc.wait(BUILD_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        # The loader is a child of wine-run's shell; end it alone, then the shell ends too.
+        for child in _children(proc.pid):
+            try:
+                os.kill(child, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        _kill(proc)
+        pytest.fail(f"{args[0]} did not end within {BUILD_TIMEOUT} s")
+    return Completed(rc, _read(out_path), _read(err_path))
+
+
+def _children(pid: int) -> list[int]:
+    try:
+        return [int(c) for c in Path(f"/proc/{pid}/task/{pid}/children").read_text().split()]
+    except OSError:
+        return []
+
+
+@pytest.fixture
+def start_projector(wine, wininfo, tmp_path):
+    """start_projector(exe, args=[]) -> Projector, running; stopped at the end of the test."""
+    started: list[Projector] = []
+
+    def start(exe: Path, args=()) -> Projector:
+        projector = Projector(wine, exe, list(args), tmp_path / f"run-{len(started) + 1}", wininfo)
+        started.append(projector)
+        return projector
+
+    yield start
+    for projector in started:
+        projector.stop()
+
+
+@pytest.fixture
+def run_projector(start_projector):
+    """run_projector(exe, args=[], timeout=20, until_trace=None) -> RunResult.
+
+    Waits until the process ends by itself, or until a trace line equals until_trace (then
+    kills it), or until timeout (then kills it: result.timed_out)."""
+
+    def run(exe: Path, args=(), timeout: float = RUN_TIMEOUT, until_trace: str | None = None):
+        projector = start_projector(exe, args)
+        if until_trace is None:
+            if projector.wait(timeout) is None:
+                projector.stop("timeout")
+        elif projector.wait_trace(until_trace, timeout):
+            projector.stop("trace")
+        else:
+            projector.stop("timeout")
+        return projector.result()
+
+    return run

@@ -1,0 +1,129 @@
+"""Checks the end-to-end fixtures themselves: reading Wine's debug-string output, and starting,
+watching and ending a Windows program. The programs run here are test-side stand-ins
+(tests/support/probe.cpp), so these checks do not depend on the projector."""
+
+import pytest
+
+from conftest import (DebugString, parse_debug_strings, settings_text, trace_lines, unescape_c)
+
+
+@pytest.mark.parametrize("line,expected", [
+    ('0124:warn:debugstr:OutputDebugStringA "hello\\n"', DebugString(b"hello\n")),
+    ('0024:trace:debugstr:OutputDebugStringA "plain"', DebugString(b"plain")),
+    ('trace:debugstr:OutputDebugStringA "no thread"', DebugString(b"no thread")),
+    ('0020:0024:warn:debugstr:OutputDebugStringA "with pid"', DebugString(b"with pid")),
+    ('0124:warn:debugstr:OutputDebugStringA ""', DebugString(b"")),
+    ('0124:warn:debugstr:OutputDebugStringA "q \\" b \\\\ t \\t r \\r"',
+     DebugString(b'q " b \\ t \t r \r')),
+    ('0124:warn:debugstr:OutputDebugStringA "latin \\xe9\\xff ctl \\x01"',
+     DebugString(b"latin \xe9\xff ctl \x01")),
+    ('0124:warn:debugstr:OutputDebugStringA "Axxx"...', DebugString(b"Axxx", truncated=True)),
+])
+def test_parse_one_debug_string(line, expected):
+    assert parse_debug_strings(line + "\n") == [expected]
+
+
+@pytest.mark.parametrize("line", [
+    '0124:fixme:ole:CoInitializeEx stub "x"',
+    '0124:warn:debugstr:OutputDebugStringA missing quotes',
+    'OutputDebugStringA "not a wine line"',
+    '',
+])
+def test_other_lines_are_not_debug_strings(line):
+    assert parse_debug_strings(line) == []
+
+
+def test_debug_strings_keep_their_order_among_other_output():
+    text = ('0124:warn:debugstr:OutputDebugStringA "one"\n'
+            'wine: some message\n'
+            '0128:warn:debugstr:OutputDebugStringA "two"\n')
+    assert [s.text for s in parse_debug_strings(text)] == ["one", "two"]
+
+
+@pytest.mark.parametrize("escaped,raw", [
+    ("a\\nb", b"a\nb"),
+    ("\\x4", b"\x04"),
+    ("\\101\\0", b"A\0"),
+    ("end\\", b"end\\"),
+    ("\\q", b"\\q"),
+])
+def test_unescape_c(escaped, raw):
+    assert unescape_c(escaped) == raw
+
+
+def test_text_is_decoded_in_the_ansi_code_page():
+    assert DebugString(b"caf\xe9 \x80").text == "caf\u00e9 \u20ac"
+
+
+@pytest.mark.parametrize("raws,lines", [
+    ([b"a\n", b"b"], ["a", "b"]),
+    ([b"a\r\n"], ["a"]),
+    ([b"two\nlines\n"], ["two", "lines"]),
+    ([b"blank\n\n"], ["blank", ""]),
+    ([b""], [""]),
+])
+def test_trace_lines(raws, lines):
+    assert trace_lines([DebugString(r) for r in raws]) == lines
+
+
+@pytest.mark.parametrize("settings,text", [
+    ({"title": "T", "border": "none"}, "[projector]\ntitle = T\nborder = none\n"),
+    ({"a": {"k": 1}, "b": {}}, "[a]\nk = 1\n[b]\n"),
+    ("raw = text\n", "raw = text\n"),
+])
+def test_settings_text(settings, text):
+    assert settings_text(settings) == text
+
+
+# --- under Wine, with the stand-in program -------------------------------------------------------
+
+
+@pytest.fixture
+def probe(bin_dir):
+    from conftest import require
+    return require(bin_dir / "vantrel-probe.exe")
+
+
+def test_run_collects_traces_and_exit_code(run_projector, probe):
+    result = run_projector(probe, ["trace", "first\n", "trace", 'q " b \\ caf\u00e9', "exit", "7"])
+    assert result.ended_by == "exit"
+    assert result.exit_code == 7
+    assert result.traces == ["first", 'q " b \\ caf\u00e9']
+    assert result.duration > 0
+
+
+def test_until_trace_ends_a_program_that_keeps_running(run_projector, probe):
+    result = run_projector(probe, ["trace", "done", "sleep", "60000"], until_trace="done")
+    assert result.ended_by == "trace"
+    assert result.exit_code is None
+    assert result.traces == ["done"]
+
+
+def test_timeout_ends_a_program_that_never_finishes(run_projector, probe):
+    result = run_projector(probe, ["trace", "started", "sleep", "60000"], timeout=2)
+    assert result.timed_out
+    assert result.traces == ["started"]
+
+
+def test_window_seen_and_message_box_pressed(start_projector, wininfo, probe):
+    with start_projector(probe, ["window", "Probe window", "msgbox", "Probe box", "Proceed?",
+                                 "exit", "0"]) as running:
+        window = running.wait_window(title="Probe window")
+        assert window is not None, running.windows()
+        assert window["visible"] and window["class"] == "Static"
+        left, top, right, bottom = window["rect"]
+        assert (right - left, bottom - top) == (320, 240)
+        shown = wininfo.press("Probe box", "No")
+        assert shown is not None
+        assert "Proceed?" in [child["text"] for child in shown["children"]]
+        assert running.wait(10) == 0
+    assert running.traces() == ["answer no"]
+
+
+def test_press_reports_an_absent_dialog(wininfo):
+    assert wininfo.press("No such dialog here", "OK", timeout=0.2) is None
+
+
+def test_wine_temp_is_the_wine_users_temporary_folder(wine_temp, wine):
+    assert wine_temp.is_dir()
+    assert str(wine_temp).startswith(str(wine.prefix))

@@ -1,0 +1,63 @@
+// vantrel-probe: a stand-in program for testing the end-to-end fixtures themselves (starting,
+// trace collection, ending, window inspection) without the projector. Runs its arguments as
+// steps, in order:
+//
+//   trace TEXT              OutputDebugStringA(TEXT)
+//   window TITLE            shows a top-level window with that caption
+//   msgbox CAPTION TEXT     shows a Yes/No message box, then traces "answer yes" or "answer no"
+//   sleep MS                waits while handling window messages
+//   exit CODE               ends the process with that exit code
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+void PumpFor(DWORD ms) {
+  DWORD start = GetTickCount();
+  while (GetTickCount() - start < ms) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+}
+
+HWND ShowWindowTitled(const char* title) {
+  HWND window = CreateWindowExA(0, "STATIC", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 320,
+                                240, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  PumpFor(50);
+  return window;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  HWND owner = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    std::string step = argv[i];
+    bool one = i + 1 < argc;
+    bool two = i + 2 < argc;
+    if (step == "trace" && one) {
+      OutputDebugStringA(argv[++i]);
+    } else if (step == "window" && one) {
+      owner = ShowWindowTitled(argv[++i]);
+    } else if (step == "msgbox" && two) {
+      const char* caption = argv[++i];
+      const char* text = argv[++i];
+      int answer = MessageBoxA(owner, text, caption, MB_YESNO);
+      OutputDebugStringA(answer == IDYES ? "answer yes" : "answer no");
+    } else if (step == "sleep" && one) {
+      PumpFor(std::strtoul(argv[++i], nullptr, 10));
+    } else if (step == "exit" && one) {
+      return std::atoi(argv[++i]);
+    } else {
+      OutputDebugStringA(("probe: bad step " + step).c_str());
+      return 2;
+    }
+  }
+  return 0;
+}

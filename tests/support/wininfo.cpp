@@ -1,0 +1,275 @@
+// vantrel-wininfo: looks at windows from outside, as a user would, for the end-to-end tests.
+//
+//   vantrel-wininfo list [--exe PATH|NAME] [--hidden] [--children]
+//       one JSON object per line for each top-level window (visible ones unless --hidden)
+//   vantrel-wininfo press --caption TEXT --button TEXT [--timeout MS]
+//       waits for a visible top-level window with that caption, clicks its button with that
+//       text ('&' ignored), prints one JSON line with the window's texts; exit code 1 if absent
+//
+// Exit codes: 0 done, 1 nothing found, 2 bad usage.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Options {
+  std::string mode;
+  std::wstring exe;
+  std::wstring caption;
+  std::wstring button;
+  DWORD timeoutMs = 5000;
+  bool hidden = false;
+  bool children = false;
+};
+
+std::string Json(const std::wstring& text) {
+  std::string out = "\"";
+  for (wchar_t c : text) {
+    if (c == L'"' || c == L'\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
+      out += buf;
+    }
+  }
+  return out + "\"";
+}
+
+std::wstring Widen(const char* text) {
+  int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+  std::wstring out(n > 0 ? n - 1 : 0, L'\0');
+  if (n > 1) MultiByteToWideChar(CP_ACP, 0, text, -1, out.data(), n);
+  return out;
+}
+
+std::wstring WindowText(HWND window) {
+  wchar_t buf[1024] = {};
+  // WM_GETTEXT rather than GetWindowText: the latter does not read other processes' controls.
+  SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG,
+                      2000, nullptr);
+  return buf;
+}
+
+std::wstring ClassName(HWND window) {
+  wchar_t buf[256] = {};
+  GetClassNameW(window, buf, 256);
+  return buf;
+}
+
+std::wstring ProcessImage(DWORD pid) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!process) return L"";
+  wchar_t buf[MAX_PATH * 2] = {};
+  DWORD size = MAX_PATH * 2;
+  if (!QueryFullProcessImageNameW(process, 0, buf, &size)) buf[0] = 0;
+  CloseHandle(process);
+  return buf;
+}
+
+bool SameText(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+bool ImageMatches(const std::wstring& image, const std::wstring& wanted) {
+  if (wanted.empty()) return true;
+  if (wanted.find(L'\\') != std::wstring::npos) return SameText(image, wanted);
+  size_t slash = image.find_last_of(L"\\/");
+  return SameText(slash == std::wstring::npos ? image : image.substr(slash + 1), wanted);
+}
+
+std::string Rect(const RECT& r) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "[%ld,%ld,%ld,%ld]", r.left, r.top, r.right, r.bottom);
+  return buf;
+}
+
+std::string Decimal(DWORD value) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%lu", static_cast<unsigned long>(value));
+  return buf;
+}
+
+std::string Layered(HWND window) {
+  if (!(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED)) return "null";
+  COLORREF key = 0;
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  if (!GetLayeredWindowAttributes(window, &key, &alpha, &flags)) return "{}";
+  std::string out = "{\"flags\":" + Decimal(flags);
+  if (flags & LWA_ALPHA) out += ",\"alpha\":" + Decimal(alpha);
+  if (flags & LWA_COLORKEY) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "\"#%02X%02X%02X\"", GetRValue(key), GetGValue(key),
+                  GetBValue(key));
+    out += ",\"colorkey\":" + std::string(buf);
+  }
+  return out + "}";
+}
+
+std::string Children(HWND window) {
+  std::vector<HWND> list;
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM param) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(param)->push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&list));
+  std::string out = "[";
+  for (HWND child : list) {
+    if (out.size() > 1) out += ",";
+    RECT r;
+    GetWindowRect(child, &r);
+    out += "{\"class\":" + Json(ClassName(child)) + ",\"text\":" + Json(WindowText(child)) +
+           ",\"id\":" + std::to_string(GetDlgCtrlID(child)) +
+           ",\"visible\":" + (IsWindowVisible(child) ? "true" : "false") + ",\"rect\":" + Rect(r) +
+           "}";
+  }
+  return out + "]";
+}
+
+std::string Describe(HWND window, bool withChildren) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+  LONG_PTR exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
+  RECT rect, client;
+  GetWindowRect(window, &rect);
+  GetClientRect(window, &client);
+  char handle[32];
+  std::snprintf(handle, sizeof handle, "%llu",
+                static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)));
+  std::string out = std::string("{\"hwnd\":") + handle + ",\"pid\":" + std::to_string(pid) +
+                    ",\"exe\":" + Json(ProcessImage(pid)) + ",\"title\":" +
+                    Json(WindowText(window)) + ",\"class\":" + Json(ClassName(window)) +
+                    ",\"style\":" + Decimal(static_cast<DWORD>(style)) +
+                    ",\"exstyle\":" + Decimal(static_cast<DWORD>(exStyle)) + ",\"rect\":" + Rect(rect) +
+                    ",\"client\":" + Rect(client) +
+                    ",\"visible\":" + (IsWindowVisible(window) ? "true" : "false") +
+                    ",\"enabled\":" + (IsWindowEnabled(window) ? "true" : "false") +
+                    ",\"iconic\":" + (IsIconic(window) ? "true" : "false") +
+                    ",\"zoomed\":" + (IsZoomed(window) ? "true" : "false") +
+                    ",\"topmost\":" + ((exStyle & WS_EX_TOPMOST) ? "true" : "false") +
+                    ",\"owner\":" +
+                    std::to_string(reinterpret_cast<UINT_PTR>(GetWindow(window, GW_OWNER))) +
+                    ",\"layered\":" + Layered(window);
+  if (withChildren) out += ",\"children\":" + Children(window);
+  return out + "}";
+}
+
+std::vector<HWND> TopLevelWindows() {
+  std::vector<HWND> list;
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&list));
+  return list;
+}
+
+int List(const Options& options) {
+  for (HWND window : TopLevelWindows()) {
+    if (!options.hidden && !IsWindowVisible(window)) continue;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (!ImageMatches(ProcessImage(pid), options.exe)) continue;
+    std::printf("%s\n", Describe(window, options.children).c_str());
+  }
+  return 0;
+}
+
+std::wstring WithoutAmpersands(const std::wstring& text) {
+  std::wstring out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'&' && i + 1 < text.size()) ++i;
+    out += text[i];
+  }
+  return out;
+}
+
+HWND FindButton(HWND dialog, const std::wstring& text) {
+  struct Search {
+    std::wstring text;
+    HWND found;
+  } search{WithoutAmpersands(text), nullptr};
+  EnumChildWindows(
+      dialog,
+      [](HWND child, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        if (!SameText(ClassName(child), L"Button")) return TRUE;
+        if (!SameText(WithoutAmpersands(WindowText(child)), s->text)) return TRUE;
+        s->found = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+int Press(const Options& options) {
+  DWORD start = GetTickCount();
+  do {
+    for (HWND window : TopLevelWindows()) {
+      if (!IsWindowVisible(window) || WindowText(window) != options.caption) continue;
+      HWND button = FindButton(window, options.button);
+      if (!button) continue;
+      std::string description = Describe(window, true);
+      // BM_CLICK is what a mouse click on the button sends its dialog; post it so a dialog that
+      // never returns cannot block this helper.
+      PostMessageW(button, BM_CLICK, 0, 0);
+      std::printf("%s\n", description.c_str());
+      return 0;
+    }
+    Sleep(50);
+  } while (GetTickCount() - start < options.timeoutMs);
+  std::fprintf(stderr, "no window \"%ls\" with a button \"%ls\"\n", options.caption.c_str(),
+               options.button.c_str());
+  return 1;
+}
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  if (argc < 2) return false;
+  options.mode = argv[1];
+  for (int i = 2; i < argc; ++i) {
+    std::string arg = argv[i];
+    bool hasValue = i + 1 < argc;
+    if (arg == "--hidden") {
+      options.hidden = true;
+    } else if (arg == "--children") {
+      options.children = true;
+    } else if (arg == "--exe" && hasValue) {
+      options.exe = Widen(argv[++i]);
+    } else if (arg == "--caption" && hasValue) {
+      options.caption = Widen(argv[++i]);
+    } else if (arg == "--button" && hasValue) {
+      options.button = Widen(argv[++i]);
+    } else if (arg == "--timeout" && hasValue) {
+      options.timeoutMs = std::strtoul(argv[++i], nullptr, 10);
+    } else {
+      return false;
+    }
+  }
+  return options.mode == "list" || (options.mode == "press" && !options.button.empty());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, options)) {
+    std::fprintf(stderr,
+                 "usage: vantrel-wininfo list [--exe PATH|NAME] [--hidden] [--children]\n"
+                 "       vantrel-wininfo press --caption TEXT --button TEXT [--timeout MS]\n");
+    return 2;
+  }
+  int code = options.mode == "list" ? List(options) : Press(options);
+  std::fflush(stdout);
+  return code;
+}
