@@ -1,0 +1,57 @@
+#include "core/bridge/dispatch.h"
+
+#include <exception>
+
+#include "core/bridge/call.h"
+#include "core/bridge/failure_report.h"
+#include "core/failure.h"
+
+namespace vantrel {
+namespace {
+
+constexpr std::string_view kPrefix = "vantrel.";
+
+bool HasPrefix(std::string_view command) {
+  if (command.size() < kPrefix.size()) return false;
+  for (std::size_t i = 0; i < kPrefix.size(); ++i) {
+    const char c = command[i];
+    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (lower != kPrefix[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string_view CommandName(std::string_view command) {
+  return HasPrefix(command) ? command.substr(kPrefix.size()) : std::string_view();
+}
+
+void ReportFailure(std::string_view failureText, std::string_view command, std::string_view args,
+                   CommandHost& host, DispatchState& state) {
+  const std::string message = FailureMessage(failureText, args, state);
+  if (state.trapErrors) return;
+  const std::string report = ErrorReportText(command, args, host.FrameNum(), message);
+  if (host.ShowErrorReport(report) == ErrorChoice::kAbort) host.Terminate();
+}
+
+void Dispatch(const CommandTable& table, CommandHost& host, DispatchState& state,
+              std::string_view command, std::string_view args) {
+  state.argIndex = kNoArgument;
+  const std::string_view name = CommandName(command);
+  const CommandEntry* entry = name.empty() ? nullptr : table.Find(name);
+  if (entry == nullptr) return;
+  try {
+    Call call(command, args, host, state);
+    entry->handler(call);
+    state.argIndex = kNoArgument;
+  } catch (const Failure& failure) {
+    ReportFailure(failure.message(), command, args, host, state);
+  } catch (const std::exception& failure) {
+    // Failures of the standard library (memory, ranges) are reported like any other: the
+    // movie must get control back.
+    ReportFailure(failure.what(), command, args, host, state);
+  }
+}
+
+}  // namespace vantrel

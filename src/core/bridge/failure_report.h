@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "core/bridge/dispatch_state.h"
+
+namespace vantrel {
+
+// The message m of a failure with text t, told apart by how far the command got in splitting
+// its arguments (ArgIndex): before any split, after one, or on a missing movie variable, which is
+// named with its field of the argument string and its parameter number.
+std::string FailureMessage(std::string_view failureText, std::string_view args,
+                           DispatchState& state);
+
+// The full text of the error report: the command and the argument string as received, the
+// player's frame number counted from 1 (frameNum counts from 0) and the message m.
+std::string ErrorReportText(std::string_view command, std::string_view args, int frameNum,
+                            std::string_view message);
+
+}  // namespace vantrel
