@@ -1,0 +1,161 @@
+#include "platform/main_thread.h"
+
+#include <windows.h>
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+
+#include "core/failure.h"
+
+namespace vantrel {
+namespace {
+
+constexpr UINT kRunCalls = WM_APP + 1;
+constexpr wchar_t kWindowClass[] = L"VantrelMainThreadHandOff";
+constexpr char kClosedText[] = "The main thread no longer takes calls: the program is ending.";
+
+struct Call {
+  const std::function<void()>* work = nullptr;
+  bool started = false;
+  bool finished = false;
+  std::exception_ptr error;
+};
+
+std::mutex currentMutex;
+std::shared_ptr<MainThreadHandOff::State> current;
+
+}  // namespace
+
+struct MainThreadHandOff::State {
+  DWORD threadId = GetCurrentThreadId();
+  HWND window = nullptr;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<std::shared_ptr<Call>> queue;
+  bool closed = false;
+
+  void RunPending() {
+    if (GetCurrentThreadId() != threadId) return;
+    for (;;) {
+      std::shared_ptr<Call> call;
+      {
+        std::lock_guard lock(mutex);
+        if (queue.empty()) return;
+        call = queue.front();
+        queue.pop_front();
+        call->started = true;
+      }
+      try {
+        (*call->work)();
+      } catch (...) {
+        call->error = std::current_exception();
+      }
+      {
+        std::lock_guard lock(mutex);
+        call->finished = true;
+      }
+      changed.notify_all();
+    }
+  }
+
+  void Run(const std::function<void()>& work) {
+    if (GetCurrentThreadId() == threadId) return work();
+    auto call = std::make_shared<Call>();
+    call->work = &work;
+    std::unique_lock lock(mutex);
+    if (closed) throw Failure(kClosedText);
+    queue.push_back(call);
+    PostMessageW(window, kRunCalls, 0, 0);
+    // A call that has started runs to its end even when the hand-off closes meanwhile.
+    changed.wait(lock, [&] { return call->finished || (closed && !call->started); });
+    if (!call->finished) throw Failure(kClosedText);
+    if (call->error) std::rethrow_exception(call->error);
+  }
+
+  void Shutdown() {
+    {
+      std::lock_guard lock(mutex);
+      closed = true;
+      queue.clear();
+    }
+    changed.notify_all();
+  }
+};
+
+namespace {
+
+LRESULT CALLBACK HandOffWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kRunCalls) {
+    auto* state =
+        reinterpret_cast<MainThreadHandOff::State*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (state) state->RunPending();
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND CreateHandOffWindow() {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = HandOffWindowProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = kWindowClass;
+  RegisterClassExW(&windowClass);  // fails harmlessly when an earlier hand-off registered it
+  return CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                         GetModuleHandleW(nullptr), nullptr);
+}
+
+}  // namespace
+
+MainThreadHandOff::MainThreadHandOff() : state_(std::make_shared<State>()) {
+  state_->window = CreateHandOffWindow();
+  if (!state_->window) throw Failure("Cannot create the main thread's hand-off window.");
+  SetWindowLongPtrW(state_->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state_.get()));
+  std::lock_guard lock(currentMutex);
+  current = state_;
+}
+
+MainThreadHandOff::~MainThreadHandOff() {
+  {
+    std::lock_guard lock(currentMutex);
+    if (current == state_) current.reset();
+  }
+  state_->Shutdown();
+  SetWindowLongPtrW(state_->window, GWLP_USERDATA, 0);
+  DestroyWindow(state_->window);
+}
+
+void MainThreadHandOff::Run(const std::function<void()>& work) {
+  state_->Run(work);
+}
+
+void MainThreadHandOff::RunPending() {
+  state_->RunPending();
+}
+
+void MainThreadHandOff::Shutdown() {
+  state_->Shutdown();
+}
+
+namespace {
+
+std::shared_ptr<MainThreadHandOff::State> Current() {
+  std::lock_guard lock(currentMutex);
+  return current;
+}
+
+}  // namespace
+
+void RunOnMainThread(const std::function<void()>& work) {
+  auto state = Current();
+  if (!state) throw Failure(kClosedText);
+  state->Run(work);
+}
+
+void RunPendingMainThreadCalls() {
+  if (auto state = Current()) state->RunPending();
+}
+
+}  // namespace vantrel
