@@ -1,6 +1,44 @@
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#include "build_options.h"
+#include "core/failure.h"
+#include "projector_contents.h"
+#include "projector_writer.h"
+#include "system_error.h"
+
+namespace {
+
+constexpr int kBadInput = 2;
+constexpr int kSystemFailure = 1;
+
+int Build(const vantrel::BuildOptions& options) {
+  const vantrel::ProjectorContents contents = vantrel::GatherContents(options);
+  vantrel::WriteProjector(vantrel::BaseProjectorPath(), options.out, contents);
+  std::printf("vantrel-build: wrote %s\n", options.out.c_str());
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  std::fprintf(stderr, "vantrel-build: not built yet\n");
-  return 2;
+  try {
+    const vantrel::BuildOptions options =
+        vantrel::ParseBuildOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (options.help) {
+      std::fputs(vantrel::kUsage, stdout);
+      return 0;
+    }
+    return Build(options);
+  } catch (const vantrel::UsageError& error) {
+    std::fprintf(stderr, "vantrel-build: %s\n%s", error.what(), vantrel::kUsage);
+    return kBadInput;
+  } catch (const vantrel::Failure& failure) {
+    std::fprintf(stderr, "vantrel-build: %s\n", failure.what());
+    return kBadInput;
+  } catch (const vantrel::SystemError& error) {
+    std::fprintf(stderr, "vantrel-build: %s\n", error.what());
+    return kSystemFailure;
+  }
 }

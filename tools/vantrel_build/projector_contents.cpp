@@ -1,0 +1,111 @@
+#include "projector_contents.h"
+
+#include <windows.h>
+
+#include "core/failure.h"
+#include "core/settings/settings_ini.h"
+#include "core/settings/settings_record.h"
+#include "system_error.h"
+
+namespace vantrel {
+namespace {
+
+std::string ReadWholeFile(const std::string& path, const std::string& role) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    throw Failure("cannot read " + role + " '" + path + "': " + LastErrorText());
+  }
+  std::string data;
+  LARGE_INTEGER size{};
+  bool ok = GetFileSizeEx(file, &size) && size.QuadPart < 0x7FFFFFFF;
+  if (ok) {
+    data.resize(static_cast<std::size_t>(size.QuadPart));
+    DWORD done = 0;
+    ok = data.empty() ||
+         (ReadFile(file, data.data(), static_cast<DWORD>(data.size()), &done, nullptr) &&
+          done == data.size());
+  }
+  const std::string reason = ok ? "" : LastErrorText();
+  CloseHandle(file);
+  if (!ok) throw Failure("cannot read " + role + " '" + path + "': " + reason);
+  return data;
+}
+
+std::string ReadMovie(const std::string& path) {
+  std::string movie = ReadWholeFile(path, "movie");
+  const std::string signature = movie.substr(0, 3);
+  if (movie.size() < 8 || (signature != "FWS" && signature != "CWS")) {
+    throw Failure("movie '" + path + "' is not an SWF file (it must begin with FWS or CWS)");
+  }
+  return movie;
+}
+
+std::string RecordFromFile(const std::string& path) {
+  const SettingsRecord record = SettingsRecord::Parse(ReadWholeFile(path, "settings record"));
+  const std::vector<RecordProblem> problems = FindRecordProblems(record);
+  if (!problems.empty()) {
+    std::string message = "settings record '" + path + "' is not valid:";
+    for (const RecordProblem& problem : problems) message += "\n  " + problem.message;
+    throw Failure(message);
+  }
+  return record.Text();
+}
+
+std::string RecordFromIni(const std::string& path) {
+  const std::string ini = ReadWholeFile(path, "settings file");
+  try {
+    return SettingsFromIni(ini).Text();
+  } catch (const Failure& failure) {
+    throw Failure("settings file '" + path + "' " + failure.message());
+  }
+}
+
+std::string UpperName(std::string name) {
+  CharUpperBuffA(name.data(), static_cast<DWORD>(name.size()));
+  return name;
+}
+
+void CheckOutputFolder(const std::string& out) {
+  char full[MAX_PATH];
+  char* filePart = nullptr;
+  const DWORD length = GetFullPathNameA(out.c_str(), MAX_PATH, full, &filePart);
+  if (length == 0 || length >= MAX_PATH || filePart == nullptr) {
+    throw Failure("output '" + out + "' is not a usable file name");
+  }
+  const DWORD target = GetFileAttributesA(full);
+  if (target != INVALID_FILE_ATTRIBUTES && (target & FILE_ATTRIBUTE_DIRECTORY)) {
+    throw Failure("output '" + out + "' is a folder");
+  }
+  *filePart = '\0';
+  const DWORD folder = GetFileAttributesA(full);
+  if (folder == INVALID_FILE_ATTRIBUTES || !(folder & FILE_ATTRIBUTE_DIRECTORY)) {
+    throw Failure("the folder of output '" + out + "' does not exist");
+  }
+}
+
+}  // namespace
+
+ProjectorContents GatherContents(const BuildOptions& options) {
+  ProjectorContents contents;
+  contents.movie = ReadMovie(options.movie);
+  if (!options.record.empty()) {
+    contents.record = RecordFromFile(options.record);
+  } else if (!options.settings.empty()) {
+    contents.record = RecordFromIni(options.settings);
+  } else {
+    contents.record = SettingsRecord::Example().Text();
+  }
+  if (!options.ocx.empty()) {
+    contents.hasOcx = true;
+    contents.ocx = ReadWholeFile(options.ocx, "player control file");
+  }
+  for (const EmbedFile& embed : options.embeds) {
+    contents.embeds.push_back(
+        {UpperName(embed.name), ReadWholeFile(embed.path, "embedded file '" + embed.name + "'")});
+  }
+  CheckOutputFolder(options.out);
+  return contents;
+}
+
+}  // namespace vantrel

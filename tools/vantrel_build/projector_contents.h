@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "build_options.h"
+
+namespace vantrel {
+
+struct NamedData {
+  std::string name;  // upper-cased, as Windows stores resource names
+  std::string data;
+};
+
+// Everything that goes into the projector's resources, read and checked before anything is
+// written: a failure here is the author's input at fault.
+struct ProjectorContents {
+  std::string movie;
+  std::string record;
+  bool hasOcx = false;
+  std::string ocx;
+  std::vector<NamedData> embeds;
+};
+
+// Throws Failure naming the file and what is wrong with it.
+ProjectorContents GatherContents(const BuildOptions& options);
+
+}  // namespace vantrel

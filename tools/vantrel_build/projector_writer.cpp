@@ -1,0 +1,117 @@
+#include "projector_writer.h"
+
+#include <windows.h>
+
+#include "system_error.h"
+
+namespace vantrel {
+namespace {
+
+constexpr WORD kNeutralLanguage = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
+// Further embedded files live under a resource type named by this text, not the number RT_RCDATA.
+constexpr const char* kEmbedType = "RT_RCDATA";
+
+std::string FolderOf(const std::string& path) {
+  char full[MAX_PATH];
+  char* filePart = nullptr;
+  const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, &filePart);
+  if (length == 0 || length >= MAX_PATH || filePart == nullptr) {
+    throw SystemError("cannot resolve '" + path + "': " + LastErrorText());
+  }
+  return std::string(full, filePart);
+}
+
+// The temporary file: deleted unless Commit() renamed it into place.
+class TemporaryOutput {
+ public:
+  explicit TemporaryOutput(const std::string& out) {
+    char name[MAX_PATH];
+    if (GetTempFileNameA(FolderOf(out).c_str(), "vtb", 0, name) == 0) {
+      throw SystemError("cannot create a file beside '" + out + "': " + LastErrorText());
+    }
+    path_ = name;
+  }
+  TemporaryOutput(const TemporaryOutput&) = delete;
+  TemporaryOutput& operator=(const TemporaryOutput&) = delete;
+  ~TemporaryOutput() {
+    if (!committed_) DeleteFileA(path_.c_str());
+  }
+
+  const std::string& path() const { return path_; }
+
+  void Commit(const std::string& out) {
+    if (!MoveFileExA(path_.c_str(), out.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      throw SystemError("cannot write '" + out + "': " + LastErrorText());
+    }
+    committed_ = true;
+  }
+
+ private:
+  std::string path_;
+  bool committed_ = false;
+};
+
+class ResourceUpdate {
+ public:
+  explicit ResourceUpdate(const std::string& exe)
+      : handle_(BeginUpdateResourceA(exe.c_str(), FALSE)) {
+    if (handle_ == nullptr) {
+      throw SystemError("cannot add resources to '" + exe + "': " + LastErrorText());
+    }
+  }
+  ResourceUpdate(const ResourceUpdate&) = delete;
+  ResourceUpdate& operator=(const ResourceUpdate&) = delete;
+  ~ResourceUpdate() {
+    if (handle_ != nullptr) EndUpdateResourceA(handle_, TRUE);
+  }
+
+  void Add(LPCSTR type, const std::string& name, const std::string& data) {
+    // A non-null pointer keeps an empty file an empty resource instead of a deletion.
+    if (!UpdateResourceA(handle_, type, name.c_str(), kNeutralLanguage,
+                         const_cast<char*>(data.data()), static_cast<DWORD>(data.size()))) {
+      throw SystemError("cannot add resource '" + name + "': " + LastErrorText());
+    }
+  }
+
+  void Finish() {
+    HANDLE handle = handle_;
+    handle_ = nullptr;
+    if (!EndUpdateResourceA(handle, FALSE)) {
+      throw SystemError("cannot write the resources: " + LastErrorText());
+    }
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+}  // namespace
+
+std::string BaseProjectorPath() {
+  char path[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) {
+    throw SystemError("cannot find the builder's own folder: " + LastErrorText());
+  }
+  std::string folder(path, length);
+  folder.erase(folder.find_last_of("\\/") + 1);
+  return folder + "vantrel.exe";
+}
+
+void WriteProjector(const std::string& baseExe, const std::string& out,
+                    const ProjectorContents& contents) {
+  TemporaryOutput temporary(out);
+  if (!CopyFileA(baseExe.c_str(), temporary.path().c_str(), FALSE)) {
+    throw SystemError("cannot copy the projector '" + baseExe + "': " + LastErrorText());
+  }
+  ResourceUpdate update(temporary.path());
+  update.Add(RT_RCDATA, "FLASHRES", contents.movie);
+  update.Add(RT_RCDATA, "INIRES", contents.record);
+  if (contents.hasOcx) update.Add(RT_RCDATA, "OCXRES", contents.ocx);
+  for (const NamedData& embed : contents.embeds) update.Add(kEmbedType, embed.name, embed.data);
+  update.Finish();
+  temporary.Commit(out);
+}
+
+}  // namespace vantrel
