@@ -316,6 +316,12 @@ class Projector:
             self.duration = time.monotonic() - self.started
             self._lock.__exit__(None, None, None)
 
+    def describe(self, lines: int = 15) -> str:
+        """A failure message: state, traces so far and the end of Wine's output."""
+        state = "running" if self.running() else f"ended with exit code {self.process.returncode}"
+        tail = "\n".join(_read(self.stderr_path).splitlines()[-lines:])
+        return f"{self.exe.name} {state}; traces: {self.traces()!r}\nstderr (end):\n{tail}"
+
     def result(self) -> RunResult:
         if self.ended_by is None:
             raise RuntimeError("the projector still runs; stop() or wait() first")
