@@ -113,17 +113,26 @@ std::string Layered(HWND window) {
   return out + "}";
 }
 
-std::string Children(HWND window) {
+BOOL CALLBACK CollectWindow(HWND window, LPARAM list) {
+  reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+  return TRUE;
+}
+
+std::vector<HWND> ChildWindows(HWND parent) {
   std::vector<HWND> list;
-  EnumChildWindows(
-      window,
-      [](HWND child, LPARAM param) -> BOOL {
-        reinterpret_cast<std::vector<HWND>*>(param)->push_back(child);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&list));
+  EnumChildWindows(parent, CollectWindow, reinterpret_cast<LPARAM>(&list));
+  return list;
+}
+
+std::vector<HWND> TopLevelWindows() {
+  std::vector<HWND> list;
+  EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&list));
+  return list;
+}
+
+std::string Children(HWND window) {
   std::string out = "[";
-  for (HWND child : list) {
+  for (HWND child : ChildWindows(window)) {
     if (out.size() > 1) out += ",";
     RECT r;
     GetWindowRect(child, &r);
@@ -146,33 +155,21 @@ std::string Describe(HWND window, bool withChildren) {
   char handle[32];
   std::snprintf(handle, sizeof handle, "%llu",
                 static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)));
-  std::string out = std::string("{\"hwnd\":") + handle + ",\"pid\":" + std::to_string(pid) +
-                    ",\"exe\":" + Json(ProcessImage(pid)) + ",\"title\":" +
-                    Json(WindowText(window)) + ",\"class\":" + Json(ClassName(window)) +
-                    ",\"style\":" + Decimal(static_cast<DWORD>(style)) +
-                    ",\"exstyle\":" + Decimal(static_cast<DWORD>(exStyle)) + ",\"rect\":" + Rect(rect) +
-                    ",\"client\":" + Rect(client) +
-                    ",\"visible\":" + (IsWindowVisible(window) ? "true" : "false") +
-                    ",\"enabled\":" + (IsWindowEnabled(window) ? "true" : "false") +
-                    ",\"iconic\":" + (IsIconic(window) ? "true" : "false") +
-                    ",\"zoomed\":" + (IsZoomed(window) ? "true" : "false") +
-                    ",\"topmost\":" + ((exStyle & WS_EX_TOPMOST) ? "true" : "false") +
-                    ",\"owner\":" +
-                    std::to_string(reinterpret_cast<UINT_PTR>(GetWindow(window, GW_OWNER))) +
-                    ",\"layered\":" + Layered(window);
+  std::string out =
+      std::string("{\"hwnd\":") + handle + ",\"pid\":" + std::to_string(pid) +
+      ",\"exe\":" + Json(ProcessImage(pid)) + ",\"title\":" + Json(WindowText(window)) +
+      ",\"class\":" + Json(ClassName(window)) + ",\"style\":" + Decimal(static_cast<DWORD>(style)) +
+      ",\"exstyle\":" + Decimal(static_cast<DWORD>(exStyle)) + ",\"rect\":" + Rect(rect) +
+      ",\"client\":" + Rect(client) +
+      ",\"visible\":" + (IsWindowVisible(window) ? "true" : "false") +
+      ",\"enabled\":" + (IsWindowEnabled(window) ? "true" : "false") +
+      ",\"iconic\":" + (IsIconic(window) ? "true" : "false") +
+      ",\"zoomed\":" + (IsZoomed(window) ? "true" : "false") +
+      ",\"topmost\":" + ((exStyle & WS_EX_TOPMOST) ? "true" : "false") +
+      ",\"owner\":" + std::to_string(reinterpret_cast<UINT_PTR>(GetWindow(window, GW_OWNER))) +
+      ",\"layered\":" + Layered(window);
   if (withChildren) out += ",\"children\":" + Children(window);
   return out + "}";
-}
-
-std::vector<HWND> TopLevelWindows() {
-  std::vector<HWND> list;
-  EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
-        reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&list));
-  return list;
 }
 
 int List(const Options& options) {
@@ -196,21 +193,14 @@ std::wstring WithoutAmpersands(const std::wstring& text) {
 }
 
 HWND FindButton(HWND dialog, const std::wstring& text) {
-  struct Search {
-    std::wstring text;
-    HWND found;
-  } search{WithoutAmpersands(text), nullptr};
-  EnumChildWindows(
-      dialog,
-      [](HWND child, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(param);
-        if (!SameText(ClassName(child), L"Button")) return TRUE;
-        if (!SameText(WithoutAmpersands(WindowText(child)), s->text)) return TRUE;
-        s->found = child;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  const std::wstring wanted = WithoutAmpersands(text);
+  for (HWND child : ChildWindows(dialog)) {
+    if (SameText(ClassName(child), L"Button") &&
+        SameText(WithoutAmpersands(WindowText(child)), wanted)) {
+      return child;
+    }
+  }
+  return nullptr;
 }
 
 int Press(const Options& options) {
