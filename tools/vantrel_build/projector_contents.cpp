@@ -32,6 +32,13 @@ std::string ReadWholeFile(const std::string& path, const std::string& role) {
   return data;
 }
 
+// Windows has no empty resources: UpdateResource fails on zero bytes.
+std::string ReadNonEmptyFile(const std::string& path, const std::string& role) {
+  std::string data = ReadWholeFile(path, role);
+  if (data.empty()) throw Failure(role + " '" + path + "' is empty");
+  return data;
+}
+
 std::string ReadMovie(const std::string& path) {
   std::string movie = ReadWholeFile(path, "movie");
   const std::string signature = movie.substr(0, 3);
@@ -98,11 +105,11 @@ ProjectorContents GatherContents(const BuildOptions& options) {
   }
   if (!options.ocx.empty()) {
     contents.hasOcx = true;
-    contents.ocx = ReadWholeFile(options.ocx, "player control file");
+    contents.ocx = ReadNonEmptyFile(options.ocx, "player control file");
   }
   for (const EmbedFile& embed : options.embeds) {
-    contents.embeds.push_back(
-        {UpperName(embed.name), ReadWholeFile(embed.path, "embedded file '" + embed.name + "'")});
+    contents.embeds.push_back({UpperName(embed.name),
+                               ReadNonEmptyFile(embed.path, "embedded file '" + embed.name + "'")});
   }
   CheckOutputFolder(options.out);
   return contents;
