@@ -25,6 +25,20 @@ BUILD_TIMEOUT = 60.0
 RUN_TIMEOUT = 20.0
 HELPER_TIMEOUT = 30.0
 
+# The settings record a build gets when its author chose nothing (lines 1 to 34).
+EXAMPLE_RECORD = (
+    "NO", "BT6", "My Flash Movie", "SOT0", "MAX", "347", "686", "CEN", "0", "0", "HI", "SM0",
+    "LC2", "RC2", "ESC", "TR0", "125", "FI0", "10", "FO0", "10", "NO", "KAR0", "SCA0", "", "",
+    "TRC0", "SIT0", "SIT0", "SC0", "", "", "LM1", "No")
+
+
+def record_with(changes: dict[int, str]) -> list[str]:
+    """The example record with some lines (numbered from 1) replaced."""
+    lines = list(EXAMPLE_RECORD)
+    for number, value in changes.items():
+        lines[number - 1] = value
+    return lines
+
 
 def vantrel_bin() -> Path:
     return Path(os.environ.get("VANTREL_BIN", REPO / "build" / "win64" / "bin"))
@@ -174,6 +188,59 @@ class Wine:
         return Completed(rc, _read(out_path), _read(err_path))
 
 
+    def reg_query(self, key: str, scratch: Path) -> dict[str, tuple[str, str]] | None:
+        """Values of a registry key as {name: (type, data)} ("" names the default value);
+        None when the key does not exist."""
+        done = self.run(["reg", "query", key], scratch)
+        if done.returncode != 0:
+            return None
+        values = {}
+        for line in done.stdout.splitlines():
+            match = re.match(r"^    (.*?)    (REG_[A-Z_]+)    ?(.*)$", line.rstrip("\r"))
+            if match:
+                name = "" if match.group(1) == "(Default)" else match.group(1)
+                values[name] = (match.group(2), match.group(3))
+        return values
+
+    def capture(self, rect, scratch: Path) -> "Capture":
+        """The screen inside rect ([left, top, right, bottom], as wininfo gives it) on the Wine
+        display. Layered-window alpha does not show in captures; colour keys do."""
+        left, top, right, bottom = (max(0, v) for v in rect)
+        width, height = right - left, bottom - top
+        if width <= 0 or height <= 0:
+            raise ValueError(f"empty rectangle {rect}")
+        scratch.mkdir(parents=True, exist_ok=True)
+        out = scratch / f"capture-{time.monotonic_ns()}.rgb"
+        subprocess.run(["import", "-display", self.env["DISPLAY"], "-window", "root", "-crop",
+                        f"{width}x{height}+{left}+{top}", "+repage", "-depth", "8", f"rgb:{out}"],
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True, timeout=HELPER_TIMEOUT)
+        data = out.read_bytes()
+        if len(data) != width * height * 3:
+            pytest.fail(f"screen capture gave {len(data)} bytes for {width}x{height}")
+        return Capture(width, height, data)
+
+
+@dataclass
+class Capture:
+    width: int
+    height: int
+    rgb: bytes
+
+    def pixel(self, x: int, y: int) -> int:
+        """0xRRGGBB at (x, y) of the captured area."""
+        i = (y * self.width + x) * 3
+        return int.from_bytes(self.rgb[i: i + 3], "big")
+
+    def colours(self) -> dict[int, int]:
+        """How many pixels show each 0xRRGGBB colour."""
+        counts: dict[int, int] = {}
+        for i in range(0, len(self.rgb), 3):
+            colour = int.from_bytes(self.rgb[i: i + 3], "big")
+            counts[colour] = counts.get(colour, 0) + 1
+        return counts
+
+
 @dataclass
 class Completed:
     returncode: int
@@ -299,6 +366,10 @@ class Projector:
             if not self.running() or time.monotonic() >= deadline:
                 return None
             time.sleep(0.1)
+
+    def capture(self, window: dict) -> Capture:
+        """The client area of one of its windows (a dict from windows()) as shown on screen."""
+        return self.wine.capture(window["client_screen"], self.stdout_path.parent)
 
     def stop(self, reason: str = "timeout") -> None:
         """Kills the process if it still runs; does nothing once it has ended."""

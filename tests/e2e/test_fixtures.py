@@ -4,7 +4,8 @@ watching and ending a Windows program. The programs run here are test-side stand
 
 import pytest
 
-from conftest import (DebugString, parse_debug_strings, settings_text, trace_lines, unescape_c)
+from conftest import (EXAMPLE_RECORD, DebugString, parse_debug_strings, record_with,
+                      settings_text, trace_lines, unescape_c)
 
 
 @pytest.mark.parametrize("line,expected", [
@@ -75,6 +76,12 @@ def test_settings_text(settings, text):
     assert settings_text(settings) == text
 
 
+def test_record_with_replaces_lines_counted_from_one():
+    record = record_with({2: "BT1", 34: "Yes"})
+    assert len(EXAMPLE_RECORD) == 34 and len(record) == 34
+    assert (record[0], record[1], record[2], record[33]) == ("NO", "BT1", "My Flash Movie", "Yes")
+
+
 # --- under Wine, with the stand-in program -------------------------------------------------------
 
 
@@ -110,9 +117,10 @@ def test_window_seen_and_message_box_pressed(start_projector, wininfo, probe):
                                  "exit", "0"]) as running:
         window = running.wait_window(title="Probe window")
         assert window is not None, running.windows()
-        assert window["visible"] and window["class"] == "Static"
+        assert window["visible"]
         left, top, right, bottom = window["rect"]
         assert (right - left, bottom - top) == (320, 240)
+        assert window["class"] == "VantrelProbe"
         shown = wininfo.press("Probe box", "No")
         assert shown is not None
         assert "Proceed?" in [child["text"] for child in shown["children"]]
@@ -127,3 +135,27 @@ def test_press_reports_an_absent_dialog(wininfo):
 def test_wine_temp_is_the_wine_users_temporary_folder(wine_temp, wine):
     assert wine_temp.is_dir()
     assert str(wine_temp).startswith(str(wine.prefix))
+
+
+def test_capture_shows_the_window_colour(start_projector, probe):
+    with start_projector(probe, ["colour", "1E4D7A", "window", "Coloured", "sleep", "60000"]) \
+            as running:
+        window = running.wait_window(title="Coloured")
+        assert window is not None, running.describe()
+        left, top, right, bottom = window["client_screen"]
+        shot = running.capture(window)
+        assert (shot.width, shot.height) == (right - left, bottom - top)
+        assert shot.colours() == {0x1E4D7A: shot.width * shot.height}
+        assert shot.pixel(0, 0) == 0x1E4D7A
+
+
+@pytest.mark.parametrize("key,expected", [
+    ("HKCU\\Software\\Wine\\X11 Driver", {"Managed": ("REG_SZ", "N")}),
+    ("HKCU\\Software\\No Such Key Here", None),
+])
+def test_reg_query(wine, tmp_path, key, expected):
+    values = wine.reg_query(key, tmp_path)
+    if expected is None:
+        assert values is None
+    else:
+        assert {k: values[k] for k in expected} == expected

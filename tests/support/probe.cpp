@@ -3,6 +3,7 @@
 // steps, in order:
 //
 //   trace TEXT              OutputDebugStringA(TEXT)
+//   colour RRGGBB           background colour of the windows shown after it
 //   window TITLE            shows a top-level window with that caption
 //   msgbox CAPTION TEXT     shows a Yes/No message box, then traces "answer yes" or "answer no"
 //   sleep MS                waits while handling window messages
@@ -26,25 +27,42 @@ void PumpFor(DWORD ms) {
   }
 }
 
-HWND ShowWindowTitled(const char* title) {
-  HWND window = CreateWindowExA(0, "STATIC", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 320,
-                                240, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+HWND ShowWindowTitled(const char* title, COLORREF colour) {
+  static const char* const kClass = "VantrelProbe";
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = DefWindowProcA;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = CreateSolidBrush(colour);
+  windowClass.lpszClassName = kClass;
+  UnregisterClassA(kClass, windowClass.hInstance);
+  RegisterClassA(&windowClass);
+  HWND window = CreateWindowExA(0, kClass, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 320,
+                                240, nullptr, nullptr, windowClass.hInstance, nullptr);
   PumpFor(50);
   return window;
+}
+
+COLORREF ParseColour(const char* text) {
+  unsigned long rgb = std::strtoul(text, nullptr, 16);
+  return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   HWND owner = nullptr;
+  COLORREF colour = RGB(255, 255, 255);
   for (int i = 1; i < argc; ++i) {
     std::string step = argv[i];
     bool one = i + 1 < argc;
     bool two = i + 2 < argc;
     if (step == "trace" && one) {
       OutputDebugStringA(argv[++i]);
+    } else if (step == "colour" && one) {
+      colour = ParseColour(argv[++i]);
     } else if (step == "window" && one) {
-      owner = ShowWindowTitled(argv[++i]);
+      owner = ShowWindowTitled(argv[++i], colour);
     } else if (step == "msgbox" && two) {
       const char* caption = argv[++i];
       const char* text = argv[++i];

@@ -152,6 +152,8 @@ std::string Describe(HWND window, bool withChildren) {
   RECT rect, client;
   GetWindowRect(window, &rect);
   GetClientRect(window, &client);
+  RECT clientOnScreen = client;
+  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&clientOnScreen), 2);
   char handle[32];
   std::snprintf(handle, sizeof handle, "%llu",
                 static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)));
@@ -160,7 +162,7 @@ std::string Describe(HWND window, bool withChildren) {
       ",\"exe\":" + Json(ProcessImage(pid)) + ",\"title\":" + Json(WindowText(window)) +
       ",\"class\":" + Json(ClassName(window)) + ",\"style\":" + Decimal(static_cast<DWORD>(style)) +
       ",\"exstyle\":" + Decimal(static_cast<DWORD>(exStyle)) + ",\"rect\":" + Rect(rect) +
-      ",\"client\":" + Rect(client) +
+      ",\"client\":" + Rect(client) + ",\"client_screen\":" + Rect(clientOnScreen) +
       ",\"visible\":" + (IsWindowVisible(window) ? "true" : "false") +
       ",\"enabled\":" + (IsWindowEnabled(window) ? "true" : "false") +
       ",\"iconic\":" + (IsIconic(window) ? "true" : "false") +
