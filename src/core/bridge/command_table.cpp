@@ -12,17 +12,19 @@ unsigned char Folded(char c) {
   return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u - 'A' + 'a') : u;
 }
 
-// Orders texts by their lower-case forms without building them.
-bool FoldedLess(std::string_view a, std::string_view b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    if (Folded(a[i]) != Folded(b[i])) return Folded(a[i]) < Folded(b[i]);
+bool FoldedEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Folded(a[i]) != Folded(b[i])) return false;
   }
-  return a.size() < b.size();
+  return true;
 }
 
-bool FoldedEqual(std::string_view a, std::string_view b) {
-  return !FoldedLess(a, b) && !FoldedLess(b, a);
+// FNV-1a over the lower-case form.
+std::uint32_t FoldedHash(std::string_view text) {
+  std::uint32_t hash = 2166136261u;
+  for (char c : text) hash = (hash ^ Folded(c)) * 16777619u;
+  return hash;
 }
 
 void AppendCell(std::string& out, std::string_view text) {
@@ -38,22 +40,33 @@ void AppendCell(std::string& out, std::string_view text) {
 
 void CommandTable::AddFamily(std::string_view title, std::span<const CommandEntry> entries) {
   families_.push_back({title, entries_.size(), entries.size()});
-  for (const CommandEntry& entry : entries) {
-    byName_.push_back(static_cast<std::uint32_t>(entries_.size()));
-    entries_.push_back(entry);
+  entries_.insert(entries_.end(), entries.begin(), entries.end());
+  std::size_t size = 16;
+  while (size < 2 * entries_.size()) size *= 2;
+  slots_.assign(size, 0);
+  for (std::uint32_t i = 0; i < entries_.size(); ++i) Index(i);
+}
+
+void CommandTable::Index(std::uint32_t entry) {
+  const std::string_view name = entries_[entry].name;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = FoldedHash(name) & mask;; slot = (slot + 1) & mask) {
+    if (slots_[slot] == 0) {
+      slots_[slot] = entry + 1;
+      return;
+    }
+    if (FoldedEqual(entries_[slots_[slot] - 1].name, name)) return;  // the earlier entry wins
   }
-  std::stable_sort(byName_.begin(), byName_.end(), [this](std::uint32_t a, std::uint32_t b) {
-    return FoldedLess(entries_[a].name, entries_[b].name);
-  });
 }
 
 const CommandEntry* CommandTable::Find(std::string_view name) const {
-  const auto it = std::lower_bound(byName_.begin(), byName_.end(), name,
-                                   [this](std::uint32_t index, std::string_view key) {
-                                     return FoldedLess(entries_[index].name, key);
-                                   });
-  if (it == byName_.end() || !FoldedEqual(entries_[*it].name, name)) return nullptr;
-  return &entries_[*it];
+  if (slots_.empty()) return nullptr;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = FoldedHash(name) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    const CommandEntry& entry = entries_[slots_[slot] - 1];
+    if (FoldedEqual(entry.name, name)) return &entry;
+  }
+  return nullptr;
 }
 
 std::vector<std::string> TableProblems(const CommandTable& table) {

@@ -40,9 +40,13 @@ class CommandTable {
   const std::vector<Family>& Families() const { return families_; }
 
  private:
+  void Index(std::uint32_t entry);
+
   std::vector<CommandEntry> entries_;
   std::vector<Family> families_;
-  std::vector<std::uint32_t> byName_;  // indices into entries_, sorted by lower-case name
+  // Open-addressed hash of the lower-case names: entry index + 1, 0 for a free slot. Twice as
+  // many slots as entries, a power of two.
+  std::vector<std::uint32_t> slots_;
 };
 
 // Problems that make a table unfit to dispatch: names that are empty, not lower case or given
