@@ -333,14 +333,21 @@ class Projector:
     def running(self) -> bool:
         return self.process.poll() is None
 
-    def wait_trace(self, text: str, timeout: float = RUN_TIMEOUT) -> bool:
-        """Waits until a trace line equals text; False when the process ended or time ran out."""
+    def has_trace(self, wanted: str | re.Pattern) -> bool:
+        """A trace line equals the text, or matches the compiled pattern (re.search)."""
+        lines = self.traces()
+        if isinstance(wanted, re.Pattern):
+            return any(wanted.search(line) for line in lines)
+        return wanted in lines
+
+    def wait_trace(self, wanted: str | re.Pattern, timeout: float = RUN_TIMEOUT) -> bool:
+        """Waits until has_trace(wanted); False when the process ended or time ran out."""
         deadline = time.monotonic() + timeout
         while True:
-            if text in self.traces():
+            if self.has_trace(wanted):
                 return True
             if not self.running() or time.monotonic() >= deadline:
-                return text in self.traces()
+                return self.has_trace(wanted)
             time.sleep(0.05)
 
     def wait(self, timeout: float = RUN_TIMEOUT) -> int | None:
@@ -595,9 +602,11 @@ def run_projector(start_projector):
     """run_projector(exe, args=[], timeout=20, until_trace=None) -> RunResult.
 
     Waits until the process ends by itself, or until a trace line equals until_trace (then
-    kills it), or until timeout (then kills it: result.timed_out)."""
+    kills it; a compiled pattern matches with re.search), or until timeout (then kills it:
+    result.timed_out)."""
 
-    def run(exe: Path, args=(), timeout: float = RUN_TIMEOUT, until_trace: str | None = None):
+    def run(exe: Path, args=(), timeout: float = RUN_TIMEOUT,
+            until_trace: str | re.Pattern | None = None):
         projector = start_projector(exe, args)
         if until_trace is None:
             if projector.wait(timeout) is None:

@@ -2,6 +2,8 @@
 watching and ending a Windows program. The programs run here are test-side stand-ins
 (tests/support/probe.cpp), so these checks do not depend on the projector."""
 
+import re
+
 import pytest
 
 from conftest import (EXAMPLE_RECORD, DebugString, parse_debug_strings, record_with,
@@ -104,6 +106,13 @@ def test_until_trace_ends_a_program_that_keeps_running(run_projector, probe):
     assert result.ended_by == "trace"
     assert result.exit_code is None
     assert result.traces == ["done"]
+
+
+def test_until_trace_takes_a_pattern(run_projector, probe):
+    result = run_projector(probe, ["trace", "value 42", "sleep", "60000"],
+                           until_trace=re.compile(r"^value \d+$"))
+    assert result.ended_by == "trace"
+    assert result.traces == ["value 42"]
 
 
 def test_timeout_ends_a_program_that_never_finishes(run_projector, probe):
