@@ -258,6 +258,26 @@ class Actions:
         self._items.append(code)
         return self
 
+    def define_function2(self, name: str, params, body: "Actions", registers: int = 0,
+                         flags: int = 0) -> "Actions":
+        """params: (register, name) pairs, register 0 for none. flags: the 16-bit preload and
+        suppress bits (1 preload this, 2 suppress this, 4 preload arguments, 8 suppress
+        arguments, 0x10 preload super, 0x20 suppress super, 0x40 preload _root,
+        0x80 preload _parent, 0x100 preload _global)."""
+        code = body.to_bytes()
+        payload = _string(name) + struct.pack("<HBH", len(params), registers, flags)
+        payload += b"".join(bytes([reg]) + _string(p) for reg, p in params)
+        self.op(0x8E, payload + struct.pack("<H", len(code)))
+        self._items.append(code)
+        return self
+
+    def with_(self, body: "Actions") -> "Actions":
+        """Pops an object; runs body with it as the scope."""
+        code = body.to_bytes()
+        self.op(0x94, struct.pack("<H", len(code)))
+        self._items.append(code)
+        return self
+
     # -- assembly
     def to_bytes(self) -> bytes:
         """The action records without the closing ActionEnd."""

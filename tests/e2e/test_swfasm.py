@@ -180,3 +180,16 @@ def test_define_function_body_follows_record():
 def test_do_action_ends_with_action_end():
     movie = Movie(width=1, height=1, version=5).frame(Actions().play())
     assert bytes.fromhex("0203 0600") in movie.to_bytes()
+
+
+def test_define_function2_record():
+    body = Actions().push(Register(1)).return_()
+    code = Actions().define_function2("g", [(1, "a"), (0, "b")], body, registers=3,
+                                      flags=0x104).to_bytes()
+    assert code == (bytes.fromhex("8e0f00 6700 0200 03 0401 01 6100 00 6200 0600")
+                    + bytes.fromhex("960200 0401 3e"))
+
+
+def test_with_body_follows_record():
+    code = Actions().push("o").get_variable().with_(Actions().stop()).to_bytes()
+    assert code == bytes.fromhex("960300 006f00 1c 940200 0100 07")
