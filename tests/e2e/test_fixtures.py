@@ -168,3 +168,25 @@ def test_reg_query(wine, tmp_path, key, expected):
         assert values is None
     else:
         assert {k: values[k] for k in expected} == expected
+
+
+# --- the builder fixture --------------------------------------------------------------------------
+
+
+def small_movie() -> bytes:
+    from swfasm import Actions, Movie
+    return Movie(width=100, height=100).frame(Actions().stop()).to_bytes()
+
+
+def test_build_projector_passes_record_and_embedded_files(build_projector):
+    record = record_with({3: "Fixture record title"})
+    exe = build_projector(small_movie(), record=record,
+                          embeds={"FIXTURE1": b"embedded-bytes-of-the-fixture-test"})
+    data = exe.read_bytes()
+    assert "".join(f"{line}\r\n" for line in record).encode() in data
+    assert b"embedded-bytes-of-the-fixture-test" in data
+
+
+def test_build_projector_refuses_settings_and_record_together(build_projector):
+    with pytest.raises(ValueError):
+        build_projector(small_movie(), settings={"title": "x"}, record=list(EXAMPLE_RECORD))
