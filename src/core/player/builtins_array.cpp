@@ -1,0 +1,255 @@
+#include <algorithm>
+#include <cmath>
+
+#include "core/player/vm.h"
+
+namespace vantrel::player {
+namespace {
+
+constexpr int kCaseInsensitive = 1, kDescending = 2, kUniqueSort = 4, kReturnIndexedArray = 8,
+              kNumeric = 16;
+
+double Length(Vm& vm, const Value& array) {
+  double length = vm.ToNumber(vm.GetMember(array, "length"));
+  if (std::isnan(length) || length < 0) return 0;
+  return std::min(std::floor(length), kMaxArrayLength);
+}
+
+Value At(Vm& vm, const Value& array, double index) { return vm.GetMember(array, NumberToString(index)); }
+
+void Put(Vm& vm, const Value& array, double index, Value value) {
+  vm.SetMember(array, NumberToString(index), std::move(value));
+}
+
+std::vector<Value> Items(Vm& vm, const Value& array) {
+  std::vector<Value> items;
+  double length = Length(vm, array);
+  for (double i = 0; i < length; ++i) items.push_back(At(vm, array, i));
+  return items;
+}
+
+void Replace(Vm& vm, const Value& array, const std::vector<Value>& items) {
+  if (!array.IsObject()) return;
+  vm.ArraySetLength(array.object, 0);
+  for (size_t i = 0; i < items.size(); ++i) Put(vm, array, static_cast<double>(i), items[i]);
+  vm.SetMember(array, "length", Value::Num(static_cast<double>(items.size())));
+}
+
+Value ArrayConstruct(Vm& vm, Value thisValue, std::span<const Value> args) {
+  Object* array = thisValue.IsObject() ? thisValue.object : vm.NewArray();
+  array->kind = ObjectKind::Array;
+  if (args.size() == 1 && args[0].IsNumber()) {
+    vm.ArraySetLength(array, args[0].number);
+    return Value::Obj(array);
+  }
+  for (size_t i = 0; i < args.size(); ++i) array->SetOwn(std::to_string(i), args[i], true);
+  array->arrayLength = static_cast<double>(args.size());
+  return Value::Obj(array);
+}
+
+Value ArrayCall(Vm& vm, Value, std::span<const Value> args) {
+  return ArrayConstruct(vm, Value::Obj(vm.NewArray()), args);
+}
+
+Value Push(Vm& vm, Value self, std::span<const Value> args) {
+  double length = Length(vm, self);
+  for (const Value& value : args) Put(vm, self, length++, value);
+  vm.SetMember(self, "length", Value::Num(length));
+  return Value::Num(length);
+}
+
+Value Pop(Vm& vm, Value self, std::span<const Value>) {
+  double length = Length(vm, self);
+  if (length == 0) return Value();
+  Value last = At(vm, self, length - 1);
+  if (self.IsObject()) vm.DeleteMember(self.object, NumberToString(length - 1));
+  vm.SetMember(self, "length", Value::Num(length - 1));
+  return last;
+}
+
+Value Shift(Vm& vm, Value self, std::span<const Value>) {
+  std::vector<Value> items = Items(vm, self);
+  if (items.empty()) return Value();
+  Value first = items.front();
+  items.erase(items.begin());
+  Replace(vm, self, items);
+  return first;
+}
+
+Value Unshift(Vm& vm, Value self, std::span<const Value> args) {
+  std::vector<Value> items = Items(vm, self);
+  items.insert(items.begin(), args.begin(), args.end());
+  Replace(vm, self, items);
+  return Value::Num(static_cast<double>(items.size()));
+}
+
+double ClampIndex(Vm& vm, const Value& value, double length, double fallback) {
+  if (value.IsUndefined()) return fallback;
+  double index = vm.ToNumber(value);
+  if (std::isnan(index)) index = 0;
+  index = std::trunc(index);
+  if (index < 0) index = std::max(0.0, length + index);
+  return std::min(index, length);
+}
+
+Value Slice(Vm& vm, Value self, std::span<const Value> args) {
+  std::vector<Value> items = Items(vm, self);
+  double length = static_cast<double>(items.size());
+  double start = ClampIndex(vm, Arg(args, 0), length, 0);
+  double end = ClampIndex(vm, Arg(args, 1), length, length);
+  std::vector<Value> out;
+  for (double i = start; i < end; ++i) out.push_back(items[static_cast<size_t>(i)]);
+  return Value::Obj(vm.NewArray(out));
+}
+
+Value Splice(Vm& vm, Value self, std::span<const Value> args) {
+  if (args.empty()) return Value();
+  std::vector<Value> items = Items(vm, self);
+  double length = static_cast<double>(items.size());
+  double start = ClampIndex(vm, args[0], length, 0);
+  double count = length - start;
+  if (args.size() > 1) {
+    double wanted = vm.ToNumber(args[1]);
+    if (std::isnan(wanted) || wanted < 0) wanted = 0;
+    count = std::min(std::trunc(wanted), length - start);
+  }
+  auto first = items.begin() + static_cast<ptrdiff_t>(start);
+  std::vector<Value> removed(first, first + static_cast<ptrdiff_t>(count));
+  items.erase(first, first + static_cast<ptrdiff_t>(count));
+  if (args.size() > 2)
+    items.insert(items.begin() + static_cast<ptrdiff_t>(start), args.begin() + 2, args.end());
+  Replace(vm, self, items);
+  return Value::Obj(vm.NewArray(removed));
+}
+
+std::string JoinItems(Vm& vm, const Value& self, const std::string& separator) {
+  std::string out;
+  double length = Length(vm, self);
+  for (double i = 0; i < length; ++i) {
+    if (i > 0) out += separator;
+    Value item = At(vm, self, i);
+    if (!item.IsNullish()) out += vm.ToString(item);
+    else if (vm.version >= 7 || item.IsNull()) out += vm.ToString(item);
+    if (out.size() > kMaxStringBytes) throw ScriptAbort{"a string grew too large"};
+  }
+  return out;
+}
+
+Value Join(Vm& vm, Value self, std::span<const Value> args) {
+  std::string separator = Arg(args, 0).IsUndefined() ? "," : vm.ToString(args[0]);
+  return Value::Str(JoinItems(vm, self, separator));
+}
+
+Value ToStringMethod(Vm& vm, Value self, std::span<const Value>) {
+  return Value::Str(JoinItems(vm, self, ","));
+}
+
+Value Reverse(Vm& vm, Value self, std::span<const Value>) {
+  std::vector<Value> items = Items(vm, self);
+  std::reverse(items.begin(), items.end());
+  Replace(vm, self, items);
+  return self;
+}
+
+Value Concat(Vm& vm, Value self, std::span<const Value> args) {
+  std::vector<Value> items = Items(vm, self);
+  for (const Value& arg : args) {
+    if (arg.IsObject() && arg.object->kind == ObjectKind::Array) {
+      auto more = Items(vm, arg);
+      items.insert(items.end(), more.begin(), more.end());
+    } else {
+      items.push_back(arg);
+    }
+  }
+  return Value::Obj(vm.NewArray(items));
+}
+
+int CompareDefault(Vm& vm, const Value& a, const Value& b, int flags) {
+  if (flags & kNumeric) {
+    double x = vm.ToNumber(a), y = vm.ToNumber(b);
+    if (a.IsNumber() && b.IsNumber()) return x < y ? -1 : (x > y ? 1 : 0);
+  }
+  std::string x = vm.ToString(a), y = vm.ToString(b);
+  if (flags & kCaseInsensitive) {
+    x = ToLowerAscii(x);
+    y = ToLowerAscii(y);
+  }
+  return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+Value SortItems(Vm& vm, Value self, std::vector<Value> keys, const Value& compare, int flags) {
+  std::vector<size_t> order(keys.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  bool duplicate = false;
+  auto cmp = [&](size_t a, size_t b) {
+    int result;
+    if (compare.IsObject()) {
+      Value pair[] = {keys[a], keys[b]};
+      double order = vm.ToNumber(vm.Call(compare, Value(), pair));
+      result = order < 0 ? -1 : (order > 0 ? 1 : 0);
+    } else {
+      result = CompareDefault(vm, keys[a], keys[b], flags);
+    }
+    if (result == 0 && a != b) duplicate = true;
+    if (flags & kDescending) result = -result;
+    return result < 0;
+  };
+  std::stable_sort(order.begin(), order.end(), cmp);
+  if ((flags & kUniqueSort) && duplicate) return Value::Num(0);
+  if (flags & kReturnIndexedArray) {
+    std::vector<Value> indices;
+    for (size_t index : order) indices.push_back(Value::Num(static_cast<double>(index)));
+    return Value::Obj(vm.NewArray(indices));
+  }
+  std::vector<Value> items = Items(vm, self);
+  std::vector<Value> sorted;
+  for (size_t index : order) sorted.push_back(items[index]);
+  Replace(vm, self, sorted);
+  return self;
+}
+
+Value Sort(Vm& vm, Value self, std::span<const Value> args) {
+  Value compare;
+  int flags = 0;
+  if (!args.empty() && args[0].IsObject()) {
+    compare = args[0];
+    flags = ToInt32(vm.ToNumber(Arg(args, 1)));
+  } else if (!args.empty()) {
+    flags = ToInt32(vm.ToNumber(args[0]));
+  }
+  return SortItems(vm, self, Items(vm, self), compare, flags);
+}
+
+Value SortOn(Vm& vm, Value self, std::span<const Value> args) {
+  std::string field = vm.ToString(Arg(args, 0));
+  int flags = ToInt32(vm.ToNumber(Arg(args, 1)));
+  std::vector<Value> keys;
+  for (const Value& item : Items(vm, self)) keys.push_back(vm.GetMember(item, field));
+  return SortItems(vm, self, keys, Value(), flags);
+}
+
+}  // namespace
+
+void InstallArrayBuiltins(Vm& vm) {
+  vm.arrayProto = vm.NewObject();
+  Object* array = vm.NewNativeFunction(ArrayCall, ArrayConstruct);
+  array->Define("prototype", Value::Obj(vm.arrayProto), kDontEnum | kDontDelete | kReadOnly);
+  vm.arrayProto->Define("constructor", Value::Obj(array), kDontEnum);
+  struct Method {
+    const char* name;
+    NativeFn fn;
+  };
+  for (const Method& m : {Method{"push", Push}, {"pop", Pop}, {"shift", Shift}, {"unshift", Unshift},
+                          {"slice", Slice}, {"splice", Splice}, {"join", Join},
+                          {"toString", ToStringMethod}, {"reverse", Reverse}, {"concat", Concat},
+                          {"sort", Sort}, {"sortOn", SortOn}})
+    DefineMethod(vm, vm.arrayProto, m.name, m.fn);
+  array->Define("CASEINSENSITIVE", Value::Num(kCaseInsensitive), kDontEnum | kDontDelete | kReadOnly);
+  array->Define("DESCENDING", Value::Num(kDescending), kDontEnum | kDontDelete | kReadOnly);
+  array->Define("UNIQUESORT", Value::Num(kUniqueSort), kDontEnum | kDontDelete | kReadOnly);
+  array->Define("RETURNINDEXEDARRAY", Value::Num(kReturnIndexedArray), kDontEnum | kDontDelete | kReadOnly);
+  array->Define("NUMERIC", Value::Num(kNumeric), kDontEnum | kDontDelete | kReadOnly);
+  vm.global->Define("Array", Value::Obj(array), kDontEnum);
+}
+
+}  // namespace vantrel::player

@@ -1,0 +1,182 @@
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "core/player/vm.h"
+
+namespace vantrel::player {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+int DigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  return 99;
+}
+
+bool AllOctal(std::string_view text) {
+  for (char c : text)
+    if (c < '0' || c > '7') return false;
+  return !text.empty();
+}
+
+Value ParseInt(Vm& vm, Value, std::span<const Value> args) {
+  if (args.empty()) return Value();
+  int radix = 0;
+  if (args.size() > 1) {
+    radix = ToInt32(vm.ToNumber(args[1]));
+    if (radix < 2 || radix > 36) return Value::Num(kNaN);
+  }
+  std::string text = vm.ToString(args[0]);
+  size_t pos = 0;
+  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    pos = 2;
+    if (radix == 0) radix = 16;
+  } else {
+    while (pos < text.size() && IsSpace(text[pos])) ++pos;
+    if (radix == 0) {
+      std::string_view rest = std::string_view(text).substr(pos);
+      if (!rest.empty() && (rest[0] == '-' || rest[0] == '+')) rest.remove_prefix(1);
+      radix = (rest.size() > 1 && rest[0] == '0' && AllOctal(rest)) ? 8 : 10;
+    }
+  }
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) negative = text[pos++] == '-';
+  double result = 0;
+  bool any = false;
+  for (; pos < text.size(); ++pos) {
+    int digit = DigitValue(text[pos]);
+    if (digit >= radix) break;
+    result = result * radix + digit;
+    any = true;
+  }
+  if (!any) return Value::Num(kNaN);
+  return Value::Num(negative ? -result : result);
+}
+
+Value ParseFloat(Vm& vm, Value, std::span<const Value> args) {
+  std::string text = vm.ToString(Arg(args, 0));
+  size_t pos = 0;
+  while (pos < text.size() && IsSpace(text[pos])) ++pos;
+  size_t end = pos;
+  if (end < text.size() && (text[end] == '+' || text[end] == '-')) ++end;
+  size_t digits = 0;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end, ++digits;
+  if (end < text.size() && text[end] == '.') {
+    ++end;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end, ++digits;
+  }
+  if (digits == 0) return Value::Num(kNaN);
+  if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+    size_t e = end + 1;
+    if (e < text.size() && (text[e] == '+' || text[e] == '-')) ++e;
+    if (e < text.size() && text[e] >= '0' && text[e] <= '9') {
+      while (e < text.size() && text[e] >= '0' && text[e] <= '9') ++e;
+      end = e;
+    }
+  }
+  return Value::Num(std::strtod(text.substr(pos, end - pos).c_str(), nullptr));
+}
+
+Value IsNaN(Vm& vm, Value, std::span<const Value> args) {
+  return Value::Bool(std::isnan(vm.ToNumber(Arg(args, 0))));
+}
+
+Value IsFinite(Vm& vm, Value, std::span<const Value> args) {
+  return Value::Bool(std::isfinite(vm.ToNumber(Arg(args, 0))));
+}
+
+bool Unreserved(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+Value Escape(Vm& vm, Value, std::span<const Value> args) {
+  if (args.empty()) return Value();
+  std::string text = vm.ToString(args[0]);
+  std::string out;
+  for (char c : text) {
+    if (c == 0) break;
+    if (Unreserved(c)) {
+      out += c;
+    } else {
+      static const char kHex[] = "0123456789ABCDEF";
+      uint8_t byte = static_cast<uint8_t>(c);
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    }
+  }
+  return Value::Str(vm.CheckedString(out));
+}
+
+int Hex(char c) {
+  int digit = DigitValue(c);
+  return digit < 16 ? digit : -1;
+}
+
+Value Unescape(Vm& vm, Value, std::span<const Value> args) {
+  if (args.empty()) return Value();
+  std::string text = vm.ToString(args[0]);
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '+') {
+      out += ' ';
+    } else if (c == '%') {
+      if (i + 5 < text.size() + 0 && (text[i + 1] == 'u' || text[i + 1] == 'U')) {
+        uint32_t code = 0;
+        bool ok = true;
+        for (size_t k = 2; k < 6; ++k) {
+          int digit = Hex(text[i + k]);
+          if (digit < 0) ok = false;
+          code = code * 16 + static_cast<uint32_t>(std::max(digit, 0));
+        }
+        i += 5;
+        if (!ok) continue;
+        if (vm.version >= 6 && code >= 0x80) {
+          if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6));
+          } else {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+          }
+          out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+          out += static_cast<char>(code & 0xFF);
+        }
+        continue;
+      }
+      int high = i + 1 < text.size() ? Hex(text[i + 1]) : -1;
+      int low = i + 2 < text.size() ? Hex(text[i + 2]) : -1;
+      i += 2;
+      if (high >= 0 && low >= 0) {
+        char decoded = static_cast<char>(high * 16 + low);
+        if (decoded == 0) break;
+        out += decoded;
+      }
+    } else {
+      out += c;
+    }
+  }
+  return Value::Str(out);
+}
+
+}  // namespace
+
+void InstallGlobalFunctions(Vm& vm) {
+  struct Function {
+    const char* name;
+    NativeFn fn;
+  };
+  for (const Function& f : {Function{"parseInt", ParseInt}, {"parseFloat", ParseFloat}, {"isNaN", IsNaN},
+                            {"isFinite", IsFinite}, {"escape", Escape}, {"unescape", Unescape}})
+    DefineMethod(vm, vm.global, f.name, f.fn);
+  vm.global->Define("NaN", Value::Num(kNaN), kDontEnum);
+  vm.global->Define("Infinity", Value::Num(std::numeric_limits<double>::infinity()), kDontEnum);
+}
+
+}  // namespace vantrel::player

@@ -1,0 +1,954 @@
+#include "core/player/interpreter.h"
+
+#include <chrono>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <random>
+
+#include "core/player/swf_reader.h"
+
+namespace vantrel::player {
+namespace {
+
+enum class Flow { Normal, Return, Jump, End };
+
+double Now() {
+  using namespace std::chrono;
+  static const auto start = steady_clock::now();
+  return static_cast<double>(duration_cast<milliseconds>(steady_clock::now() - start).count());
+}
+
+std::mt19937& Random() {
+  static std::mt19937 generator(std::random_device{}());
+  return generator;
+}
+
+// UTF-8 (version 6 and later) or single-byte character boundaries.
+std::vector<size_t> CharOffsets(const std::string& text, bool utf8) {
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (!utf8 || (static_cast<uint8_t>(text[i]) & 0xC0) != 0x80) offsets.push_back(i);
+  offsets.push_back(text.size());
+  return offsets;
+}
+
+std::string EncodeChar(uint32_t code, bool utf8) {
+  if (!utf8 || code < 0x80) return std::string(1, static_cast<char>(code & 0xFF));
+  std::string out;
+  if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+  } else {
+    if (code > 0xFFFF) code = 0xFFFD;
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+  }
+  out += static_cast<char>(0x80 | (code & 0x3F));
+  return out;
+}
+
+uint32_t DecodeChar(const std::string& text, bool utf8) {
+  if (text.empty()) return 0;
+  uint8_t first = static_cast<uint8_t>(text[0]);
+  if (!utf8 || first < 0x80) return first;
+  int extra = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : first >= 0xC0 ? 1 : 0;
+  uint32_t code = first & (0x3F >> extra);
+  for (int i = 1; i <= extra && i < static_cast<int>(text.size()); ++i)
+    code = (code << 6) | (static_cast<uint8_t>(text[i]) & 0x3F);
+  return code;
+}
+
+class Interpreter {
+ public:
+  Interpreter(Vm& vm, Activation& act) : vm_(vm), act_(act) {}
+
+  Value Run() {
+    Value result;
+    size_t exitPc = 0;
+    RunRange(act_.begin, act_.end, result, exitPc);
+    return result;
+  }
+
+ private:
+  Value Pop() {
+    if (stack_.empty()) return {};
+    Value value = std::move(stack_.back());
+    stack_.pop_back();
+    return value;
+  }
+  void Push(Value value) { stack_.push_back(std::move(value)); }
+  double PopNumber() { return vm_.ToNumber(Pop()); }
+  std::string PopString() { return vm_.ToString(Pop()); }
+  Value BoolV1(bool b) { return vm_.version < 5 ? Value::Num(b ? 1 : 0) : Value::Bool(b); }
+  bool Utf8() const { return vm_.version >= 6; }
+
+  std::vector<Value> PopArgs() {
+    double count = PopNumber();
+    std::vector<Value> args;
+    if (!(count > 0)) return args;
+    size_t n = static_cast<size_t>(std::min<double>(count, static_cast<double>(stack_.size())));
+    args.reserve(n);
+    for (size_t i = 0; i < n; ++i) args.push_back(Pop());
+    return args;
+  }
+
+  Flow RunRange(size_t begin, size_t end, Value& result, size_t& exitPc) {
+    const std::vector<uint8_t>& code = *act_.code;
+    size_t limit = std::min(act_.end, code.size());
+    size_t pc = begin;
+    while (pc < end) {
+      if (vm_.actionsLeft == 0) throw ScriptAbort{"the script ran too long"};
+      --vm_.actionsLeft;
+      uint8_t op = code[pc];
+      if (op == 0) return Flow::End;
+      size_t payload = pc + 1;
+      size_t length = 0;
+      if (op >= 0x80) {
+        if (pc + 3 > limit) return Flow::End;
+        length = code[pc + 1] | (code[pc + 2] << 8);
+        payload = pc + 3;
+      }
+      size_t next = payload + length;
+      if (next > limit) return Flow::End;
+      SwfReader reader(std::span<const uint8_t>(code).subspan(payload, length));
+      size_t target = next;
+      Flow flow = Step(op, reader, next, target, result, exitPc);
+      if (flow == Flow::Return || flow == Flow::End) return flow;
+      if (flow == Flow::Jump) target = exitPc;
+      if (target < begin || target > end) {
+        exitPc = target;
+        return Flow::Jump;
+      }
+      pc = target;
+    }
+    return Flow::Normal;
+  }
+
+  // Runs a nested block (With, Try); control leaving it by a jump continues at the jump target.
+  Flow RunBlock(size_t begin, size_t end, size_t after, size_t& target, Value& result,
+                size_t& exitPc) {
+    Flow flow = RunRange(begin, std::min(end, act_.end), result, exitPc);
+    if (flow == Flow::Jump) {
+      target = exitPc;
+      return Flow::Normal;
+    }
+    target = after;
+    return flow;
+  }
+
+  Flow Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Value& result, size_t& exitPc);
+  void PushConstants(SwfReader& r);
+  void DefineFunction(SwfReader& r, size_t next, size_t& target, bool second);
+  Flow DoTry(SwfReader& r, size_t next, size_t& target, Value& result, size_t& exitPc);
+  void GetUrl(const std::string& url, const std::string& targetName);
+  void GotoFrame2(SwfReader& r);
+  void SetTarget(const Value& path);
+  void DefineLocal(const std::string& name, Value value);
+  Value GetVariable(const std::string& name);
+  void CallFrame(const Value& frame);
+  void Enumerate(const Value& value);
+  Value Compare(const Value& a, const Value& b);  // a < b with undefined for NaN
+  bool LooseEquals(const Value& a, const Value& b);
+  bool StrictEquals(const Value& a, const Value& b);
+  Value Add2(const Value& a, const Value& b);
+
+  Vm& vm_;
+  Activation& act_;
+  std::vector<Value> stack_;
+};
+
+Value Interpreter::GetVariable(const std::string& name) {
+  if (name == "this" || (!vm_.CaseSensitive() && EqualsIgnoreCase(name, "this")))
+    return act_.thisValue;
+  return vm_.GetVariable(act_.scope, act_.target, name);
+}
+
+void Interpreter::DefineLocal(const std::string& name, Value value) {
+  Scope* scope = act_.scope;
+  while (scope && scope->kind == ScopeKind::With) scope = scope->parent;
+  Object* object = scope ? scope->object : act_.target;
+  vm_.PutProperty(object, name, std::move(value));
+}
+
+void Interpreter::PushConstants(SwfReader& r) {
+  auto pool = std::make_shared<std::vector<std::string>>();
+  uint16_t count = r.U16();
+  for (uint16_t i = 0; i < count && !r.AtEnd(); ++i) pool->push_back(r.CString());
+  act_.constantPool = std::move(pool);
+}
+
+void Interpreter::DefineFunction(SwfReader& r, size_t next, size_t& target, bool second) {
+  auto def = std::make_shared<FunctionDef>();
+  def->name = r.CString();
+  uint16_t paramCount = r.U16();
+  if (second) {
+    def->isFunction2 = true;
+    def->registerCount = r.U8();
+    def->flags = r.U16();
+    for (uint16_t i = 0; i < paramCount; ++i) {
+      def->paramRegisters.push_back(r.U8());
+      def->params.push_back(r.CString());
+    }
+  } else {
+    for (uint16_t i = 0; i < paramCount; ++i) {
+      def->paramRegisters.push_back(0);
+      def->params.push_back(r.CString());
+    }
+  }
+  size_t codeSize = r.U16();
+  def->code = act_.code;
+  def->begin = next;
+  def->end = std::min(next + codeSize, act_.end);
+  def->constantPool = act_.constantPool;
+  target = def->end;
+  std::string name = def->name;
+  Object* function = vm_.NewScriptFunction(std::move(def), act_.scope, act_.target);
+  if (name.empty())
+    Push(Value::Obj(function));
+  else
+    DefineLocal(name, Value::Obj(function));
+}
+
+Flow Interpreter::DoTry(SwfReader& r, size_t next, size_t& target, Value& result,
+                        size_t& exitPc) {
+  uint8_t flags = r.U8();
+  size_t trySize = r.U16(), catchSize = r.U16(), finallySize = r.U16();
+  bool catchInRegister = flags & 4;
+  std::string catchName;
+  uint8_t catchRegister = 0;
+  if (catchInRegister)
+    catchRegister = r.U8();
+  else
+    catchName = r.CString();
+  size_t catchBegin = next + trySize;
+  size_t finallyBegin = catchBegin + catchSize;
+  size_t after = finallyBegin + finallySize;
+  Flow flow = Flow::Normal;
+  std::exception_ptr pending;
+  size_t blockTarget = after;
+  try {
+    flow = RunBlock(next, catchBegin, after, blockTarget, result, exitPc);
+  } catch (ScriptThrow& thrown) {
+    if (flags & 1) {
+      if (catchInRegister) {
+        if (catchRegister < act_.registerCount) act_.registers[catchRegister] = thrown.value;
+      } else {
+        DefineLocal(catchName, thrown.value);
+      }
+      try {
+        flow = RunBlock(catchBegin, finallyBegin, after, blockTarget, result, exitPc);
+      } catch (ScriptThrow&) {
+        pending = std::current_exception();
+      }
+    } else {
+      pending = std::current_exception();
+    }
+  }
+  if (flags & 2) {
+    Value finallyResult;
+    size_t finallyTarget = after;
+    Flow finallyFlow =
+        RunBlock(finallyBegin, after, after, finallyTarget, finallyResult, exitPc);
+    if (finallyFlow == Flow::Return || finallyFlow == Flow::End) {
+      result = finallyResult;
+      return finallyFlow;
+    }
+  }
+  if (pending) std::rethrow_exception(pending);
+  target = blockTarget;
+  return flow;
+}
+
+void Interpreter::GetUrl(const std::string& url, const std::string& targetName) {
+  constexpr std::string_view kPrefix = "FSCommand:";
+  if (url.size() >= kPrefix.size() && EqualsIgnoreCase(url.substr(0, kPrefix.size()), kPrefix)) {
+    std::string command = url.substr(kPrefix.size());
+    if (command == "quit") vm_.quitRequested = true;
+    vm_.host.OnFSCommand(command, targetName);
+    return;
+  }
+  vm_.host.OnGetUrl(url, targetName);
+}
+
+void Interpreter::GotoFrame2(SwfReader& r) {
+  uint8_t flags = r.U8();
+  int bias = (flags & 2) ? r.U16() : 0;
+  bool play = flags & 1;
+  Value frame = Pop();
+  Object* clip = act_.target;
+  if (frame.IsString()) {
+    std::string text = frame.string;
+    size_t colon = text.rfind(':');
+    if (colon != std::string::npos) {
+      clip = vm_.ResolveTargetPath(act_.target, text.substr(0, colon), act_.scope);
+      text = text.substr(colon + 1);
+    }
+    if (!clip || !clip->clip) return;
+    double number = StringToNumber(text, 5);
+    if (std::isnan(number)) {
+      vm_.ClipGotoLabel(clip, text, play);
+      return;
+    }
+    frame = Value::Num(number);
+  }
+  if (!clip || !clip->clip) return;
+  double number = vm_.ToNumber(frame);
+  if (std::isnan(number)) return;
+  int index = static_cast<int>(std::max(1.0, std::min(number, 65535.0))) - 1 + bias;
+  vm_.ClipGotoFrame(clip, index, play);
+}
+
+void Interpreter::SetTarget(const Value& path) {
+  Object* base = act_.baseClip ? act_.baseClip : vm_.root;
+  Object* clip = base;
+  if (path.IsObject()) {
+    clip = path.object;
+  } else {
+    std::string text = vm_.ToString(path);
+    if (!text.empty()) clip = vm_.ResolveTargetPath(base, text, act_.scope);
+  }
+  if (!clip) clip = base;
+  act_.target = clip;
+  Scope* scope = act_.scope;
+  std::vector<Scope*> above;
+  while (scope && scope->kind != ScopeKind::Target) {
+    above.push_back(scope);
+    scope = scope->parent;
+  }
+  if (!scope) return;
+  Scope* rebuilt = vm_.heap.Make<Scope>(ScopeKind::Target, clip, scope->parent);
+  for (auto it = above.rbegin(); it != above.rend(); ++it)
+    rebuilt = vm_.heap.Make<Scope>((*it)->kind, (*it)->object, rebuilt);
+  act_.scope = rebuilt;
+}
+
+void Interpreter::CallFrame(const Value& frame) {
+  Object* clip = act_.target;
+  std::string text = vm_.ToString(frame);
+  size_t colon = text.rfind(':');
+  if (colon != std::string::npos) {
+    clip = vm_.ResolveTargetPath(act_.target, text.substr(0, colon), act_.scope);
+    text = text.substr(colon + 1);
+  }
+  if (!clip || !clip->clip || !clip->clip->timeline) return;
+  double number = StringToNumber(text, 5);
+  int index = std::isnan(number) ? vm_.FindLabel(clip, text) : ClampToInt(number) - 1;
+  const auto& frames = clip->clip->timeline->frames;
+  if (index < 0 || index >= static_cast<int>(frames.size())) return;
+  for (const Code& code : frames[index].actions) {
+    Activation nested;
+    nested.code = code;
+    nested.end = code->size();
+    nested.scope = vm_.heap.Make<Scope>(ScopeKind::Target, clip,
+                                        vm_.heap.Make<Scope>(ScopeKind::Global, vm_.global, nullptr));
+    nested.thisValue = Value::Obj(clip);
+    nested.target = nested.baseClip = clip;
+    nested.registers = vm_.globalRegisters;
+    nested.registerCount = 4;
+    Execute(vm_, nested);
+  }
+}
+
+void Interpreter::Enumerate(const Value& value) {
+  Push(Value::Null());
+  if (!value.IsObject()) return;
+  std::vector<std::string> keys = vm_.EnumerableKeys(value.object);
+  for (auto it = keys.rbegin(); it != keys.rend(); ++it) Push(Value::Str(*it));
+}
+
+Value Interpreter::Compare(const Value& a, const Value& b) {
+  Value pa = vm_.ToPrimitive(a), pb = vm_.ToPrimitive(b);
+  if (pa.IsString() && pb.IsString()) return Value::Bool(pa.string < pb.string);
+  double x = vm_.ToNumber(pa), y = vm_.ToNumber(pb);
+  if (std::isnan(x) || std::isnan(y)) return Value::Undefined();
+  return Value::Bool(x < y);
+}
+
+bool Interpreter::StrictEquals(const Value& a, const Value& b) {
+  if (a.type != b.type) return false;
+  switch (a.type) {
+    case ValueType::Undefined:
+    case ValueType::Null:
+      return true;
+    case ValueType::Boolean:
+      return a.boolean == b.boolean;
+    case ValueType::Number:
+      return a.number == b.number;
+    case ValueType::String:
+      return a.string == b.string;
+    case ValueType::Object:
+      return a.object == b.object;
+  }
+  return false;
+}
+
+bool Interpreter::LooseEquals(const Value& a, const Value& b) {
+  if (a.type == b.type) return StrictEquals(a, b);
+  if (a.IsNullish() && b.IsNullish()) return true;
+  if (a.IsNullish() || b.IsNullish()) return false;
+  if (a.IsNumber() && b.IsString()) return a.number == vm_.ToNumber(b);
+  if (a.IsString() && b.IsNumber()) return vm_.ToNumber(a) == b.number;
+  if (a.IsBool()) return LooseEquals(Value::Num(a.boolean ? 1 : 0), b);
+  if (b.IsBool()) return LooseEquals(a, Value::Num(b.boolean ? 1 : 0));
+  if (b.IsObject()) {
+    Value pb = vm_.ToPrimitive(b);
+    if (pb.IsObject()) return false;
+    return LooseEquals(a, pb);
+  }
+  if (a.IsObject()) {
+    Value pa = vm_.ToPrimitive(a);
+    if (pa.IsObject()) return false;
+    return LooseEquals(pa, b);
+  }
+  return false;
+}
+
+Value Interpreter::Add2(const Value& a, const Value& b) {
+  Value pa = vm_.ToPrimitive(a), pb = vm_.ToPrimitive(b);
+  if (pa.IsString() || pb.IsString())
+    return Value::Str(vm_.CheckedString(vm_.ToString(pa) + vm_.ToString(pb)));
+  return Value::Num(vm_.ToNumber(pa) + vm_.ToNumber(pb));
+}
+
+Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Value& result,
+                       size_t& exitPc) {
+  switch (op) {
+    case 0x04:  // NextFrame
+      if (act_.target && act_.target->clip)
+        vm_.ClipGotoFrame(act_.target, act_.target->clip->currentFrame + 1, false);
+      break;
+    case 0x05:  // PrevFrame
+      if (act_.target && act_.target->clip)
+        vm_.ClipGotoFrame(act_.target, std::max(0, act_.target->clip->currentFrame - 1), false);
+      break;
+    case 0x06:  // Play
+      if (act_.target && act_.target->clip) act_.target->clip->playing = true;
+      break;
+    case 0x07:  // Stop
+      if (act_.target && act_.target->clip) act_.target->clip->playing = false;
+      break;
+    case 0x08:  // ToggleQuality
+    case 0x09:  // StopSounds
+      break;
+    case 0x0A: {  // Add
+      double a = PopNumber(), b = PopNumber();
+      Push(Value::Num(b + a));
+      break;
+    }
+    case 0x0B: {  // Subtract
+      double a = PopNumber(), b = PopNumber();
+      Push(Value::Num(b - a));
+      break;
+    }
+    case 0x0C: {  // Multiply
+      double a = PopNumber(), b = PopNumber();
+      Push(Value::Num(b * a));
+      break;
+    }
+    case 0x0D: {  // Divide
+      double a = PopNumber(), b = PopNumber();
+      if (a == 0 && vm_.version < 5)
+        Push(Value::Str("#ERROR#"));
+      else
+        Push(Value::Num(b / a));
+      break;
+    }
+    case 0x0E: {  // Equals
+      double a = PopNumber(), b = PopNumber();
+      Push(BoolV1(b == a));
+      break;
+    }
+    case 0x0F: {  // Less
+      double a = PopNumber(), b = PopNumber();
+      Push(BoolV1(b < a));
+      break;
+    }
+    case 0x10: {  // And
+      bool a = vm_.ToBoolean(Pop()), b = vm_.ToBoolean(Pop());
+      Push(BoolV1(a && b));
+      break;
+    }
+    case 0x11: {  // Or
+      bool a = vm_.ToBoolean(Pop()), b = vm_.ToBoolean(Pop());
+      Push(BoolV1(a || b));
+      break;
+    }
+    case 0x12:  // Not
+      Push(BoolV1(!vm_.ToBoolean(Pop())));
+      break;
+    case 0x13: {  // StringEquals
+      std::string a = PopString(), b = PopString();
+      Push(BoolV1(b == a));
+      break;
+    }
+    case 0x14:  // StringLength
+    case 0x31: {  // MBStringLength
+      std::string text = PopString();
+      Push(Value::Num(static_cast<double>(CharOffsets(text, Utf8()).size() - 1)));
+      break;
+    }
+    case 0x15:    // StringExtract
+    case 0x35: {  // MBStringExtract
+      double count = PopNumber(), index = PopNumber();
+      std::string text = PopString();
+      auto offsets = CharOffsets(text, Utf8());
+      double chars = static_cast<double>(offsets.size() - 1);
+      double start = std::isnan(index) ? 0 : std::max(0.0, std::min(chars, index - 1));
+      double take = (std::isnan(count) || count < 0) ? chars - start : std::min(count, chars - start);
+      size_t from = offsets[static_cast<size_t>(start)];
+      size_t to = offsets[static_cast<size_t>(start + take)];
+      Push(Value::Str(text.substr(from, to - from)));
+      break;
+    }
+    case 0x17:  // Pop
+      Pop();
+      break;
+    case 0x18: {  // ToInteger
+      double number = PopNumber();
+      Push(Value::Num(std::isnan(number) ? 0 : std::trunc(number)));
+      break;
+    }
+    case 0x1C:  // GetVariable
+      Push(GetVariable(PopString()));
+      break;
+    case 0x1D: {  // SetVariable
+      Value value = Pop();
+      std::string name = PopString();
+      vm_.SetVariable(act_.scope, act_.target, name, std::move(value));
+      break;
+    }
+    case 0x20:  // SetTarget2
+      SetTarget(Pop());
+      break;
+    case 0x21: {  // StringAdd
+      std::string a = PopString(), b = PopString();
+      Push(Value::Str(vm_.CheckedString(b + a)));
+      break;
+    }
+    case 0x22: {  // GetProperty
+      double index = PopNumber();
+      Value path = Pop();
+      Object* clip = path.IsObject() ? path.object
+                                     : vm_.ResolveTargetPath(act_.target, vm_.ToString(path), act_.scope);
+      if (vm_.ToString(path).empty() && !path.IsObject()) clip = act_.target;
+      Push(clip && clip->clip ? vm_.ClipProperty(clip, ClampToInt(index)) : Value());
+      break;
+    }
+    case 0x23: {  // SetProperty
+      Value value = Pop();
+      double index = PopNumber();
+      Value path = Pop();
+      Object* clip = path.IsObject() ? path.object
+                                     : vm_.ResolveTargetPath(act_.target, vm_.ToString(path), act_.scope);
+      if (vm_.ToString(path).empty() && !path.IsObject()) clip = act_.target;
+      if (clip && clip->clip) vm_.SetClipProperty(clip, ClampToInt(index), value);
+      break;
+    }
+    case 0x24: {  // CloneSprite
+      double depth = PopNumber();
+      std::string name = PopString();
+      Value source = Pop();
+      Object* clip = source.IsObject() ? source.object
+                                       : vm_.ResolveTargetPath(act_.target, vm_.ToString(source), act_.scope);
+      vm_.CallMethod(Value::Obj(clip), "duplicateMovieClip",
+                     std::vector<Value>{Value::Str(name), Value::Num(depth - 16384)});
+      break;
+    }
+    case 0x25: {  // RemoveSprite
+      Value source = Pop();
+      Object* clip = source.IsObject() ? source.object
+                                       : vm_.ResolveTargetPath(act_.target, vm_.ToString(source), act_.scope);
+      if (clip) vm_.CallMethod(Value::Obj(clip), "removeMovieClip", {});
+      break;
+    }
+    case 0x26: {  // Trace
+      Value value = Pop();
+      vm_.Trace(value.IsUndefined() ? "undefined" : vm_.ToString(value));
+      break;
+    }
+    case 0x27: {  // StartDrag
+      Pop();
+      bool lock = vm_.ToBoolean(Pop());
+      (void)lock;
+      if (vm_.ToBoolean(Pop()))
+        for (int i = 0; i < 4; ++i) Pop();
+      break;
+    }
+    case 0x28:  // EndDrag
+      break;
+    case 0x29: {  // StringLess
+      std::string a = PopString(), b = PopString();
+      Push(BoolV1(b < a));
+      break;
+    }
+    case 0x68: {  // StringGreater
+      std::string a = PopString(), b = PopString();
+      Push(BoolV1(b > a));
+      break;
+    }
+    case 0x2A:  // Throw
+      throw ScriptThrow{Pop()};
+    case 0x2B: {  // CastOp
+      Value object = Pop();
+      Value constructor = Pop();
+      bool ok = object.IsObject() && constructor.IsObject() && vm_.InstanceOf(object, constructor.object);
+      Push(ok ? object : Value::Null());
+      break;
+    }
+    case 0x2C: {  // ImplementsOp
+      Value constructor = Pop();
+      double count = PopNumber();
+      for (double i = 0; i < count && !stack_.empty(); ++i) Pop();
+      (void)constructor;
+      break;
+    }
+    case 0x30: {  // RandomNumber
+      double max = PopNumber();
+      int32_t limit = ToInt32(max);
+      Push(Value::Num(limit > 0 ? static_cast<double>(Random()() % static_cast<uint32_t>(limit)) : 0));
+      break;
+    }
+    case 0x32:    // CharToAscii
+    case 0x36: {  // MBCharToAscii
+      std::string text = PopString();
+      if (text.empty())
+        Push(vm_.version >= 7 ? Value::Num(std::numeric_limits<double>::quiet_NaN()) : Value::Num(0));
+      else
+        Push(Value::Num(DecodeChar(text, Utf8() || op == 0x36)));
+      break;
+    }
+    case 0x33:    // AsciiToChar
+    case 0x37: {  // MBAsciiToChar
+      uint32_t code = ToUint32(PopNumber()) & 0xFFFF;
+      Push(Value::Str(code == 0 ? std::string() : EncodeChar(code, Utf8() || op == 0x37)));
+      break;
+    }
+    case 0x34:  // GetTime
+      Push(Value::Num(Now()));
+      break;
+    case 0x3A: {  // Delete
+      std::string name = PopString();
+      Value object = Pop();
+      Push(Value::Bool(object.IsObject() && vm_.DeleteMember(object.object, name)));
+      break;
+    }
+    case 0x3B: {  // Delete2
+      std::string name = PopString();
+      bool deleted = false;
+      for (Scope* scope = act_.scope; scope; scope = scope->parent) {
+        if (vm_.HasProperty(scope->object, name)) {
+          deleted = vm_.DeleteMember(scope->object, name);
+          break;
+        }
+      }
+      Push(Value::Bool(deleted));
+      break;
+    }
+    case 0x3C: {  // DefineLocal
+      Value value = Pop();
+      DefineLocal(PopString(), std::move(value));
+      break;
+    }
+    case 0x41: {  // DefineLocal2
+      std::string name = PopString();
+      Scope* scope = act_.scope;
+      while (scope && scope->kind == ScopeKind::With) scope = scope->parent;
+      Object* object = scope ? scope->object : act_.target;
+      if (object && !object->FindOwn(name, vm_.CaseSensitive())) vm_.PutProperty(object, name, Value());
+      break;
+    }
+    case 0x3D: {  // CallFunction
+      std::string name = PopString();
+      std::vector<Value> args = PopArgs();
+      Value function = GetVariable(name);
+      Push(vm_.Call(function, Value::Obj(act_.target), args));
+      break;
+    }
+    case 0x3E:  // Return
+      result = Pop();
+      return Flow::Return;
+    case 0x3F: {  // Modulo
+      double a = PopNumber(), b = PopNumber();
+      Push(Value::Num(std::fmod(b, a)));
+      break;
+    }
+    case 0x40: {  // NewObject
+      std::string name = PopString();
+      std::vector<Value> args = PopArgs();
+      Push(vm_.Construct(GetVariable(name), args));
+      break;
+    }
+    case 0x42: {  // InitArray
+      std::vector<Value> items = PopArgs();
+      Push(Value::Obj(vm_.NewArray(items)));
+      break;
+    }
+    case 0x43: {  // InitObject
+      double count = PopNumber();
+      Object* object = vm_.NewObject();
+      for (double i = 0; i < count && !stack_.empty(); ++i) {
+        Value value = Pop();
+        std::string name = PopString();
+        vm_.PutProperty(object, name, std::move(value));
+      }
+      Push(Value::Obj(object));
+      break;
+    }
+    case 0x44:  // TypeOf
+      Push(Value::Str(vm_.TypeOf(Pop())));
+      break;
+    case 0x45: {  // TargetPath
+      Value value = Pop();
+      if (value.IsObject() && value.object->clip)
+        Push(Value::Str(vm_.TargetPath(value.object)));
+      else
+        Push(Value());
+      break;
+    }
+    case 0x46:  // Enumerate
+      Enumerate(GetVariable(PopString()));
+      break;
+    case 0x55:  // Enumerate2
+      Enumerate(Pop());
+      break;
+    case 0x47: {  // Add2
+      Value a = Pop(), b = Pop();
+      Push(Add2(b, a));
+      break;
+    }
+    case 0x48: {  // Less2
+      Value a = Pop(), b = Pop();
+      Push(Compare(b, a));
+      break;
+    }
+    case 0x67: {  // Greater
+      Value a = Pop(), b = Pop();
+      Push(Compare(a, b));
+      break;
+    }
+    case 0x49: {  // Equals2
+      Value a = Pop(), b = Pop();
+      Push(Value::Bool(LooseEquals(b, a)));
+      break;
+    }
+    case 0x66: {  // StrictEquals
+      Value a = Pop(), b = Pop();
+      Push(Value::Bool(StrictEquals(b, a)));
+      break;
+    }
+    case 0x4A:  // ToNumber
+      Push(Value::Num(PopNumber()));
+      break;
+    case 0x4B:  // ToString
+      Push(Value::Str(PopString()));
+      break;
+    case 0x4C: {  // PushDuplicate
+      Value top = stack_.empty() ? Value() : stack_.back();
+      Push(std::move(top));
+      break;
+    }
+    case 0x4D: {  // StackSwap
+      Value a = Pop(), b = Pop();
+      Push(std::move(a));
+      Push(std::move(b));
+      break;
+    }
+    case 0x4E: {  // GetMember
+      Value name = Pop();
+      Value object = Pop();
+      Push(vm_.GetMember(object, vm_.ToString(name)));
+      break;
+    }
+    case 0x4F: {  // SetMember
+      Value value = Pop();
+      Value name = Pop();
+      Value object = Pop();
+      vm_.SetMember(object, vm_.ToString(name), std::move(value));
+      break;
+    }
+    case 0x50:  // Increment
+      Push(Value::Num(PopNumber() + 1));
+      break;
+    case 0x51:  // Decrement
+      Push(Value::Num(PopNumber() - 1));
+      break;
+    case 0x52: {  // CallMethod
+      Value name = Pop();
+      Value object = Pop();
+      std::vector<Value> args = PopArgs();
+      if (name.IsNullish() || (name.IsString() && name.string.empty())) {
+        Push(vm_.Call(object, Value::Obj(act_.target), args));
+      } else {
+        Push(vm_.CallMethod(object, vm_.ToString(name), args));
+      }
+      break;
+    }
+    case 0x53: {  // NewMethod
+      Value name = Pop();
+      Value object = Pop();
+      std::vector<Value> args = PopArgs();
+      Value constructor = (name.IsNullish() || (name.IsString() && name.string.empty()))
+                              ? object
+                              : vm_.GetMember(object, vm_.ToString(name));
+      Push(vm_.Construct(constructor, args));
+      break;
+    }
+    case 0x54: {  // InstanceOf
+      Value constructor = Pop();
+      Value object = Pop();
+      Push(Value::Bool(constructor.IsObject() && vm_.InstanceOf(object, constructor.object)));
+      break;
+    }
+    case 0x60:
+    case 0x61:
+    case 0x62:
+    case 0x63:
+    case 0x64:
+    case 0x65: {  // bitwise and shifts
+      int32_t a = ToInt32(PopNumber()), b = ToInt32(PopNumber());
+      double out = 0;
+      switch (op) {
+        case 0x60: out = b & a; break;
+        case 0x61: out = b | a; break;
+        case 0x62: out = b ^ a; break;
+        case 0x63: out = static_cast<int32_t>(static_cast<uint32_t>(b) << (a & 31)); break;
+        case 0x64: out = b >> (a & 31); break;
+        default: out = static_cast<uint32_t>(b) >> (a & 31); break;
+      }
+      Push(Value::Num(out));
+      break;
+    }
+    case 0x69: {  // Extends
+      Value superclass = Pop();
+      Value subclass = Pop();
+      if (!superclass.IsObject() || !subclass.IsObject()) break;
+      Object* prototype = vm_.NewObject(nullptr);
+      prototype->Define("__proto__", vm_.GetMember(superclass, "prototype"), kDontEnum);
+      prototype->Define("__constructor__", superclass, kDontEnum);
+      vm_.SetMember(subclass, "prototype", Value::Obj(prototype));
+      break;
+    }
+    case 0x81:  // GotoFrame
+      if (act_.target && act_.target->clip) vm_.ClipGotoFrame(act_.target, r.U16(), false);
+      break;
+    case 0x83: {  // GetURL
+      std::string url = r.CString();
+      std::string targetName = r.CString();
+      GetUrl(url, targetName);
+      break;
+    }
+    case 0x87: {  // StoreRegister
+      uint8_t index = r.U8();
+      if (index < act_.registerCount) act_.registers[index] = stack_.empty() ? Value() : stack_.back();
+      break;
+    }
+    case 0x88:  // ConstantPool
+      PushConstants(r);
+      break;
+    case 0x8A:  // WaitForFrame: every frame is loaded once the movie is
+      r.U16();
+      r.U8();
+      break;
+    case 0x8D:  // WaitForFrame2
+      r.U8();
+      Pop();
+      break;
+    case 0x8B:  // SetTarget
+      SetTarget(Value::Str(r.CString()));
+      break;
+    case 0x8C:  // GotoLabel
+      if (act_.target && act_.target->clip) vm_.ClipGotoLabel(act_.target, r.CString(), false);
+      break;
+    case 0x8E:  // DefineFunction2
+    case 0x9B:  // DefineFunction
+      DefineFunction(r, next, target, op == 0x8E);
+      break;
+    case 0x8F:  // Try
+      return DoTry(r, next, target, result, exitPc);
+    case 0x94: {  // With
+      size_t size = r.U16();
+      Value object = Pop();
+      size_t blockEnd = next + size;
+      if (!object.IsObject()) {
+        target = blockEnd;
+        break;
+      }
+      Scope* saved = act_.scope;
+      act_.scope = vm_.heap.Make<Scope>(ScopeKind::With, object.object, saved);
+      Flow flow;
+      try {
+        flow = RunBlock(next, blockEnd, blockEnd, target, result, exitPc);
+      } catch (...) {
+        act_.scope = saved;
+        throw;
+      }
+      act_.scope = saved;
+      return flow;
+    }
+    case 0x96:  // Push
+      while (!r.AtEnd()) {
+        uint8_t type = r.U8();
+        switch (type) {
+          case 0: Push(Value::Str(r.CString())); break;
+          case 1: Push(Value::Num(r.F32())); break;
+          case 2: Push(Value::Null()); break;
+          case 3: Push(Value()); break;
+          case 4: {
+            uint8_t index = r.U8();
+            Push(index < act_.registerCount ? act_.registers[index] : Value());
+            break;
+          }
+          case 5: Push(Value::Bool(r.U8() != 0)); break;
+          case 6: Push(Value::Num(r.F64())); break;
+          case 7: Push(Value::Num(static_cast<int32_t>(r.U32()))); break;
+          case 8:
+          case 9: {
+            size_t index = type == 8 ? r.U8() : r.U16();
+            const auto& pool = act_.constantPool;
+            Push(pool && index < pool->size() ? Value::Str((*pool)[index]) : Value());
+            break;
+          }
+          default:
+            return Flow::End;
+        }
+      }
+      break;
+    case 0x99:  // Jump
+      target = next + r.S16();
+      break;
+    case 0x9A: {  // GetURL2
+      r.U8();
+      std::string targetName = PopString();
+      std::string url = PopString();
+      GetUrl(url, targetName);
+      break;
+    }
+    case 0x9D: {  // If
+      int16_t offset = r.S16();
+      if (vm_.ToBoolean(Pop())) target = next + offset;
+      break;
+    }
+    case 0x9E:  // Call
+      CallFrame(Pop());
+      break;
+    case 0x9F:  // GotoFrame2
+      GotoFrame2(r);
+      break;
+    default:
+      break;
+  }
+  return Flow::Normal;
+}
+
+}  // namespace
+
+Value Execute(Vm& vm, Activation& activation) {
+  ++vm.runDepth;
+  struct Leave {
+    Vm& vm;
+    ~Leave() { --vm.runDepth; }
+  } leave{vm};
+  return Interpreter(vm, activation).Run();
+}
+
+}  // namespace vantrel::player

@@ -1,0 +1,314 @@
+#include "core/player/movie.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+
+#include "core/player/swf_reader.h"
+
+namespace vantrel::player {
+namespace {
+
+constexpr size_t kHeaderBytes = 8;
+constexpr size_t kMaxMovieBytes = 256u << 20;
+constexpr int kMaxSpriteNesting = 8;
+
+enum TagCode : int {
+  kEnd = 0,
+  kShowFrame = 1,
+  kDefineShape = 2,
+  kPlaceObject = 4,
+  kRemoveObject = 5,
+  kDefineBits = 6,
+  kDefineButton = 7,
+  kSetBackgroundColor = 9,
+  kDefineText = 11,
+  kDoAction = 12,
+  kDefineShape2 = 22,
+  kPlaceObject2 = 26,
+  kRemoveObject2 = 28,
+  kDefineShape3 = 32,
+  kDefineText2 = 33,
+  kDefineButton2 = 34,
+  kDefineEditText = 37,
+  kDefineSprite = 39,
+  kFrameLabel = 43,
+  kDefineMorphShape = 46,
+  kDoInitAction = 59,
+  kPlaceObject3 = 70,
+  kDefineShape4 = 83,
+};
+
+std::vector<uint8_t> Inflate(std::span<const uint8_t> input, size_t expected) {
+  std::vector<uint8_t> output(expected);
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) throw SwfError{"cannot start decompressing the movie"};
+  stream.next_in = const_cast<Bytef*>(input.data());
+  stream.avail_in = static_cast<uInt>(input.size());
+  stream.next_out = output.data();
+  stream.avail_out = static_cast<uInt>(output.size());
+  int status = inflate(&stream, Z_FINISH);
+  size_t produced = stream.total_out;
+  inflateEnd(&stream);
+  if (status != Z_STREAM_END && status != Z_OK && status != Z_BUF_ERROR)
+    throw SwfError{"the compressed movie is corrupt"};
+  if (produced < expected) throw SwfError{"the compressed movie is truncated"};
+  return output;
+}
+
+Code CopyCode(std::span<const uint8_t> bytes) {
+  return std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end());
+}
+
+Matrix ReadMatrix(SwfReader& reader) {
+  Matrix matrix;
+  reader.AlignByte();
+  if (reader.UBits(1)) {
+    int bits = static_cast<int>(reader.UBits(5));
+    matrix.scaleX = reader.SBits(bits) / 65536.0;
+    matrix.scaleY = reader.SBits(bits) / 65536.0;
+  }
+  if (reader.UBits(1)) {
+    int bits = static_cast<int>(reader.UBits(5));
+    matrix.rotate0 = reader.SBits(bits) / 65536.0;
+    matrix.rotate1 = reader.SBits(bits) / 65536.0;
+  }
+  int bits = static_cast<int>(reader.UBits(5));
+  matrix.translateX = reader.SBits(bits);
+  matrix.translateY = reader.SBits(bits);
+  reader.AlignByte();
+  return matrix;
+}
+
+void SkipColorTransform(SwfReader& reader, bool alpha) {
+  reader.AlignByte();
+  bool hasAdd = reader.UBits(1);
+  bool hasMult = reader.UBits(1);
+  int bits = static_cast<int>(reader.UBits(4));
+  int fields = alpha ? 4 : 3;
+  if (hasMult)
+    for (int i = 0; i < fields; ++i) reader.SBits(bits);
+  if (hasAdd)
+    for (int i = 0; i < fields; ++i) reader.SBits(bits);
+  reader.AlignByte();
+}
+
+std::vector<ClipEventCode> ReadClipActions(SwfReader& reader, int version) {
+  std::vector<ClipEventCode> events;
+  reader.U16();
+  auto readFlags = [&]() -> uint32_t { return version <= 5 ? reader.U16() : reader.U32(); };
+  readFlags();
+  while (true) {
+    uint32_t flags = readFlags();
+    if (flags == 0) break;
+    uint32_t size = reader.U32();
+    auto body = reader.Bytes(size);
+    ClipEventCode event;
+    event.events = flags;
+    size_t skip = 0;
+    if (version > 5 && (flags & 0x00020000) && !body.empty()) {
+      event.keyCode = body[0];
+      skip = 1;
+    }
+    event.code = CopyCode(body.subspan(skip));
+    events.push_back(std::move(event));
+  }
+  return events;
+}
+
+DisplayCommand ReadPlaceObject2(SwfReader& reader, int version, bool third) {
+  DisplayCommand command;
+  uint8_t flags = reader.U8();
+  uint8_t flags3 = third ? reader.U8() : 0;
+  command.depth = reader.U16();
+  command.move = flags & 0x01;
+  if (third && (flags3 & 0x08)) reader.CString();
+  if (flags & 0x02) command.characterId = reader.U16();
+  if (flags & 0x04) {
+    command.hasMatrix = true;
+    command.matrix = ReadMatrix(reader);
+  }
+  if (flags & 0x08) SkipColorTransform(reader, true);
+  if (flags & 0x10) command.ratio = reader.U16();
+  if (flags & 0x20) {
+    command.hasName = true;
+    command.name = reader.CString();
+  }
+  if (flags & 0x40) reader.U16();
+  // Filters and blend modes come before clip actions in the third form; movies with them
+  // keep their display but lose the clip actions.
+  if ((flags & 0x80) && !(third && (flags3 & 0x07)))
+    command.clipEvents = ReadClipActions(reader, version);
+  return command;
+}
+
+DisplayCommand ReadPlaceObject(SwfReader& reader) {
+  DisplayCommand command;
+  command.characterId = reader.U16();
+  command.depth = reader.U16();
+  command.hasMatrix = true;
+  command.matrix = ReadMatrix(reader);
+  return command;
+}
+
+class TagParser {
+ public:
+  TagParser(Movie& movie) : movie_(movie) {}
+
+  void ParseTimeline(SwfReader& reader, TimelineDef& timeline, int nesting) {
+    FrameDef pending;
+    bool pendingUsed = false;
+    while (!reader.AtEnd()) {
+      if (reader.Remaining() < 2) throw SwfError{"the movie is truncated inside a tag header"};
+      uint16_t codeAndLength = reader.U16();
+      int code = codeAndLength >> 6;
+      uint32_t length = codeAndLength & 0x3F;
+      if (length == 0x3F) length = reader.U32();
+      if (length > reader.Remaining())
+        throw SwfError{"the movie is truncated: tag " + std::to_string(code) + " needs " +
+                       std::to_string(length) + " bytes, " + std::to_string(reader.Remaining()) +
+                       " remain"};
+      SwfReader body(reader.Bytes(length));
+      if (code == kEnd) break;
+      if (code == kShowFrame) {
+        timeline.frames.push_back(std::move(pending));
+        pending = FrameDef{};
+        pendingUsed = false;
+        continue;
+      }
+      pendingUsed |= ParseTag(code, body, timeline, pending, nesting);
+    }
+    if (pendingUsed) timeline.frames.push_back(std::move(pending));
+  }
+
+ private:
+  bool ParseTag(int code, SwfReader& body, TimelineDef& timeline, FrameDef& frame, int nesting) {
+    int version = movie_.header.version;
+    int frameIndex = static_cast<int>(timeline.frames.size());
+    switch (code) {
+      case kSetBackgroundColor: {
+        uint32_t r = body.U8(), g = body.U8(), b = body.U8();
+        movie_.backgroundColor = (r << 16) | (g << 8) | b;
+        return false;
+      }
+      case kDoAction:
+        frame.actions.push_back(CopyCode(body.Bytes(body.Remaining())));
+        return true;
+      case kDoInitAction:
+        body.U16();
+        frame.initActions.push_back(CopyCode(body.Bytes(body.Remaining())));
+        return true;
+      case kFrameLabel:
+        timeline.labels.emplace_back(body.CString(), frameIndex);
+        return false;
+      case kPlaceObject:
+        frame.commands.push_back(ReadPlaceObject(body));
+        return true;
+      case kPlaceObject2:
+      case kPlaceObject3:
+        frame.commands.push_back(ReadPlaceObject2(body, version, code == kPlaceObject3));
+        return true;
+      case kRemoveObject:
+        body.U16();
+        [[fallthrough]];
+      case kRemoveObject2: {
+        DisplayCommand command;
+        command.remove = true;
+        command.depth = body.U16();
+        frame.commands.push_back(command);
+        return true;
+      }
+      case kDefineSprite:
+        ParseSprite(body, nesting);
+        return false;
+      default:
+        NoteCharacter(code, body);
+        return false;
+    }
+  }
+
+  void ParseSprite(SwfReader& body, int nesting) {
+    if (nesting >= kMaxSpriteNesting) throw SwfError{"sprites are nested too deeply"};
+    int id = body.U16();
+    body.U16();
+    auto sprite = std::make_shared<TimelineDef>();
+    ParseTimeline(body, *sprite, nesting + 1);
+    movie_.characters[id] = CharacterKind::Sprite;
+    movie_.sprites[id] = std::move(sprite);
+  }
+
+  void NoteCharacter(int code, SwfReader& body) {
+    CharacterKind kind;
+    switch (code) {
+      case kDefineShape:
+      case kDefineShape2:
+      case kDefineShape3:
+      case kDefineShape4:
+      case kDefineMorphShape:
+      case kDefineBits:
+        kind = CharacterKind::Shape;
+        break;
+      case kDefineText:
+      case kDefineText2:
+      case kDefineEditText:
+        kind = CharacterKind::Text;
+        break;
+      case kDefineButton:
+      case kDefineButton2:
+        kind = CharacterKind::Button;
+        break;
+      default:
+        return;
+    }
+    if (body.Remaining() >= 2) movie_.characters[body.U16()] = kind;
+  }
+
+  Movie& movie_;
+};
+
+void ReadHeader(SwfReader& reader, MovieHeader& header) {
+  reader.AlignByte();
+  int bits = static_cast<int>(reader.UBits(5));
+  header.xMinTwips = reader.SBits(bits);
+  header.xMaxTwips = reader.SBits(bits);
+  header.yMinTwips = reader.SBits(bits);
+  header.yMaxTwips = reader.SBits(bits);
+  reader.AlignByte();
+  uint16_t rate = reader.U16();
+  header.frameRate = rate / 256.0;
+  header.frameCount = reader.U16();
+}
+
+}  // namespace
+
+std::shared_ptr<const Movie> ParseMovie(std::span<const uint8_t> bytes) {
+  if (bytes.size() < kHeaderBytes) throw SwfError{"not an SWF movie: the file is too short"};
+  bool compressed = bytes[0] == 'C';
+  if (!(bytes[0] == 'F' || compressed) || bytes[1] != 'W' || bytes[2] != 'S')
+    throw SwfError{"not an SWF movie: the signature is neither FWS nor CWS"};
+  auto movie = std::make_shared<Movie>();
+  movie->header.version = bytes[3];
+  movie->header.compressed = compressed;
+  size_t declared = bytes[4] | (bytes[5] << 8) | (bytes[6] << 16) | (size_t(bytes[7]) << 24);
+  if (declared < kHeaderBytes) throw SwfError{"the movie's declared length is shorter than its header"};
+  if (declared > kMaxMovieBytes) throw SwfError{"the movie's declared length is too large"};
+
+  std::vector<uint8_t> inflated;
+  std::span<const uint8_t> body;
+  if (compressed) {
+    inflated = Inflate(bytes.subspan(kHeaderBytes), declared - kHeaderBytes);
+    body = inflated;
+  } else {
+    if (bytes.size() < declared)
+      throw SwfError{"the movie is truncated: its header declares " + std::to_string(declared) +
+                     " bytes, the file has " + std::to_string(bytes.size())};
+    body = bytes.subspan(kHeaderBytes, declared - kHeaderBytes);
+  }
+  movie->byteLength = declared;
+  SwfReader reader(body);
+  ReadHeader(reader, movie->header);
+  TagParser(*movie).ParseTimeline(reader, movie->root, 0);
+  return movie;
+}
+
+}  // namespace vantrel::player

@@ -1,0 +1,66 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/player/engine.h"
+
+namespace vantrel::player {
+
+// One block of action bytecode; shared so running code outlives any reload or display change.
+using Code = std::shared_ptr<const std::vector<uint8_t>>;
+
+struct Matrix {
+  double scaleX = 1, scaleY = 1, rotate0 = 0, rotate1 = 0;
+  double translateX = 0, translateY = 0;  // twips
+};
+
+struct ClipEventCode {
+  uint32_t events = 0;  // the 32-bit event flag layout
+  uint8_t keyCode = 0;
+  Code code;
+};
+
+// PlaceObject/PlaceObject2/RemoveObject as the timeline applies them.
+struct DisplayCommand {
+  bool remove = false;
+  int depth = 0;
+  bool move = false;
+  int characterId = -1;
+  bool hasName = false;
+  std::string name;
+  bool hasMatrix = false;
+  Matrix matrix;
+  int ratio = -1;
+  std::vector<ClipEventCode> clipEvents;
+};
+
+struct FrameDef {
+  std::vector<DisplayCommand> commands;
+  std::vector<Code> actions;
+  std::vector<Code> initActions;
+};
+
+struct TimelineDef {
+  std::vector<FrameDef> frames;
+  std::vector<std::pair<std::string, int>> labels;  // frame label and its frame, from 0
+};
+
+enum class CharacterKind { Sprite, Shape, Text, Button, Other };
+
+struct Movie {
+  MovieHeader header;
+  uint32_t backgroundColor = 0xFFFFFF;
+  size_t byteLength = 0;  // bytes of the movie after decompression, header included
+  TimelineDef root;
+  std::unordered_map<int, std::shared_ptr<const TimelineDef>> sprites;
+  std::unordered_map<int, CharacterKind> characters;
+};
+
+// Parses FWS and CWS movies; throws SwfError with a message a user can act on.
+std::shared_ptr<const Movie> ParseMovie(std::span<const uint8_t> bytes);
+
+}  // namespace vantrel::player

@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "core/player/engine.h"
+
+namespace vantrel::player {
+
+// Bounds-checked little-endian reader over SWF bytes; running past the end throws SwfError.
+class SwfReader {
+ public:
+  explicit SwfReader(std::span<const uint8_t> data) : data_(data) {}
+
+  uint8_t U8();
+  uint16_t U16();
+  uint32_t U32();
+  int16_t S16() { return static_cast<int16_t>(U16()); }
+  float F32();
+  double F64();  // the action format stores the high word first
+  std::string CString();
+  std::span<const uint8_t> Bytes(size_t count);
+  void Skip(size_t count) { Bytes(count); }
+
+  uint32_t UBits(int count);
+  int32_t SBits(int count);
+  void AlignByte() { bitCount_ = 0; }
+
+  size_t Pos() const { return pos_; }
+  size_t Remaining() const { return data_.size() - pos_; }
+  bool AtEnd() const { return pos_ >= data_.size(); }
+
+ private:
+  void Need(size_t count) const;
+
+  std::span<const uint8_t> data_;
+  size_t pos_ = 0;
+  uint8_t bitBuffer_ = 0;
+  int bitCount_ = 0;
+};
+
+}  // namespace vantrel::player

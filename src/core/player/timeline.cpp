@@ -1,0 +1,453 @@
+#include "core/player/vm.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "core/player/interpreter.h"
+
+namespace vantrel::player {
+namespace {
+
+constexpr uint32_t kEventLoad = 0x0001;
+constexpr uint32_t kEventEnterFrame = 0x0002;
+constexpr uint32_t kEventUnload = 0x0004;
+
+// What the timeline puts at one depth at a given frame.
+struct Placement {
+  int key = -1;
+  const DisplayCommand* command = nullptr;
+  Matrix matrix;
+  std::string name;
+  bool hasName = false;
+};
+
+std::map<int, Placement> SimulateTimeline(const TimelineDef& timeline, int frame) {
+  std::map<int, Placement> depths;
+  for (int f = 0; f <= frame && f < static_cast<int>(timeline.frames.size()); ++f) {
+    const auto& commands = timeline.frames[f].commands;
+    for (size_t i = 0; i < commands.size(); ++i) {
+      const DisplayCommand& command = commands[i];
+      if (command.remove) {
+        depths.erase(command.depth);
+        continue;
+      }
+      auto it = depths.find(command.depth);
+      bool replace = !command.move || (command.characterId >= 0 && it != depths.end() &&
+                                       it->second.command->characterId != command.characterId);
+      if (command.move && it == depths.end()) {
+        if (command.characterId < 0) continue;
+        replace = true;
+      }
+      if (replace) {
+        Placement placement;
+        placement.key = f * 65536 + static_cast<int>(i);
+        placement.command = &command;
+        placement.matrix = command.matrix;
+        placement.hasName = command.hasName;
+        placement.name = command.name;
+        if (command.move && it != depths.end() && !command.hasMatrix)
+          placement.matrix = it->second.matrix;
+        depths[command.depth] = placement;
+        continue;
+      }
+      if (command.hasMatrix) it->second.matrix = command.matrix;
+      if (command.hasName) {
+        it->second.hasName = true;
+        it->second.name = command.name;
+      }
+    }
+  }
+  return depths;
+}
+
+bool Named(const Object* child) {
+  CharacterKind kind = child->clip->character;
+  return kind == CharacterKind::Sprite || kind == CharacterKind::Button || kind == CharacterKind::Text;
+}
+
+}  // namespace
+
+Object* Vm::Parent(Object* clip) const { return clip && clip->clip ? clip->clip->parent : nullptr; }
+
+Object* Vm::NewClip(std::shared_ptr<const TimelineDef> timeline, Object* parent, std::string name,
+                    int depth) {
+  Object* clip = NewObject(clipProto);
+  clip->kind = ObjectKind::Clip;
+  clip->clip = std::make_unique<ClipState>();
+  clip->clip->timeline = std::move(timeline);
+  clip->clip->parent = parent;
+  clip->clip->name = std::move(name);
+  clip->clip->depth = depth;
+  if (parent) parent->clip->children[depth] = clip;
+  return clip;
+}
+
+void Vm::RunCode(const Code& code, Object* clip) {
+  if (!code || !clip || (clip->clip && clip->clip->removed)) return;
+  Activation act;
+  act.code = code;
+  act.end = code->size();
+  act.scope = heap.Make<Scope>(ScopeKind::Target, clip, heap.Make<Scope>(ScopeKind::Global, global, nullptr));
+  act.thisValue = Value::Obj(clip);
+  act.target = act.baseClip = clip;
+  act.registers = globalRegisters;
+  act.registerCount = 4;
+  int savedDepth = callDepth;
+  try {
+    Execute(*this, act);
+  } catch (const ScriptThrow&) {
+  } catch (const ScriptAbort&) {
+  } catch (const SwfError&) {
+  }
+  callDepth = savedDepth;
+}
+
+void Vm::DrainQueue() {
+  if (runDepth > 0) return;
+  while (!queue.empty()) {
+    QueuedAction action = std::move(queue.front());
+    queue.pop_front();
+    RunCode(action.code, action.clip);
+  }
+}
+
+void Vm::QueueEvent(Object* clip, uint32_t event) {
+  for (const ClipEventCode& handler : clip->clip->clipEvents)
+    if (handler.events & event) queue.push_back({clip, handler.code});
+}
+
+// Brings the clip's children in line with the timeline at the frame and queues its actions.
+void Vm::ShowFrame(Object* clip, int frame) {
+  ClipState& state = *clip->clip;
+  if (!state.timeline || frame < 0 || frame >= state.TotalFrames()) return;
+  state.currentFrame = frame;
+  auto wanted = SimulateTimeline(*state.timeline, frame);
+  std::vector<Object*> created;
+  for (auto it = state.children.begin(); it != state.children.end();) {
+    Object* child = it->second;
+    auto want = wanted.find(it->first);
+    bool keep = child->clip->placedByScript ||
+                (want != wanted.end() && want->second.key == child->clip->placeKey);
+    if (keep) {
+      ++it;
+      continue;
+    }
+    child->clip->removed = true;
+    QueueEvent(child, kEventUnload);
+    it = state.children.erase(it);
+  }
+  for (auto& [depth, placement] : wanted) {
+    auto existing = state.children.find(depth);
+    if (existing != state.children.end()) {
+      Object* child = existing->second;
+      if (child->clip->placedByScript) continue;
+      child->clip->matrix = placement.matrix;
+      if (placement.hasName) child->clip->name = placement.name;
+      continue;
+    }
+    const DisplayCommand& command = *placement.command;
+    std::shared_ptr<const TimelineDef> timeline;
+    CharacterKind kind = CharacterKind::Other;
+    if (auto sprite = movie->sprites.find(command.characterId); sprite != movie->sprites.end()) {
+      timeline = sprite->second;
+      kind = CharacterKind::Sprite;
+    } else if (auto character = movie->characters.find(command.characterId);
+               character != movie->characters.end()) {
+      kind = character->second;
+    }
+    std::string name =
+        placement.hasName ? placement.name : "instance" + std::to_string(++instanceCount);
+    Object* child = NewClip(timeline, clip, name, depth);
+    child->clip->character = kind;
+    child->clip->placeKey = placement.key;
+    child->clip->matrix = placement.matrix;
+    child->clip->clipEvents = command.clipEvents;
+    created.push_back(child);
+  }
+  for (const Code& code : state.timeline->frames[frame].initActions) queue.push_back({clip, code});
+  for (const Code& code : state.timeline->frames[frame].actions) queue.push_back({clip, code});
+  for (Object* child : created) {
+    QueueEvent(child, kEventLoad);
+    if (child->clip->timeline) ShowFrame(child, 0);
+  }
+}
+
+void Vm::ClipGotoFrame(Object* clip, int frame, bool play) {
+  ClipState& state = *clip->clip;
+  state.playing = play;
+  if (!state.timeline) return;
+  frame = std::clamp(frame, 0, std::max(0, state.TotalFrames() - 1));
+  if (frame == state.currentFrame) return;
+  ShowFrame(clip, frame);
+}
+
+int Vm::FindLabel(Object* clip, std::string_view label) {
+  if (!clip->clip->timeline) return -1;
+  for (const auto& [name, frame] : clip->clip->timeline->labels)
+    if (EqualsIgnoreCase(name, label)) return frame;
+  return -1;
+}
+
+bool Vm::ClipGotoLabel(Object* clip, std::string_view label, bool play) {
+  int frame = FindLabel(clip, label);
+  if (frame < 0) return false;
+  ClipGotoFrame(clip, frame, play);
+  return true;
+}
+
+void Vm::AdvanceTree(Object* clip, bool loop) {
+  ClipState& state = *clip->clip;
+  if (state.removed) return;
+  std::vector<Object*> children;
+  for (auto it = state.children.rbegin(); it != state.children.rend(); ++it)
+    children.push_back(it->second);
+  QueueEvent(clip, kEventEnterFrame);
+  int total = state.TotalFrames();
+  if (state.playing && state.timeline && total > 1) {
+    int next = state.currentFrame + 1;
+    if (next >= total) {
+      if (clip == root && !loop) {
+        state.playing = false;
+        next = -1;
+      } else {
+        next = 0;
+      }
+    }
+    if (next >= 0) ShowFrame(clip, next);
+  }
+  for (Object* child : children)
+    if (!child->clip->removed && child->clip->timeline) AdvanceTree(child, loop);
+}
+
+std::string Vm::TargetPath(Object* clip) {
+  std::vector<std::string> names;
+  for (Object* current = clip; current && current->clip; current = current->clip->parent) {
+    if (!current->clip->parent) break;
+    names.push_back(current->clip->name);
+  }
+  std::string path = "_level0";
+  for (auto it = names.rbegin(); it != names.rend(); ++it) path += "." + *it;
+  return path;
+}
+
+namespace {
+
+std::string SlashPath(Object* clip) {
+  std::vector<std::string> names;
+  for (Object* current = clip; current && current->clip && current->clip->parent;
+       current = current->clip->parent)
+    names.push_back(current->clip->name);
+  if (names.empty()) return "/";
+  std::string path;
+  for (auto it = names.rbegin(); it != names.rend(); ++it) path += "/" + *it;
+  return path;
+}
+
+constexpr const char* kPropertyNames[] = {
+    "_x",     "_y",      "_xscale", "_yscale",     "_currentframe", "_totalframes", "_alpha",
+    "_visible", "_width", "_height", "_rotation",  "_target",       "_framesloaded", "_name",
+    "_droptarget", "_url", "_highquality", "_focusrect", "_soundbuftime", "_quality", "_xmouse",
+    "_ymouse"};
+
+int PropertyIndex(std::string_view name) {
+  for (int i = 0; i < static_cast<int>(std::size(kPropertyNames)); ++i)
+    if (EqualsIgnoreCase(name, kPropertyNames[i])) return i;
+  return -1;
+}
+
+}  // namespace
+
+Value Vm::ClipProperty(Object* clip, int index) {
+  ClipState& state = *clip->clip;
+  const Matrix& m = state.matrix;
+  switch (index) {
+    case 0: return Value::Num(m.translateX / 20.0);
+    case 1: return Value::Num(m.translateY / 20.0);
+    case 2: return Value::Num(std::sqrt(m.scaleX * m.scaleX + m.rotate0 * m.rotate0) * 100);
+    case 3: return Value::Num(std::sqrt(m.scaleY * m.scaleY + m.rotate1 * m.rotate1) * 100);
+    case 4: return Value::Num(state.timeline ? state.currentFrame + 1 : 1);
+    case 5: return Value::Num(state.TotalFrames());
+    case 6: return Value::Num(state.alpha);
+    case 7: return Value::Bool(state.visible);
+    case 8:
+    case 9: return Value::Num(0);
+    case 10: return Value::Num(std::atan2(m.rotate0, m.scaleX) * 180 / 3.14159265358979323846);
+    case 11: return Value::Str(SlashPath(clip));
+    case 12: return Value::Num(state.TotalFrames());
+    case 13: return Value::Str(state.name);
+    case 14: return Value::Str("");
+    case 15: return Value::Str("");
+    case 16: return Value::Num(1);
+    case 17: return Value::Bool(true);
+    case 18: return Value::Num(5);
+    case 19: return Value::Str("HIGH");
+    case 20:
+    case 21: return Value::Num(0);
+    default: return Value();
+  }
+}
+
+void Vm::SetClipProperty(Object* clip, int index, const Value& value) {
+  ClipState& state = *clip->clip;
+  double number = ToNumber(value);
+  switch (index) {
+    case 0:
+      if (std::isfinite(number)) state.matrix.translateX = std::round(number * 20);
+      break;
+    case 1:
+      if (std::isfinite(number)) state.matrix.translateY = std::round(number * 20);
+      break;
+    case 2:
+      if (std::isfinite(number)) state.matrix.scaleX = number / 100;
+      break;
+    case 3:
+      if (std::isfinite(number)) state.matrix.scaleY = number / 100;
+      break;
+    case 6:
+      if (std::isfinite(number)) state.alpha = number;
+      break;
+    case 7:
+      state.visible = ToBoolean(value);
+      break;
+    case 13:
+      state.name = ToString(value);
+      break;
+    default:
+      break;
+  }
+}
+
+Value Vm::ClipNamedProperty(Object* clip, std::string_view name, bool& found) {
+  found = true;
+  ClipState& state = *clip->clip;
+  bool cs = CaseSensitive();
+  auto is = [&](std::string_view want) { return cs ? name == want : EqualsIgnoreCase(name, want); };
+  if (is("_root") || is("_level0")) return Value::Obj(root);
+  if (is("_parent")) {
+    if (state.parent) return Value::Obj(state.parent);
+    found = false;
+    return Value();
+  }
+  for (auto it = state.children.rbegin(); it != state.children.rend(); ++it) {
+    Object* child = it->second;
+    if (Named(child) && (cs ? child->clip->name == name : EqualsIgnoreCase(child->clip->name, name)))
+      return Value::Obj(child);
+  }
+  int index = PropertyIndex(name);
+  if (index >= 0) return ClipProperty(clip, index);
+  found = false;
+  return Value();
+}
+
+bool Vm::SetClipNamedProperty(Object* clip, std::string_view name, const Value& value) {
+  int index = PropertyIndex(name);
+  if (index < 0) return false;
+  SetClipProperty(clip, index, value);
+  return true;
+}
+
+Object* Vm::ResolveTargetPath(Object* base, std::string_view path, Scope* scope) {
+  if (!base) base = root;
+  Object* current = base;
+  size_t pos = 0;
+  bool first = true;
+  if (!path.empty() && path[0] == '/') {
+    current = root;
+    pos = 1;
+    first = false;
+  }
+  while (pos < path.size()) {
+    if (path.substr(pos, 2) == "..") {
+      current = Parent(current);
+      if (!current) return nullptr;
+      pos += 2;
+      if (pos < path.size() && (path[pos] == '/' || path[pos] == '.')) ++pos;
+      first = false;
+      continue;
+    }
+    size_t end = pos;
+    while (end < path.size() && path[end] != '/' && path[end] != '.' && path[end] != ':') ++end;
+    std::string_view segment = path.substr(pos, end - pos);
+    pos = end < path.size() ? end + 1 : end;
+    if (segment.empty()) continue;
+    Value next;
+    if (EqualsIgnoreCase(segment, "_root") || EqualsIgnoreCase(segment, "_level0")) {
+      next = Value::Obj(root);
+    } else if (EqualsIgnoreCase(segment, "_parent")) {
+      next = Value::Obj(Parent(current));
+    } else if (segment == "this") {
+      next = Value::Obj(current);
+    } else if (segment == "_global") {
+      next = Value::Obj(global);
+    } else {
+      bool found = false;
+      next = FindProperty(current, segment, found, Value::Obj(current));
+      if (!found && first && scope)
+        for (Scope* s = scope; s; s = s->parent)
+          if (HasProperty(s->object, segment)) {
+            next = GetProperty(s->object, segment, Value::Obj(s->object));
+            break;
+          }
+    }
+    first = false;
+    if (!next.IsObject()) return nullptr;
+    current = next.object;
+  }
+  return current;
+}
+
+namespace {
+
+// Splits "path:name", "a.b.name" into the object path and the variable name.
+bool SplitPath(std::string_view full, std::string_view& path, std::string_view& name) {
+  size_t colon = full.rfind(':');
+  if (colon != std::string_view::npos) {
+    path = full.substr(0, colon);
+    name = full.substr(colon + 1);
+    return true;
+  }
+  size_t dot = full.rfind('.');
+  if (dot != std::string_view::npos && full.find('/') == std::string_view::npos) {
+    path = full.substr(0, dot);
+    name = full.substr(dot + 1);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Value Vm::GetVariable(Scope* scope, Object* target, std::string_view fullName) {
+  std::string_view path, name;
+  if (SplitPath(fullName, path, name)) {
+    Object* object = path.empty() ? target : ResolveTargetPath(target, path, scope);
+    return object ? GetProperty(object, name, Value::Obj(object)) : Value();
+  }
+  if (fullName.find('/') != std::string_view::npos) {
+    Object* object = ResolveTargetPath(target, fullName, scope);
+    return object ? Value::Obj(object) : Value();
+  }
+  if (fullName == "_global" && version >= 6) return Value::Obj(global);
+  for (Scope* s = scope; s; s = s->parent)
+    if (HasProperty(s->object, fullName)) return GetProperty(s->object, fullName, Value::Obj(s->object));
+  return Value();
+}
+
+void Vm::SetVariable(Scope* scope, Object* target, std::string_view fullName, Value value) {
+  std::string_view path, name;
+  if (SplitPath(fullName, path, name)) {
+    Object* object = path.empty() ? target : ResolveTargetPath(target, path, scope);
+    if (object) PutProperty(object, name, std::move(value));
+    return;
+  }
+  for (Scope* s = scope; s; s = s->parent) {
+    if (s->kind == ScopeKind::Target || s->kind == ScopeKind::Global || HasProperty(s->object, fullName)) {
+      PutProperty(s->object, fullName, std::move(value));
+      return;
+    }
+  }
+  PutProperty(target, fullName, std::move(value));
+}
+
+}  // namespace vantrel::player

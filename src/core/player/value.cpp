@@ -1,0 +1,147 @@
+#include "core/player/value.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace vantrel::player {
+namespace {
+
+bool IsWhitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Length of the longest decimal number at the start of text (sign, digits, fraction, exponent).
+size_t DecimalPrefix(std::string_view text) {
+  size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  size_t digits = 0;
+  while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    if (j < text.size() && IsDigit(text[j])) {
+      while (j < text.size() && IsDigit(text[j])) ++j;
+      i = j;
+    }
+  }
+  return i;
+}
+
+double ParseDecimal(std::string_view text) {
+  std::string copy(text);
+  return std::strtod(copy.c_str(), nullptr);
+}
+
+}  // namespace
+
+std::string NumberToString(double number) {
+  if (std::isnan(number)) return "NaN";
+  if (std::isinf(number)) return number > 0 ? "Infinity" : "-Infinity";
+  if (number == 0) return "0";
+  if (std::fabs(number) < 1e15 && number == std::trunc(number)) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.0f", number);
+    return buffer;
+  }
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.14e", number);
+  std::string text = buffer;
+  size_t ePos = text.find('e');
+  int exponent = std::atoi(text.c_str() + ePos + 1);
+  bool negative = text[0] == '-';
+  std::string digits;
+  for (size_t i = negative ? 1 : 0; i < ePos; ++i)
+    if (IsDigit(text[i])) digits += text[i];
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  std::string out = negative ? "-" : "";
+  if (exponent < -5 || exponent >= 15) {
+    out += digits[0];
+    if (digits.size() > 1) out += "." + digits.substr(1);
+    out += exponent < 0 ? "e-" : "e+";
+    out += std::to_string(std::abs(exponent));
+  } else if (exponent < 0) {
+    out += "0." + std::string(-exponent - 1, '0') + digits;
+  } else {
+    size_t intDigits = static_cast<size_t>(exponent) + 1;
+    if (digits.size() <= intDigits) {
+      out += digits + std::string(intDigits - digits.size(), '0');
+    } else {
+      out += digits.substr(0, intDigits) + "." + digits.substr(intDigits);
+    }
+  }
+  return out;
+}
+
+std::string NumberToRadixString(double number, int radix) {
+  if (radix == 10 || radix < 2 || radix > 36) return NumberToString(number);
+  if (std::isnan(number)) return "NaN";
+  if (std::isinf(number)) return number > 0 ? "Infinity" : "-Infinity";
+  int64_t value = ToInt32(number);
+  bool negative = value < 0;
+  uint64_t magnitude = negative ? static_cast<uint64_t>(-value) : static_cast<uint64_t>(value);
+  std::string out;
+  do {
+    out.insert(out.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[magnitude % radix]);
+    magnitude /= radix;
+  } while (magnitude);
+  return negative ? "-" + out : out;
+}
+
+double StringToNumber(std::string_view text, int version) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  if (version < 5) {
+    size_t start = 0;
+    while (start < text.size() && IsWhitespace(text[start])) ++start;
+    size_t length = DecimalPrefix(text.substr(start));
+    return length ? ParseDecimal(text.substr(start, length)) : 0;
+  }
+  size_t start = 0;
+  while (start < text.size() && IsWhitespace(text[start])) ++start;
+  std::string_view rest = text.substr(start);
+  if (rest.empty()) return kNaN;
+  if (rest.size() > 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) {
+    uint32_t value = 0;
+    for (size_t i = 2; i < rest.size(); ++i) {
+      int digit = HexDigit(rest[i]);
+      if (digit < 0) return kNaN;
+      value = value * 16 + static_cast<uint32_t>(digit);
+    }
+    return static_cast<int32_t>(value);
+  }
+  size_t length = DecimalPrefix(rest);
+  if (length == 0 || length != rest.size()) return kNaN;
+  return ParseDecimal(rest);
+}
+
+int32_t ToInt32(double number) {
+  if (!std::isfinite(number)) return 0;
+  double truncated = std::trunc(number);
+  double modulo = std::fmod(truncated, 4294967296.0);
+  if (modulo < 0) modulo += 4294967296.0;
+  return static_cast<int32_t>(static_cast<uint32_t>(modulo));
+}
+
+int ClampToInt(double number) {
+  if (std::isnan(number)) return 0;
+  constexpr double kLimit = 1 << 30;
+  if (number >= kLimit) return 1 << 30;
+  if (number <= -kLimit) return -(1 << 30);
+  return static_cast<int>(number);
+}
+
+uint32_t ToUint32(double number) { return static_cast<uint32_t>(ToInt32(number)); }
+
+}  // namespace vantrel::player

@@ -1,0 +1,504 @@
+#include "core/player/vm.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/player/interpreter.h"
+
+namespace vantrel::player {
+namespace {
+
+constexpr int kMaxProtoDepth = 256;
+
+bool IsFunction(const Value& value) {
+  return value.IsObject() && (value.object->native || value.object->def);
+}
+
+// "3" names array slot 3; "03" or "3.0" do not.
+bool ArrayIndex(std::string_view name, double& index) {
+  if (name.empty() || name.size() > 10) return false;
+  if (name.size() > 1 && name[0] == '0') return false;
+  double value = 0;
+  for (char c : name) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  index = value;
+  return true;
+}
+
+}  // namespace
+
+void ClipState::Trace(std::vector<GcCell*>& work) const {
+  if (parent) work.push_back(parent);
+  for (auto& [depth, child] : children) work.push_back(child);
+}
+
+Value Arg(std::span<const Value> args, size_t index) {
+  return index < args.size() ? args[index] : Value();
+}
+
+void DefineMethod(Vm& vm, Object* target, std::string_view name, NativeFn fn, uint8_t flags) {
+  target->Define(name, Value::Obj(vm.NewNativeFunction(fn)), flags);
+}
+
+Vm::Vm(EngineHost& host, std::shared_ptr<const Movie> movie)
+    : host(host), movie(std::move(movie)), version(this->movie->header.version) {
+  InstallBuiltins();
+}
+
+Vm::~Vm() = default;
+
+void Vm::InstallBuiltins() {
+  objectProto = heap.Make<Object>();
+  functionProto = heap.Make<Object>();
+  functionProto->Define("__proto__", Value::Obj(objectProto), kDontEnum);
+  global = NewObject(objectProto);
+  InstallObjectBuiltins(*this);
+  InstallArrayBuiltins(*this);
+  InstallStringBuiltins(*this);
+  InstallNumberBuiltins(*this);
+  InstallGlobalFunctions(*this);
+  InstallClipBuiltins(*this);
+}
+
+std::string Vm::CheckedString(std::string text) {
+  if (text.size() > kMaxStringBytes) throw ScriptAbort{"a string grew too large"};
+  return text;
+}
+
+double Vm::ToNumber(const Value& value) {
+  switch (value.type) {
+    case ValueType::Undefined:
+    case ValueType::Null:
+      return version >= 7 ? std::numeric_limits<double>::quiet_NaN() : 0;
+    case ValueType::Boolean:
+      return value.boolean ? 1 : 0;
+    case ValueType::Number:
+      return value.number;
+    case ValueType::String:
+      return StringToNumber(value.string, version);
+    case ValueType::Object: {
+      Value primitive = ToPrimitive(value);
+      if (primitive.IsObject()) return std::numeric_limits<double>::quiet_NaN();
+      return ToNumber(primitive);
+    }
+  }
+  return 0;
+}
+
+std::string Vm::ToString(const Value& value) {
+  switch (value.type) {
+    case ValueType::Undefined:
+      return version >= 7 ? "undefined" : "";
+    case ValueType::Null:
+      return "null";
+    case ValueType::Boolean:
+      return value.boolean ? "true" : "false";
+    case ValueType::Number:
+      return NumberToString(value.number);
+    case ValueType::String:
+      return value.string;
+    case ValueType::Object: {
+      Object* object = value.object;
+      if (object->clip && !object->clip->removed) return TargetPath(object);
+      Value text = CallMethod(value, "toString", {});
+      if (text.IsString()) return text.string;
+      if (text.IsObject()) return IsFunction(text) ? "[type Function]" : "[type Object]";
+      if (IsFunction(value)) return "[type Function]";
+      return text.IsUndefined() && !HasProperty(object, "toString") ? "[type Object]"
+                                                                     : ToString(text);
+    }
+  }
+  return "";
+}
+
+bool Vm::ToBoolean(const Value& value) {
+  switch (value.type) {
+    case ValueType::Undefined:
+    case ValueType::Null:
+      return false;
+    case ValueType::Boolean:
+      return value.boolean;
+    case ValueType::Number:
+      return value.number != 0 && !std::isnan(value.number);
+    case ValueType::String: {
+      if (version >= 7) return !value.string.empty();
+      double number = StringToNumber(value.string, version);
+      return number != 0 && !std::isnan(number);
+    }
+    case ValueType::Object:
+      return true;
+  }
+  return false;
+}
+
+Value Vm::ToPrimitive(const Value& value) {
+  if (!value.IsObject()) return value;
+  if (value.object->clip) return value;
+  return CallMethod(value, "valueOf", {});
+}
+
+Object* Vm::ToObject(const Value& value) {
+  switch (value.type) {
+    case ValueType::Object:
+      return value.object;
+    case ValueType::String: {
+      Object* wrapper = NewObject(stringProto);
+      wrapper->kind = ObjectKind::String;
+      wrapper->primitive = value;
+      return wrapper;
+    }
+    case ValueType::Number: {
+      Object* wrapper = NewObject(numberProto);
+      wrapper->kind = ObjectKind::Number;
+      wrapper->primitive = value;
+      return wrapper;
+    }
+    case ValueType::Boolean: {
+      Object* wrapper = NewObject(booleanProto);
+      wrapper->kind = ObjectKind::Boolean;
+      wrapper->primitive = value;
+      return wrapper;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+std::string Vm::TypeOf(const Value& value) {
+  switch (value.type) {
+    case ValueType::Undefined:
+      return "undefined";
+    case ValueType::Null:
+      return "null";
+    case ValueType::Boolean:
+      return "boolean";
+    case ValueType::Number:
+      return "number";
+    case ValueType::String:
+      return "string";
+    case ValueType::Object:
+      if (value.object->clip && value.object->clip->character == CharacterKind::Sprite)
+        return "movieclip";
+      return IsFunction(value) ? "function" : "object";
+  }
+  return "undefined";
+}
+
+Value Vm::FindProperty(Object* object, std::string_view name, bool& found, const Value& thisValue,
+                       Object** home) {
+  found = false;
+  bool cs = CaseSensitive();
+  Object* current = object;
+  for (int depth = 0; current && depth < kMaxProtoDepth; ++depth) {
+    if (Property* property = current->FindOwn(name, cs)) {
+      found = true;
+      if (home) *home = current;
+      if (property->getter) return Call(Value::Obj(property->getter), thisValue, {});
+      if (property->setter) return Value();
+      return property->value;
+    }
+    if (current->kind == ObjectKind::Array && name == "length") {
+      found = true;
+      return Value::Num(current->arrayLength);
+    }
+    if (current->kind == ObjectKind::String && name == "length" && current->primitive.IsString()) {
+      found = true;
+      return GetMember(current->primitive, "length");
+    }
+    if (current->clip && current == object) {
+      Value value = ClipNamedProperty(current, name, found);
+      if (found) return value;
+    }
+    current = current->Proto();
+  }
+  return Value();
+}
+
+Value Vm::GetProperty(Object* object, std::string_view name, const Value& thisValue) {
+  bool found = false;
+  return FindProperty(object, name, found, thisValue);
+}
+
+bool Vm::HasProperty(Object* object, std::string_view name) {
+  bool cs = CaseSensitive();
+  Object* current = object;
+  for (int depth = 0; current && depth < kMaxProtoDepth; ++depth) {
+    if (current->FindOwn(name, cs)) return true;
+    if (current->kind == ObjectKind::Array && name == "length") return true;
+    if (current->clip && current == object) {
+      bool found = false;
+      ClipNamedProperty(current, name, found);
+      if (found) return true;
+    }
+    current = current->Proto();
+  }
+  return false;
+}
+
+Value Vm::GetMember(const Value& target, std::string_view name) {
+  switch (target.type) {
+    case ValueType::Object:
+      if (target.object->kind == ObjectKind::Super) {
+        Object* start = target.object->superHome ? target.object->superHome->Proto() : nullptr;
+        return start ? GetProperty(start, name, Value::Obj(target.object->superThis)) : Value();
+      }
+      return GetProperty(target.object, name, target);
+    case ValueType::String:
+      if (name == "length") {
+        double count = 0;
+        for (char c : target.string)
+          if (version < 6 || (static_cast<uint8_t>(c) & 0xC0) != 0x80) ++count;
+        return Value::Num(count);
+      }
+      return GetProperty(stringProto, name, target);
+    case ValueType::Number:
+      return GetProperty(numberProto, name, target);
+    case ValueType::Boolean:
+      return GetProperty(booleanProto, name, target);
+    default:
+      return Value();
+  }
+}
+
+void Vm::PutProperty(Object* object, std::string_view name, Value value) {
+  if (!object) return;
+  bool cs = CaseSensitive();
+  Object* current = object;
+  for (int depth = 0; current && depth < kMaxProtoDepth; ++depth) {
+    Property* property = current->FindOwn(name, cs);
+    if (property && (property->getter || property->setter)) {
+      if (property->setter) {
+        Value arg[] = {std::move(value)};
+        Call(Value::Obj(property->setter), Value::Obj(object), arg);
+      }
+      return;
+    }
+    if (property) break;
+    current = current->Proto();
+  }
+  if (Property* own = object->FindOwn(name, cs); own && (own->flags & kReadOnly)) return;
+  if (object->kind == ObjectKind::Array) {
+    if (name == "length") {
+      ArraySetLength(object, ToNumber(value));
+      return;
+    }
+    double index;
+    if (ArrayIndex(name, index) && index >= object->arrayLength) {
+      if (index >= kMaxArrayLength) throw ScriptAbort{"an array grew too large"};
+      object->arrayLength = index + 1;
+    }
+  }
+  if (object->clip && SetClipNamedProperty(object, name, value)) return;
+  if (heap.Count() > kMaxHeapCells) throw ScriptAbort{"the movie made too many objects"};
+  object->SetOwn(name, std::move(value), cs);
+}
+
+void Vm::SetMember(const Value& target, std::string_view name, Value value) {
+  if (target.IsObject()) PutProperty(target.object, name, std::move(value));
+}
+
+bool Vm::DeleteMember(Object* object, std::string_view name) {
+  return object->DeleteOwn(name, CaseSensitive());
+}
+
+std::vector<std::string> Vm::EnumerableKeys(Object* object) {
+  std::vector<std::string> keys;
+  std::vector<std::string> seen;
+  Object* current = object;
+  for (int depth = 0; current && depth < kMaxProtoDepth; ++depth) {
+    for (auto& key : current->Keys(false)) {
+      bool shadowed = false;
+      for (auto& s : seen)
+        if (s == key) shadowed = true;
+      if (shadowed) continue;
+      seen.push_back(key);
+      Property* property = current->FindOwn(key, true);
+      if (property && !(property->flags & kDontEnum)) keys.push_back(key);
+    }
+    if (current->clip && current == object)
+      for (auto it = current->clip->children.rbegin(); it != current->clip->children.rend(); ++it)
+        if (!it->second->clip->name.empty()) keys.push_back(it->second->clip->name);
+    current = current->Proto();
+  }
+  return keys;
+}
+
+bool Vm::InstanceOf(const Value& value, Object* constructor) {
+  if (!value.IsObject()) return false;
+  Value prototype = GetProperty(constructor, "prototype", Value::Obj(constructor));
+  if (!prototype.IsObject()) return false;
+  Object* current = value.object->Proto();
+  for (int depth = 0; current && depth < kMaxProtoDepth; ++depth) {
+    if (current == prototype.object) return true;
+    current = current->Proto();
+  }
+  return false;
+}
+
+Object* Vm::NewObject(Object* proto) {
+  Object* object = heap.Make<Object>();
+  if (proto) object->Define("__proto__", Value::Obj(proto), kDontEnum);
+  return object;
+}
+
+Object* Vm::NewArray(std::span<const Value> items) {
+  Object* array = NewObject(arrayProto);
+  array->kind = ObjectKind::Array;
+  for (size_t i = 0; i < items.size(); ++i) array->SetOwn(std::to_string(i), items[i], true);
+  array->arrayLength = static_cast<double>(items.size());
+  return array;
+}
+
+void Vm::ArraySetLength(Object* array, double length) {
+  if (std::isnan(length) || length < 0) length = 0;
+  length = std::floor(length);
+  if (length > kMaxArrayLength) throw ScriptAbort{"an array grew too large"};
+  for (double i = length; i < array->arrayLength; ++i)
+    array->DeleteOwn(NumberToString(i), true);
+  array->arrayLength = length;
+}
+
+Object* Vm::NewNativeFunction(NativeFn fn, NativeFn construct) {
+  Object* function = NewObject(functionProto);
+  function->kind = ObjectKind::Function;
+  function->native = fn;
+  function->nativeConstruct = construct;
+  return function;
+}
+
+Object* Vm::NewScriptFunction(std::shared_ptr<const FunctionDef> def, Scope* scope,
+                              Object* baseClip) {
+  Object* function = NewObject(functionProto);
+  function->kind = ObjectKind::Function;
+  function->def = std::move(def);
+  function->scope = scope;
+  function->baseClip = baseClip;
+  Object* prototype = NewObject(objectProto);
+  prototype->Define("constructor", Value::Obj(function), kDontEnum);
+  function->Define("prototype", Value::Obj(prototype), kDontEnum);
+  return function;
+}
+
+namespace {
+
+Value CallScript(Vm& vm, Object* function, const Value& thisValue, std::span<const Value> args,
+                 Object* home) {
+  const FunctionDef& def = *function->def;
+  Object* locals = vm.heap.Make<Object>();
+  Activation act;
+  act.code = def.code;
+  act.begin = def.begin;
+  act.end = def.end;
+  act.scope = vm.heap.Make<Scope>(ScopeKind::Local, locals, function->scope);
+  act.thisValue = thisValue;
+  act.target = act.baseClip = function->baseClip ? function->baseClip : vm.root;
+  act.constantPool = def.constantPool;
+  act.callee = function;
+  act.home = home;
+  act.inFunction = true;
+  act.ownRegisters.resize(def.isFunction2 ? std::max<size_t>(def.registerCount, 1) : 4);
+  act.registers = act.ownRegisters.data();
+  act.registerCount = act.ownRegisters.size();
+
+  Object* arguments = vm.NewArray(args);
+  arguments->Define("callee", Value::Obj(function), kDontEnum);
+  Object* super = nullptr;
+  if (home && thisValue.IsObject()) {
+    super = vm.heap.Make<Object>(ObjectKind::Super);
+    super->superThis = thisValue.object;
+    super->superHome = home;
+  }
+  uint16_t flags = def.isFunction2 ? def.flags : 0;
+  if (def.isFunction2) {
+    size_t reg = 1;
+    auto preload = [&](Value value) {
+      if (reg < act.registerCount) act.registers[reg] = std::move(value);
+      ++reg;
+    };
+    if (flags & 0x0001) preload(thisValue);
+    if (flags & 0x0004) preload(Value::Obj(arguments));
+    if (flags & 0x0010) preload(Value::Obj(super));
+    if (flags & 0x0040) preload(Value::Obj(vm.root));
+    if (flags & 0x0080) {
+      Object* base = act.baseClip;
+      preload(base && base->clip ? Value::Obj(base->clip->parent) : Value());
+    }
+    if (flags & 0x0100) preload(Value::Obj(vm.global));
+  }
+  if (!(flags & 0x0004) && !(flags & 0x0008)) locals->Define("arguments", Value::Obj(arguments));
+  if (super && !(flags & 0x0010) && !(flags & 0x0020)) locals->Define("super", Value::Obj(super));
+  for (size_t i = 0; i < def.params.size(); ++i) {
+    Value value = i < args.size() ? args[i] : Value();
+    uint8_t reg = def.paramRegisters[i];
+    if (reg != 0 && reg < act.registerCount)
+      act.registers[reg] = std::move(value);
+    else if (reg == 0)
+      locals->Define(def.params[i], std::move(value));
+  }
+  return Execute(vm, act);
+}
+
+}  // namespace
+
+Value Vm::Call(const Value& function, const Value& thisValue, std::span<const Value> args,
+               Object* home) {
+  if (!IsFunction(function)) return Value();
+  Object* callable = function.object;
+  if (callDepth >= kMaxCallDepth) throw ScriptAbort{"256 levels of recursion were exceeded"};
+  ++callDepth;
+  struct Leave {
+    int& depth;
+    ~Leave() { --depth; }
+  } leave{callDepth};
+  if (callable->native) return callable->native(*this, thisValue, args);
+  return CallScript(*this, callable, thisValue, args, home);
+}
+
+Value Vm::CallMethod(const Value& target, std::string_view name, std::span<const Value> args) {
+  Object* home = nullptr;
+  bool found = false;
+  Value method;
+  Value thisValue = target;
+  if (target.IsObject() && target.object->kind == ObjectKind::Super) {
+    Object* start = target.object->superHome ? target.object->superHome->Proto() : nullptr;
+    thisValue = Value::Obj(target.object->superThis);
+    if (start) method = FindProperty(start, name, found, thisValue, &home);
+  } else if (target.IsObject()) {
+    method = FindProperty(target.object, name, found, target, &home);
+  } else if (target.IsNullish()) {
+    return Value();
+  } else {
+    method = GetMember(target, name);
+  }
+  return Call(method, thisValue, args, home);
+}
+
+Value Vm::Construct(const Value& constructor, std::span<const Value> args) {
+  if (!IsFunction(constructor)) return Value();
+  Object* function = constructor.object;
+  Value prototype = GetProperty(function, "prototype", constructor);
+  Object* object = NewObject(prototype.IsObject() ? prototype.object : objectProto);
+  object->Define("__constructor__", constructor, kDontEnum);
+  if (version < 7) object->Define("constructor", constructor, kDontEnum);
+  Value thisValue = Value::Obj(object);
+  if (function->nativeConstruct) {
+    Value result = function->nativeConstruct(*this, thisValue, args);
+    return result.IsObject() ? result : thisValue;
+  }
+  Call(constructor, thisValue, args, prototype.IsObject() ? prototype.object : nullptr);
+  return thisValue;
+}
+
+void Vm::Collect() {
+  std::vector<GcCell*> roots = {global,       objectProto, functionProto, arrayProto,
+                                stringProto,  numberProto, booleanProto,  clipProto,
+                                errorProto,   root};
+  for (const Value& reg : globalRegisters)
+    if (reg.object) roots.push_back(reg.object);
+  for (const QueuedAction& action : queue) roots.push_back(action.clip);
+  heap.Collect(roots);
+}
+
+}  // namespace vantrel::player

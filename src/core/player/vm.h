@@ -1,0 +1,146 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/player/clip.h"
+#include "core/player/engine.h"
+#include "core/player/movie.h"
+#include "core/player/object.h"
+#include "core/player/value.h"
+
+namespace vantrel::player {
+
+// Raised by ActionScript's throw; carries the thrown value up to a Try block.
+struct ScriptThrow {
+  Value value;
+};
+
+// Ends the running script (a limit was hit); the movie goes on with the next script.
+struct ScriptAbort {
+  std::string reason;
+};
+
+constexpr int kMaxCallDepth = 256;
+constexpr uint64_t kActionBudgetPerFrame = 2'000'000;
+constexpr size_t kMaxStringBytes = 16u << 20;
+constexpr double kMaxArrayLength = 1u << 24;
+constexpr size_t kMaxHeapCells = 4'000'000;
+
+struct QueuedAction {
+  Object* clip;
+  Code code;
+};
+
+// The ActionScript machine: values, objects, the display tree and the timeline rules.
+class Vm {
+ public:
+  Vm(EngineHost& host, std::shared_ptr<const Movie> movie);
+  ~Vm();
+
+  EngineHost& host;
+  std::shared_ptr<const Movie> movie;
+  int version;
+  Heap heap;
+
+  Object* global = nullptr;
+  Object* objectProto = nullptr;
+  Object* functionProto = nullptr;
+  Object* arrayProto = nullptr;
+  Object* stringProto = nullptr;
+  Object* numberProto = nullptr;
+  Object* booleanProto = nullptr;
+  Object* clipProto = nullptr;
+  Object* errorProto = nullptr;
+  Object* root = nullptr;
+  Value globalRegisters[4];
+
+  uint64_t actionsLeft = kActionBudgetPerFrame;
+  int callDepth = 0;
+  int runDepth = 0;  // > 0 while any script runs
+  std::deque<QueuedAction> queue;
+  bool quitRequested = false;
+  int instanceCount = 0;
+
+  bool CaseSensitive() const { return version >= 7; }
+
+  // Conversions
+  double ToNumber(const Value& value);
+  std::string ToString(const Value& value);
+  bool ToBoolean(const Value& value);
+  Value ToPrimitive(const Value& value);
+  Object* ToObject(const Value& value);
+  std::string TypeOf(const Value& value);
+  std::string CheckedString(std::string text);
+
+  // Members
+  Value GetMember(const Value& target, std::string_view name);
+  void SetMember(const Value& target, std::string_view name, Value value);
+  Value GetProperty(Object* object, std::string_view name, const Value& thisValue);
+  Value FindProperty(Object* object, std::string_view name, bool& found, const Value& thisValue,
+                     Object** home = nullptr);
+  void PutProperty(Object* object, std::string_view name, Value value);
+  bool HasProperty(Object* object, std::string_view name);
+  bool DeleteMember(Object* object, std::string_view name);
+  std::vector<std::string> EnumerableKeys(Object* object);
+  bool InstanceOf(const Value& value, Object* constructor);
+
+  // Objects and functions
+  Object* NewObject(Object* proto);
+  Object* NewObject() { return NewObject(objectProto); }
+  Object* NewArray(std::span<const Value> items = {});
+  Object* NewNativeFunction(NativeFn fn, NativeFn construct = nullptr);
+  Object* NewScriptFunction(std::shared_ptr<const FunctionDef> def, Scope* scope, Object* baseClip);
+  void ArraySetLength(Object* array, double length);
+  Value Call(const Value& function, const Value& thisValue, std::span<const Value> args,
+             Object* home = nullptr);
+  Value CallMethod(const Value& target, std::string_view name, std::span<const Value> args);
+  Value Construct(const Value& constructor, std::span<const Value> args);
+
+  // Scripts and timelines (timeline.cpp)
+  void RunCode(const Code& code, Object* clip);  // a frame's or event's actions, top level
+  void DrainQueue();
+  Object* NewClip(std::shared_ptr<const TimelineDef> timeline, Object* parent, std::string name,
+                  int depth);
+  void ClipGotoFrame(Object* clip, int frame, bool play);  // frame from 0
+  bool ClipGotoLabel(Object* clip, std::string_view label, bool play);
+  int FindLabel(Object* clip, std::string_view label);
+  void AdvanceTree(Object* clip, bool loop);
+  void ShowFrame(Object* clip, int frame);
+  void QueueEvent(Object* clip, uint32_t event);
+  Object* Parent(Object* clip) const;
+  Value ClipProperty(Object* clip, int index);
+  void SetClipProperty(Object* clip, int index, const Value& value);
+  Value ClipNamedProperty(Object* clip, std::string_view name, bool& found);
+  bool SetClipNamedProperty(Object* clip, std::string_view name, const Value& value);
+  std::string TargetPath(Object* clip);
+  Object* ResolveTargetPath(Object* base, std::string_view path, Scope* scope);
+
+  // Variables by path (the host's view and GetVariable/SetVariable)
+  Value GetVariable(Scope* scope, Object* target, std::string_view path);
+  void SetVariable(Scope* scope, Object* target, std::string_view path, Value value);
+
+  void Collect();
+  void Trace(const std::string& text) { host.OnTrace(text); }
+
+ private:
+  void InstallBuiltins();
+};
+
+// Builtins, by family (builtins_*.cpp).
+void InstallObjectBuiltins(Vm& vm);
+void InstallArrayBuiltins(Vm& vm);
+void InstallStringBuiltins(Vm& vm);
+void InstallNumberBuiltins(Vm& vm);
+void InstallGlobalFunctions(Vm& vm);
+void InstallClipBuiltins(Vm& vm);
+
+// Helpers builtins share.
+Value Arg(std::span<const Value> args, size_t index);
+void DefineMethod(Vm& vm, Object* target, std::string_view name, NativeFn fn, uint8_t flags = kDontEnum);
+
+}  // namespace vantrel::player
