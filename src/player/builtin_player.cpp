@@ -1,0 +1,279 @@
+#include "player/builtin_player.h"
+
+#include <cwchar>
+#include <optional>
+#include <vector>
+
+namespace vantrel {
+namespace {
+
+constexpr wchar_t kClassName[] = L"VantrelPlayer";
+constexpr UINT_PTR kFrameTimer = 1;
+// Posted when a movie is loaded, so its first frame runs as soon as the message loop does.
+constexpr UINT kFirstFrame = WM_APP + 1;
+constexpr const char* kUnspecifiedError = "Unspecified error";
+
+void RegisterPlayerClass() {
+  WNDCLASSEXW cls{};
+  cls.cbSize = sizeof cls;
+  if (GetClassInfoExW(GetModuleHandleW(nullptr), kClassName, &cls)) return;
+  cls.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+  cls.hInstance = GetModuleHandleW(nullptr);
+  cls.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  cls.lpszClassName = kClassName;
+  cls.lpfnWndProc = DefWindowProcW;
+  RegisterClassExW(&cls);
+}
+
+std::wstring Widen(const std::string& text, UINT codePage) {
+  if (text.empty()) return {};
+  int n = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(n, L'\0');
+  MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  return wide;
+}
+
+std::string Narrow(const std::wstring& text, UINT codePage) {
+  if (text.empty()) return {};
+  int n = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                              nullptr, nullptr);
+  std::string narrow(n, '\0');
+  WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), narrow.data(), n,
+                      nullptr, nullptr);
+  return narrow;
+}
+
+// "#RRGGBB" (the "#" may be left out) as a Windows colour; nothing for any other text.
+bool ParseColourText(const std::wstring& text, COLORREF& colour) {
+  std::wstring digits = !text.empty() && text[0] == L'#' ? text.substr(1) : text;
+  if (digits.size() != 6 ||
+      digits.find_first_not_of(L"0123456789abcdefABCDEF") != std::wstring::npos) {
+    return false;
+  }
+  unsigned long rgb = std::wcstoul(digits.c_str(), nullptr, 16);
+  colour = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+  return true;
+}
+
+bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) {
+  return _wcsnicmp(text.c_str(), prefix, std::wcslen(prefix)) == 0;
+}
+
+bool IsRelativePath(const std::wstring& path) {
+  return !(path.size() >= 2 && path[1] == L':') &&
+         !(!path.empty() && (path[0] == L'\\' || path[0] == L'/'));
+}
+
+// A movie address as a file path: "file:///" addresses and paths relative to a "file:///" base.
+// Addresses of other schemes give an empty path: the built-in player reads local files only.
+std::wstring MoviePath(const std::wstring& url, const std::wstring& base) {
+  std::wstring path = url;
+  if (StartsWithNoCase(path, L"file:///")) {
+    path = path.substr(8);
+  } else if (path.find(L"://") != std::wstring::npos) {
+    return {};
+  } else if (IsRelativePath(path) && StartsWithNoCase(base, L"file:///")) {
+    std::wstring folder = base.substr(8);
+    if (!folder.empty() && folder.back() != L'/' && folder.back() != L'\\') folder += L'/';
+    path = folder + path;
+  }
+  for (wchar_t& c : path) {
+    if (c == L'/') c = L'\\';
+  }
+  return path;
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  std::vector<uint8_t> bytes;
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart < (1LL << 31)) {
+    bytes.resize(static_cast<size_t>(size.QuadPart));
+    DWORD read = 0;
+    if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) read = 0;
+    bytes.resize(read);
+  }
+  CloseHandle(file);
+  return bytes;
+}
+
+}  // namespace
+
+BuiltinPlayer::BuiltinPlayer(HWND parent) : engine_(static_cast<player::EngineHost&>(*this)) {
+  RegisterPlayerClass();
+  RECT area{};
+  GetClientRect(parent, &area);
+  window_ = CreateWindowExW(0, kClassName, L"",
+                            WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP, 0, 0, area.right,
+                            area.bottom, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BuiltinPlayer::WindowProc));
+}
+
+BuiltinPlayer::~BuiltinPlayer() {
+  if (window_) DestroyWindow(window_);
+}
+
+LRESULT CALLBACK BuiltinPlayer::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                           LPARAM lParam) {
+  auto* self = reinterpret_cast<BuiltinPlayer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(window, message, wParam, lParam);
+  return self->HandleMessage(message, wParam, lParam);
+}
+
+LRESULT BuiltinPlayer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_TIMER:
+      if (wParam == kFrameTimer) Tick();
+      return 0;
+    case kFirstFrame:
+      Tick();
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      Paint();
+      return 0;
+    case WM_MOUSEACTIVATE:
+      SetFocus(window_);
+      return MA_ACTIVATE;
+    case WM_DESTROY: {
+      HWND window = window_;
+      KillTimer(window, kFrameTimer);
+      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      window_ = nullptr;
+      return DefWindowProcW(window, message, wParam, lParam);
+    }
+  }
+  return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+void BuiltinPlayer::SetMovie(const std::wstring& path) {
+  LoadFile(path);
+}
+
+void BuiltinPlayer::LoadFile(const std::wstring& path) {
+  StopFrames();
+  std::vector<uint8_t> bytes = path.empty() ? std::vector<uint8_t>{} : ReadWholeFile(path);
+  try {
+    engine_.Load(bytes);
+  } catch (const player::SwfError&) {
+    // As with the control: a movie that cannot be read just does not play.
+  }
+  if (engine_.Loaded()) {
+    engine_.SetLoop(loop_);
+    StartFrames();
+  }
+  if (window_) InvalidateRect(window_, nullptr, FALSE);
+}
+
+void BuiltinPlayer::StartFrames() {
+  if (!window_) return;
+  double rate = engine_.Header().frameRate;
+  if (!(rate > 0)) rate = 12.0;
+  UINT interval = static_cast<UINT>(1000.0 / rate + 0.5);
+  SetTimer(window_, kFrameTimer, interval < USER_TIMER_MINIMUM ? USER_TIMER_MINIMUM : interval,
+           nullptr);
+  PostMessageW(window_, kFirstFrame, 0, 0);
+}
+
+void BuiltinPlayer::StopFrames() {
+  if (window_) KillTimer(window_, kFrameTimer);
+}
+
+void BuiltinPlayer::Tick() {
+  // A command that shows a dialog pumps messages inside the frame; the frame is not re-entered.
+  if (ticking_ || !engine_.Loaded()) return;
+  ticking_ = true;
+  try {
+    engine_.Tick();
+  } catch (const player::SwfError&) {
+    StopFrames();
+  }
+  ticking_ = false;
+}
+
+void BuiltinPlayer::Paint() {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window_, &paint);
+  HBRUSH brush = CreateSolidBrush(BackgroundColour());
+  FillRect(dc, &paint.rcPaint, brush);
+  DeleteObject(brush);
+  EndPaint(window_, &paint);
+}
+
+COLORREF BuiltinPlayer::BackgroundColour() const {
+  COLORREF colour = 0;
+  if (ParseColourText(bgColor_, colour)) return colour;
+  uint32_t rgb = engine_.Loaded() ? engine_.BackgroundColor() : 0xFFFFFF;
+  return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+void BuiltinPlayer::SetLoop(bool loop) {
+  loop_ = loop;
+  engine_.SetLoop(loop);
+}
+
+void BuiltinPlayer::SetBGColor(const std::wstring& colour) {
+  bgColor_ = colour;
+  if (window_) InvalidateRect(window_, nullptr, FALSE);
+}
+
+int BuiltinPlayer::FrameNum() {
+  return engine_.Loaded() ? engine_.CurrentFrame() : 0;
+}
+
+void BuiltinPlayer::SetVariable(const std::wstring& name, const std::wstring& value) {
+  if (engine_.Loaded()) engine_.SetVariable(ToMovie(name), ToMovie(value));
+}
+
+std::wstring BuiltinPlayer::GetVariable(const std::wstring& name) {
+  std::optional<std::string> value;
+  if (engine_.Loaded()) value = engine_.GetVariable(ToMovie(name));
+  if (!value) throw PlayerError{kUnspecifiedError};
+  return FromMovie(*value);
+}
+
+void BuiltinPlayer::TGotoLabel(const std::wstring& target, const std::wstring& label) {
+  if (!engine_.Loaded()) return;
+  if (target == L"/" || target == L"_root" || target == L"_level0" || target.empty()) {
+    engine_.GotoLabel(ToMovie(label));
+  }
+}
+
+void BuiltinPlayer::GotoFrame(int frame) {
+  if (engine_.Loaded()) engine_.GotoFrame(frame);
+}
+
+void BuiltinPlayer::Play() {
+  if (engine_.Loaded()) engine_.Play();
+}
+
+void BuiltinPlayer::LoadMovie(int layer, const std::wstring& url) {
+  if (layer == 0) LoadFile(MoviePath(url, base_));
+}
+
+void BuiltinPlayer::OnFSCommand(const std::string& command, const std::string& args) {
+  RaiseFSCommand(FromMovie(command), FromMovie(args));
+}
+
+void BuiltinPlayer::OnTrace(const std::string& text) {
+  OutputDebugStringA(text.c_str());
+}
+
+UINT BuiltinPlayer::MovieCodePage() const {
+  return engine_.Loaded() && engine_.Header().version >= 6 ? CP_UTF8 : CP_ACP;
+}
+
+std::wstring BuiltinPlayer::FromMovie(const std::string& text) const {
+  return Widen(text, MovieCodePage());
+}
+
+std::string BuiltinPlayer::ToMovie(const std::wstring& text) const {
+  return Narrow(text, MovieCodePage());
+}
+
+}  // namespace vantrel

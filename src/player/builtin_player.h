@@ -1,0 +1,87 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "core/player/engine.h"
+#include "shell/player_control.h"
+
+namespace vantrel {
+
+// The player that needs nothing installed: a child window that plays the movie with the portable
+// engine. Frames advance on a window timer at the movie's frame rate, on the main thread; the
+// window shows the movie's background colour. Properties the engine has no use for (scale mode,
+// window mode, quality, menu) are stored and can be read back.
+class BuiltinPlayer final : public PlayerControl, private player::EngineHost {
+ public:
+  // The version FlashVersion reports: the file format generation the engine plays.
+  static constexpr int kFlashVersion = 8;
+
+  explicit BuiltinPlayer(HWND parent);
+  ~BuiltinPlayer() override;
+  BuiltinPlayer(const BuiltinPlayer&) = delete;
+  BuiltinPlayer& operator=(const BuiltinPlayer&) = delete;
+
+  HWND Window() const override { return window_; }
+
+  void SetMovie(const std::wstring& path) override;
+  void SetLoop(bool loop) override;
+  void SetScaleMode(int mode) override { scaleMode_ = mode; }
+  void SetWMode(const std::wstring& mode) override { wMode_ = mode; }
+  void SetMenu(bool offered) override { menu_ = offered; }
+  void SetBase(const std::wstring& base) override { base_ = base; }
+  std::wstring Base() const override { return base_; }
+  void SetScale(const std::wstring& scale) override { scale_ = scale; }
+  void SetBGColor(const std::wstring& colour) override;
+  void SetQuality2(const std::wstring& quality) override { quality_ = quality; }
+  int FrameNum() override;
+
+  void SetVariable(const std::wstring& name, const std::wstring& value) override;
+  std::wstring GetVariable(const std::wstring& name) override;
+  void TGotoLabel(const std::wstring& target, const std::wstring& label) override;
+  void GotoFrame(int frame) override;
+  void Play() override;
+  void LoadMovie(int layer, const std::wstring& url) override;
+  int FlashVersion() override { return kFlashVersion; }
+
+  // Read-back of stored properties and of the load result.
+  int ScaleMode() const { return scaleMode_; }
+  const std::wstring& WMode() const { return wMode_; }
+  bool Menu() const { return menu_; }
+  const std::wstring& Scale() const { return scale_; }
+  const std::wstring& BGColor() const { return bgColor_; }
+  const std::wstring& Quality2() const { return quality_; }
+  bool Loop() const { return loop_; }
+  bool MovieLoaded() const { return engine_.Loaded(); }
+  // The colour the window paints: BGColor when set and valid, else the movie's own.
+  COLORREF BackgroundColour() const;
+
+ private:
+  void OnFSCommand(const std::string& command, const std::string& args) override;
+  void OnTrace(const std::string& text) override;
+
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void LoadFile(const std::wstring& path);
+  void StartFrames();
+  void StopFrames();
+  void Tick();
+  void Paint();
+  UINT MovieCodePage() const;
+  std::wstring FromMovie(const std::string& text) const;
+  std::string ToMovie(const std::wstring& text) const;
+
+  HWND window_ = nullptr;
+  player::Engine engine_;
+  bool ticking_ = false;
+  bool loop_ = true;
+  int scaleMode_ = 0;
+  bool menu_ = true;
+  std::wstring wMode_ = L"Window";
+  std::wstring base_;
+  std::wstring scale_ = L"ShowAll";
+  std::wstring bgColor_;
+  std::wstring quality_ = L"High";
+};
+
+}  // namespace vantrel

@@ -1,0 +1,51 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+namespace vantrel {
+
+// Process-wide state of the main window, set from the settings record at creation and read and
+// changed by the input filter, the close sequence and the movie's commands. Everything starts
+// false, 0 or empty. Names are the ones the movie commands and settings documentation use.
+struct HostState {
+  // The movie carried in the executable, as written to the temporary folder at start.
+  std::string MovieFileName;
+  int MovieWidth = 0;
+  int MovieHeight = 0;
+
+  // Placement deferred to showing and activation.
+  bool MaximiseAtActivation = false;
+  bool StartOffScreen = false;
+  bool CustomPosition = false;
+  int CustomTop = 0;
+  int CustomLeft = 0;
+
+  // Translucency and fades.
+  bool Translucent = false;
+  int AlphaValue = 0;
+  bool FadeIn = false;
+  int FadeInStep = 0;
+  bool FadeOut = false;
+  int FadeOutStep = 0;
+  bool FadeDone = false;
+
+  bool NoScale = false;
+  bool PlayerInputOff = false;
+  bool NoTitleBar = false;
+
+  // Mouse handling of the input filter.
+  bool DragLeft = false;
+  bool DragRight = false;
+  bool RightClickMenu = false;
+  POINT StartCursor{};
+
+  // Menu commands: whether the menu bar's header item exists.
+  bool MenuHeader = false;
+
+  // Close sequence.
+  std::string ExitHandlerLabel;
+  bool EscapePressed = false;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,496 @@
+#include "shell/main_window.h"
+
+#include <exception>
+
+#include "core/failure.h"
+#include "core/settings/settings_lines.h"
+#include "core/swf/frame_size.h"
+#include "core/text/ascii.h"
+#include "platform/text.h"
+#include "player/create_player.h"
+#include "shell/fade.h"
+#include "shell/host_files.h"
+#include "shell/movie_file.h"
+#include "shell/panel.h"
+#include "shell/resource_data.h"
+#include "shell/settings_loader.h"
+#include "shell/startup_variables.h"
+#include "shell/window_style.h"
+
+namespace vantrel {
+namespace {
+
+using namespace settings_line;
+
+constexpr UINT_PTR kTimer2 = 2;
+constexpr UINT kButton1Id = 100;
+constexpr DWORD kMovieOpenWaitMs = 100;
+
+Border BorderFromCode(const std::string& code, Border current) {
+  if (code == "BT1") return Border::kSingle;
+  if (code == "BT2") return Border::kSizeable;
+  if (code == "BT3") return Border::kDialog;
+  if (code == "BT4") return Border::kTool;
+  if (code == "BT5") return Border::kSizeableTool;
+  if (code == "BT6") return Border::kNone;
+  return current;
+}
+
+void RegisterMainClass(WNDPROC proc) {
+  WNDCLASSEXA cls{};
+  cls.cbSize = sizeof cls;
+  if (GetClassInfoExA(GetModuleHandleA(nullptr), MainWindow::kClassName, &cls)) return;
+  cls.style = CS_DBLCLKS;
+  cls.lpfnWndProc = proc;
+  cls.hInstance = GetModuleHandleA(nullptr);
+  cls.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  cls.lpszClassName = MainWindow::kClassName;
+  RegisterClassExA(&cls);
+}
+
+bool FileExists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string CurrentFolder() {
+  char buffer[MAX_PATH] = {};
+  DWORD length = GetCurrentDirectoryA(MAX_PATH, buffer);
+  return length && length < MAX_PATH ? std::string(buffer, length) : std::string();
+}
+
+RECT WindowRect(HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  return rect;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Application& app) : app_(app) {}
+
+MainWindow::~MainWindow() {
+  tray_.reset();
+  player_.reset();
+  if (window_) DestroyWindow(window_);
+}
+
+void MainWindow::Create() {
+  RegisterMainClass(&MainWindow::WindowProc);
+  // Creation parameters: the settings decide whether the window has a title bar at all.
+  state_.NoTitleBar = LoadSettingsLines().LineIs(kNoTitleBar, "SC1");
+  WindowStyle style = WindowStyleFor(border_, state_.NoTitleBar);
+  window_ = CreateWindowExA(style.exStyle | WS_EX_APPWINDOW, kClassName, "Form1", style.style, 0, 0,
+                            kDesignWidth, kDesignHeight, app_.Window(), nullptr,
+                            GetModuleHandleA(nullptr), this);
+  if (!window_) throw Failure("Cannot create the main window. " + SystemMessage(GetLastError()));
+  CreateChildren();
+  try {
+    FormCreate();
+  } catch (const std::exception& failure) {
+    // The window opens all the same, without the rest of its set-up and without the movie.
+    if (!state_.MovieFileName.empty()) DeleteFileA((TempDir() + state_.MovieFileName).c_str());
+    ShowFailure(failure.what());
+  }
+}
+
+void MainWindow::CreateChildren() {
+  tray_ = std::make_unique<TrayIcon>(window_);
+  panel2_ = CreatePanel(window_, GetSysColor(COLOR_BTNFACE), true);
+  player_ = CreatePlayer(panel2_);
+  player_->OnFSCommand([this](const std::wstring& command, const std::wstring& args) {
+    OnMovieCommand(command, args);
+  });
+  markerPanel_ = CreatePanel(panel2_, GetSysColor(COLOR_BTNFACE), false);
+  button1_ = CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 0, 0,
+                             window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButton1Id)),
+                             GetModuleHandleA(nullptr), nullptr);
+  FitPlayerToWindow();
+}
+
+void MainWindow::FormCreate() {
+  SendMessageA(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(app_.Icon()));
+  SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(app_.Icon()));
+
+  state_.MovieFileName = PickMovieFileName(TempDir());
+  const std::string moviePath = TempDir() + state_.MovieFileName;
+  WriteResourceToFile("FLASHRES", moviePath);
+
+  const FrameRect frame = ReadSwfHeaderBytes(moviePath);
+  state_.MovieWidth = SwfFrameWidth(frame);
+  state_.MovieHeight = SwfFrameHeight(frame);
+
+  state_.CustomPosition = false;
+  state_.FadeDone = false;
+  state_.EscapePressed = false;
+  state_.DragLeft = false;
+  state_.DragRight = false;
+  state_.RightClickMenu = false;
+  state_.NoScale = false;
+  state_.PlayerInputOff = false;
+  state_.MenuHeader = false;
+  state_.ExitHandlerLabel.clear();
+
+  ApplySettings(LoadSettingsLines());
+  StartMovie(moviePath);
+}
+
+// Lines are applied in order; the first one that does not convert ends the set-up there.
+void MainWindow::ApplySettings(const SettingsRecord& record) {
+  ApplyAppearanceLines(record);
+  ApplySizeLines(record);
+  ApplyPlayerLines(record);
+  ApplyTranslucencyLines(record);
+  ApplyColourAndTrayLines(record);
+}
+
+void MainWindow::ApplyAppearanceLines(const SettingsRecord& record) {
+  if (record.LineIs(kTransparentBackground, "TBG")) SwitchToTransparentBackground();
+  if (record.HasLine(kBorder)) SetBorderStyle(BorderFromCode(record.Line(kBorder), border_));
+  if (record.HasLine(kTitle)) SetTitle(record.Line(kTitle));
+  if (record.LineIs(kStayOnTop, "SOT1")) {
+    SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+}
+
+void MainWindow::ApplySizeLines(const SettingsRecord& record) {
+  if (record.HasLine(kSizeMode)) {
+    const std::string& mode = record.Line(kSizeMode);
+    state_.MaximiseAtActivation = mode == "MAX";
+    if (mode == "MIN") {
+      SetClientSize(state_.MovieWidth, state_.MovieHeight);
+      RECT rect = WindowRect(window_);
+      SetWindowPos(window_, nullptr, -kOffScreenShift, rect.top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      state_.StartOffScreen = true;
+      SetTimer(window_, kTimer2, 100, nullptr);
+    } else if (mode == "FLA") {
+      SetClientSize(state_.MovieWidth, state_.MovieHeight);
+    } else if (mode == "CUS") {
+      RECT rect = WindowRect(window_);
+      int height = record.HasLine(kHeight) ? record.NumberLine(kHeight) : rect.bottom - rect.top;
+      int width = record.HasLine(kWidth) ? record.NumberLine(kWidth) : rect.right - rect.left;
+      SetWindowPos(window_, nullptr, 0, 0, width, height,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  if (record.LineIs(kPosition, "CEN")) placement_ = FirstPlacement::kScreenCentre;
+  if (record.LineIs(kPosition, "CUS")) state_.CustomPosition = true;
+  if (record.HasLine(kTop)) state_.CustomTop = record.NumberLine(kTop);
+  if (record.HasLine(kLeft)) state_.CustomLeft = record.NumberLine(kLeft);
+}
+
+void MainWindow::ApplyPlayerLines(const SettingsRecord& record) {
+  if (record.HasLine(kQuality))
+    player_->SetQuality2(record.LineIs(kQuality, "LO") ? L"Low" : L"High");
+  if (record.HasLine(kPlayerMenu)) player_->SetMenu(record.LineIs(kPlayerMenu, "SM1"));
+  if (record.HasLine(kLeftButton)) {
+    state_.DragLeft = record.LineIs(kLeftButton, "LC1");
+    if (record.LineIs(kLeftButton, "ALLOFF")) state_.PlayerInputOff = true;
+  }
+  if (record.HasLine(kRightButton)) {
+    state_.DragRight = record.LineIs(kRightButton, "RC1");
+    state_.RightClickMenu = record.LineIs(kRightButton, "RC3");
+  }
+}
+
+void MainWindow::ApplyTranslucencyLines(const SettingsRecord& record) {
+  if (record.LineIs(kTranslucent, "TR1")) {
+    state_.Translucent = true;
+    // Invisible until the first activation fades it in or sets its opacity.
+    look_.alphaBlend = true;
+    look_.alpha = 0;
+    ApplyLayeredLook();
+  }
+  if (record.HasLine(kOpacity)) state_.AlphaValue = record.NumberLine(kOpacity);
+  if (record.HasLine(kFadeIn)) state_.FadeIn = record.LineIs(kFadeIn, "FI1");
+  if (record.HasLine(kFadeInStep)) state_.FadeInStep = record.NumberLine(kFadeInStep);
+  if (record.HasLine(kFadeOut)) state_.FadeOut = record.LineIs(kFadeOut, "FO1");
+  if (record.HasLine(kFadeOutStep)) state_.FadeOutStep = record.NumberLine(kFadeOutStep);
+}
+
+void MainWindow::ApplyColourAndTrayLines(const SettingsRecord& record) {
+  if (record.HasLine(kBase)) {
+    player_->SetBase(record.LineIs(kBase, "NO") ? std::wstring() : ToWide(record.Line(kBase)));
+  }
+  if (record.HasLine(kExactFit)) player_->SetScaleMode(record.LineIs(kExactFit, "KAR1") ? 2 : 0);
+  if (record.LineIs(kNoScale, "SCA1")) state_.NoScale = true;
+  if (record.LineIs(kNoScale, "SCA0")) state_.NoScale = false;
+  if (record.HasLine(kBackingColour) && !record.LineIs(kBackingColour, "NO")) {
+    SetPanelColour(panel2_, static_cast<COLORREF>(record.ColourLine(kBackingColour)));
+  }
+  if (record.HasLine(kBackgroundColour)) {
+    player_->SetBGColor(ToWide(record.Line(kBackgroundColour)));
+    look_.colourKey = static_cast<COLORREF>(record.ColourLine(kBackgroundColour));
+    ApplyLayeredLook();
+  }
+  if (record.LineIs(kTrayIcon, "SIT1")) {
+    tray_->Show(app_.Icon(), app_.Title());
+  } else if (record.HasLine(kTrayIcon)) {
+    tray_->Hide();
+  }
+  if (record.LineIs(kNoTaskbarButton, "SIT1")) {
+    app_.MakeToolWindow();
+    SetWindowLongPtrA(
+        window_, GWL_EXSTYLE,
+        GetWindowLongPtrA(window_, GWL_EXSTYLE) & ~static_cast<LONG_PTR>(WS_EX_APPWINDOW));
+  }
+  if (record.HasLine(kLoop)) player_->SetLoop(record.LineIs(kLoop, "LM1"));
+}
+
+void MainWindow::SwitchToTransparentBackground() {
+  HWND active = GetActiveWindow();
+  HDC dc = GetDC(active);
+  int bitsPerPixel = GetDeviceCaps(dc, BITSPIXEL);
+  ReleaseDC(active, dc);
+  if (bitsPerPixel == 32) {
+    DEVMODEA mode{};
+    mode.dmSize = sizeof mode;
+    mode.dmBitsPerPel = 16;
+    mode.dmPelsWidth = GetSystemMetrics(SM_CXSCREEN);
+    mode.dmPelsHeight = GetSystemMetrics(SM_CYSCREEN);
+    mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+    ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN);
+  }
+  look_.colourKeyOn = true;
+  ApplyLayeredLook();
+  player_->SetWMode(L"transparent");
+}
+
+void MainWindow::SetTitle(const std::string& title) {
+  SetWindowTextA(window_, title.c_str());
+  tray_->SetExitCaption("Exit " + title);
+  app_.SetTitle(title);
+}
+
+void MainWindow::SetBorderStyle(Border border) {
+  border_ = border;
+  ApplyWindowStyle(window_, WindowStyleFor(border, state_.NoTitleBar));
+}
+
+void MainWindow::SetClientSize(int width, int height) {
+  RECT rect{0, 0, width, height};
+  AdjustWindowRectEx(&rect, static_cast<DWORD>(GetWindowLongPtrA(window_, GWL_STYLE)),
+                     GetMenu(window_) != nullptr,
+                     static_cast<DWORD>(GetWindowLongPtrA(window_, GWL_EXSTYLE)));
+  SetWindowPos(window_, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MainWindow::ApplyLayeredLook() {
+  LONG_PTR exStyle = GetWindowLongPtrA(window_, GWL_EXSTYLE);
+  if (!look_.alphaBlend && !look_.colourKeyOn) {
+    SetWindowLongPtrA(window_, GWL_EXSTYLE, exStyle & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
+    return;
+  }
+  SetWindowLongPtrA(window_, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
+  DWORD flags = (look_.alphaBlend ? LWA_ALPHA : 0) | (look_.colourKeyOn ? LWA_COLORKEY : 0);
+  SetLayeredWindowAttributes(window_, look_.colourKey, look_.alphaBlend ? look_.alpha : 255, flags);
+}
+
+// The movie file exists only while this runs; whatever fails, the start-up variables are set,
+// the base address is pointed at the current folder and the file is deleted.
+void MainWindow::StartMovie(const std::string& moviePath) {
+  HANDLE kept = INVALID_HANDLE_VALUE;
+  std::exception_ptr failure;
+  try {
+    player_->SetMovie(ToWide(moviePath));
+    Sleep(kMovieOpenWaitMs);
+    kept = CreateFileA(moviePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (kept == INVALID_HANDLE_VALUE) {
+      throw Failure("Cannot open file \"" + moviePath + "\". " + SystemMessage(GetLastError()));
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  for (const auto& [name, value] : StartupVariables())
+    player_->SetVariable(ToWide(name), ToWide(value));
+  player_->SetBase(ToWide(FolderAddress(CurrentFolder())));
+  if (kept != INVALID_HANDLE_VALUE) CloseHandle(kept);
+  DeleteFileA(moviePath.c_str());
+  if (failure) std::rethrow_exception(failure);
+}
+
+void MainWindow::Show() {
+  if (state_.PlayerInputOff) EnableWindow(player_->Window(), FALSE);
+  GetCursorPos(&state_.StartCursor);
+  PlaceAtFirstShow();
+  ShowWindow(window_, SW_SHOW);
+  UpdateWindow(window_);
+}
+
+void MainWindow::PlaceAtFirstShow() {
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (placement_ == FirstPlacement::kDesktopCentre) {
+    area = {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+            GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+            GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  }
+  RECT rect = WindowRect(window_);
+  int width = rect.right - rect.left;
+  int height = rect.bottom - rect.top;
+  int left = area.left + (area.right - area.left - width) / 2;
+  int top = area.top + (area.bottom - area.top - height) / 2;
+  SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MainWindow::FormActivate() {
+  if (state_.MaximiseAtActivation) {
+    state_.MaximiseAtActivation = false;
+    ShowWindow(window_, SW_MAXIMIZE);
+  }
+  if (state_.CustomPosition) {
+    SetWindowPos(window_, nullptr, state_.CustomLeft, state_.CustomTop, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (state_.StartOffScreen) MoveBy(-kOffScreenShift);
+  if (IsWindowVisible(window_) && IsWindowEnabled(window_) && FocusIfActive(button1_)) {
+    FitPlayerToWindow();
+  }
+  RunFadeIn(
+      state_,
+      [this](int opacity) {
+        look_.alpha = static_cast<BYTE>(opacity);
+        ApplyLayeredLook();
+      },
+      [this] { app_.ProcessMessages(); });
+  if (state_.Translucent) {
+    look_.alpha = static_cast<BYTE>(state_.AlphaValue & 0xFF);
+    look_.alphaBlend = true;
+    ApplyLayeredLook();
+  }
+}
+
+void MainWindow::MoveBy(int dx) {
+  RECT rect = WindowRect(window_);
+  SetWindowPos(window_, nullptr, rect.left + dx, rect.top, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Focus moves only within the active window; an inactive one is not brought forward by it.
+bool MainWindow::FocusIfActive(HWND control) {
+  if (GetActiveWindow() != window_) return false;
+  SetFocus(control);
+  return GetFocus() == control;
+}
+
+void MainWindow::FitPlayerToWindow() {
+  RECT client{};
+  GetClientRect(window_, &client);
+  SetWindowPos(panel2_, nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT panel{};
+  GetClientRect(panel2_, &panel);
+  SetWindowPos(player_->Window(), nullptr, 0, 0, panel.right, panel.bottom,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(window_, nullptr, FALSE);
+  UpdateWindow(window_);
+}
+
+void MainWindow::CentreMovie() {
+  if (!state_.NoScale) return;
+  playerAligned_ = false;
+  RECT client{};
+  GetClientRect(window_, &client);
+  SetWindowPos(player_->Window(), nullptr, (client.right - state_.MovieWidth) / 2,
+               (client.bottom - state_.MovieHeight) / 2, state_.MovieWidth, state_.MovieHeight,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MainWindow::FormPaint() {
+  PAINTSTRUCT paint;
+  BeginPaint(window_, &paint);
+  EndPaint(window_, &paint);
+  CentreMovie();
+  FocusIfActive(player_->Window());
+}
+
+void MainWindow::FormResize() {
+  RECT client{};
+  GetClientRect(window_, &client);
+  SetWindowPos(panel2_, nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (playerAligned_) {
+    SetWindowPos(player_->Window(), nullptr, 0, 0, client.right, client.bottom,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (!state_.MovieFileName.empty() && FileExists(TempDir() + state_.MovieFileName)) CentreMovie();
+  FocusIfActive(button1_);
+  FitPlayerToWindow();
+}
+
+void MainWindow::Timer2Timer() {
+  KillTimer(window_, kTimer2);
+  activationHandlerInstalled_ = true;
+}
+
+void MainWindow::OnApplicationActivated() {
+  if (!activationHandlerInstalled_ || !state_.StartOffScreen) return;
+  MoveBy(kOffScreenShift);
+  state_.StartOffScreen = false;
+}
+
+// Until the command dispatcher is plugged in here, the one command understood is
+// "vantrel.exit", so that a movie can end the program. The close is posted: the movie's frame
+// that asked for it finishes first.
+void MainWindow::OnMovieCommand(const std::wstring& command, const std::wstring& args) {
+  if (AsciiLower(ToAnsi(command)) == "vantrel.exit") PostMessageA(window_, WM_CLOSE, 0, 0);
+}
+
+void MainWindow::RequestClose() {
+  PostMessageA(window_, WM_CLOSE, 0, 0);
+}
+
+void MainWindow::ShowFailure(const std::string& message) {
+  MessageBoxA(nullptr, message.c_str(), app_.Title().c_str(), MB_OK | MB_ICONERROR);
+}
+
+LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (!self || !self->player_) return DefWindowProcA(window, message, wParam, lParam);
+  return self->HandleMessage(message, wParam, lParam);
+}
+
+LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ACTIVATE: {
+      LRESULT result = DefWindowProcA(window_, message, wParam, lParam);
+      if (LOWORD(wParam) != WA_INACTIVE) FormActivate();
+      return result;
+    }
+    case WM_ACTIVATEAPP:
+      if (wParam) OnApplicationActivated();
+      return 0;
+    case WM_PAINT:
+      FormPaint();
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_SIZE:
+      FormResize();
+      return 0;
+    case WM_TIMER:
+      if (wParam == kTimer2) Timer2Timer();
+      return 0;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == kButton1Id && HIWORD(wParam) == BN_CLICKED) FitPlayerToWindow();
+      if (LOWORD(wParam) == TrayIcon::kExitItemId && HIWORD(wParam) == 0) RequestClose();
+      return 0;
+    case TrayIcon::kCallbackMessage:
+      tray_->HandleCallback(lParam);
+      return 0;
+    case WM_DESTROY:
+      tray_->Hide();
+      KillTimer(window_, kTimer2);
+      window_ = nullptr;
+      PostQuitMessage(0);
+      return 0;
+  }
+  return DefWindowProcA(window_, message, wParam, lParam);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,113 @@
+#pragma once
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "core/settings/settings_meaning.h"
+#include "core/settings/settings_record.h"
+#include "shell/application.h"
+#include "shell/host_state.h"
+#include "shell/player_control.h"
+#include "shell/tray_icon.h"
+
+namespace vantrel {
+
+// Translucency and colour key of the main window; either one makes it a layered window.
+struct LayeredLook {
+  bool alphaBlend = false;
+  BYTE alpha = 255;
+  bool colourKeyOn = false;
+  COLORREF colourKey = 0;
+};
+
+// Where the window goes when it is first shown.
+enum class FirstPlacement { kDesktopCentre, kScreenCentre };
+
+// The projector's one window: a backing panel (Panel2) filling it, the player (ShockwaveFlash1)
+// filling the panel, a hidden marker panel for window dragging, and a zero-size focus button
+// (Button1). Creation writes the movie to the temporary folder, applies the settings record and
+// starts the movie; showing and activation apply the deferred placement and the fade-in.
+class MainWindow {
+ public:
+  static constexpr char kClassName[] = "TForm1";
+  static constexpr int kDesignWidth = 565;
+  static constexpr int kDesignHeight = 401;
+  // How far the "MIN" size mode moves the window off the screen.
+  static constexpr int kOffScreenShift = 3000;
+
+  explicit MainWindow(Application& app);
+  ~MainWindow();
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  // Creates the system window (creation parameters), its children and runs FormCreate; a failure
+  // there is shown in an error box and the window stays without the rest of its set-up.
+  void Create();
+  // FormShow, then the window becomes visible (and active: FormActivate).
+  void Show();
+
+  HWND Handle() const { return window_; }
+  HWND BackingPanel() const { return panel2_; }
+  HWND MarkerPanel() const { return markerPanel_; }
+  HWND FocusButton() const { return button1_; }
+  PlayerControl& Player() { return *player_; }
+  HostState& State() { return state_; }
+  Application& App() { return app_; }
+  TrayIcon& Tray() { return *tray_; }
+  LayeredLook& Look() { return look_; }
+
+  // Every fscommand of the movie arrives here: the command bridge's entry point.
+  void OnMovieCommand(const std::wstring& command, const std::wstring& args);
+
+  // Asks the window to close, as its close button does.
+  void RequestClose();
+
+  void FitPlayerToWindow();
+  void CentreMovie();
+  void ApplyLayeredLook();
+  void SetBorderStyle(Border border);
+  void SetClientSize(int width, int height);
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+  void CreateChildren();
+  void FormCreate();
+  void ApplySettings(const SettingsRecord& record);
+  void ApplyAppearanceLines(const SettingsRecord& record);
+  void ApplySizeLines(const SettingsRecord& record);
+  void ApplyPlayerLines(const SettingsRecord& record);
+  void ApplyTranslucencyLines(const SettingsRecord& record);
+  void ApplyColourAndTrayLines(const SettingsRecord& record);
+  void SwitchToTransparentBackground();
+  void SetTitle(const std::string& title);
+  void StartMovie(const std::string& moviePath);
+  void FormActivate();
+  void FormPaint();
+  void FormResize();
+  void Timer2Timer();
+  void OnApplicationActivated();
+  void PlaceAtFirstShow();
+  void MoveBy(int dx);
+  bool FocusIfActive(HWND control);
+  void ShowFailure(const std::string& message);
+
+  Application& app_;
+  HostState state_;
+  LayeredLook look_;
+  FirstPlacement placement_ = FirstPlacement::kDesktopCentre;
+  Border border_ = Border::kSizeable;
+  bool playerAligned_ = true;
+  bool shownOnce_ = false;
+  bool activationHandlerInstalled_ = false;
+  HWND window_ = nullptr;
+  HWND panel2_ = nullptr;
+  HWND markerPanel_ = nullptr;
+  HWND button1_ = nullptr;
+  std::unique_ptr<PlayerControl> player_;
+  std::unique_ptr<TrayIcon> tray_;
+};
+
+}  // namespace vantrel
