@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
   int passed = 0, total = 0;
   for (const CorpusEntry& entry : ReadIndex(dir)) {
     if (!only.empty() && entry.name != only) continue;
+    if (!only.empty()) std::printf("%s", PlayMovie(dir / entry.name).c_str());
     CorpusResult result = RunCorpusMovie(dir / entry.name);
     auto count = [&](std::pair<int, int>& c) {
       c.second++;

@@ -103,7 +103,7 @@ Value Slice(Vm& vm, Value self, std::span<const Value> args) {
 }
 
 Value Splice(Vm& vm, Value self, std::span<const Value> args) {
-  if (args.empty()) return Value();
+  if (args.empty() || args[0].IsUndefined()) return Value();
   std::vector<Value> items = Items(vm, self);
   double length = static_cast<double>(items.size());
   double start = ClampIndex(vm, args[0], length, 0);
@@ -211,6 +211,7 @@ Value SortItems(Vm& vm, Value self, std::vector<Value> keys, const Value& compar
 Value Sort(Vm& vm, Value self, std::span<const Value> args) {
   Value compare;
   int flags = 0;
+  if (!args.empty() && args[0].IsNullish()) return Value();
   if (!args.empty() && args[0].IsObject()) {
     compare = args[0];
     flags = ToInt32(vm.ToNumber(Arg(args, 1)));

@@ -93,7 +93,8 @@ Value FunctionApply(Vm& vm, Value thisValue, std::span<const Value> args) {
   return vm.Call(thisValue, self.IsNullish() ? Value::Obj(vm.root) : self, list);
 }
 
-Value FunctionCtor(Vm& vm, Value, std::span<const Value>) {
+Value FunctionCtor(Vm& vm, Value, std::span<const Value> args) {
+  if (!args.empty() && args[0].IsObject()) return args[0];
   return Value::Obj(vm.NewNativeFunction([](Vm&, Value, std::span<const Value>) { return Value(); }));
 }
 

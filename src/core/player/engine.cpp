@@ -32,7 +32,8 @@ struct Engine::Impl {
 
   void MaybeCollect() {
     if (vm->runDepth > 0) return;
-    if (vm->heap.Count() < 2 * cellsAfterCollect + 10000) return;
+    bool stringsGrew = vm->stringBytes > kMaxStringTotal / 2;
+    if (vm->heap.Count() < 2 * cellsAfterCollect + 10000 && !stringsGrew) return;
     vm->Collect();
     cellsAfterCollect = vm->heap.Count();
   }
@@ -113,16 +114,14 @@ int Engine::CurrentFrame() const {
 void Engine::SetVariable(std::string_view path, std::string_view value) {
   Vm* vm = impl_->vm.get();
   if (!vm) return;
-  Scope* scope = vm->heap.Make<Scope>(ScopeKind::Target, vm->root,
-                                      vm->heap.Make<Scope>(ScopeKind::Global, vm->global, nullptr));
+  Scope* scope = vm->FrameScope(vm->root);
   vm->SetVariable(scope, vm->root, path, Value::Str(std::string(value)));
 }
 
 std::optional<std::string> Engine::GetVariable(std::string_view path) {
   Vm* vm = impl_->vm.get();
   if (!vm) return std::nullopt;
-  Scope* scope = vm->heap.Make<Scope>(ScopeKind::Target, vm->root,
-                                      vm->heap.Make<Scope>(ScopeKind::Global, vm->global, nullptr));
+  Scope* scope = vm->FrameScope(vm->root);
   Value value;
   try {
     value = vm->GetVariable(scope, vm->root, path);

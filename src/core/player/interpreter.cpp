@@ -339,8 +339,7 @@ void Interpreter::CallFrame(const Value& frame) {
     Activation nested;
     nested.code = code;
     nested.end = code->size();
-    nested.scope = vm_.heap.Make<Scope>(ScopeKind::Target, clip,
-                                        vm_.heap.Make<Scope>(ScopeKind::Global, vm_.global, nullptr));
+    nested.scope = vm_.FrameScope(clip);
     nested.thisValue = Value::Obj(clip);
     nested.target = nested.baseClip = clip;
     nested.registers = vm_.globalRegisters;
@@ -350,7 +349,7 @@ void Interpreter::CallFrame(const Value& frame) {
 }
 
 void Interpreter::Enumerate(const Value& value) {
-  Push(Value::Null());
+  Push(Value());
   if (!value.IsObject()) return;
   std::vector<std::string> keys = vm_.EnumerableKeys(value.object);
   for (auto it = keys.rbegin(); it != keys.rend(); ++it) Push(Value::Str(*it));
@@ -383,28 +382,27 @@ bool Interpreter::StrictEquals(const Value& a, const Value& b) {
 }
 
 bool Interpreter::LooseEquals(const Value& a, const Value& b) {
+  if (a.IsNumber() && b.IsNumber())
+    return a.number == b.number || (std::isnan(a.number) && std::isnan(b.number));
   if (a.type == b.type) return StrictEquals(a, b);
   if (a.IsNullish() && b.IsNullish()) return true;
+  if (a.IsObject() && !b.IsObject()) {
+    Value pa = vm_.ToPrimitive(a);
+    return !pa.IsObject() && LooseEquals(pa, b);
+  }
+  if (b.IsObject() && !a.IsObject()) {
+    Value pb = vm_.ToPrimitive(b);
+    return !pb.IsObject() && LooseEquals(a, pb);
+  }
   if (a.IsNullish() || b.IsNullish()) return false;
-  if (a.IsNumber() && b.IsString()) return a.number == vm_.ToNumber(b);
-  if (a.IsString() && b.IsNumber()) return vm_.ToNumber(a) == b.number;
   if (a.IsBool()) return LooseEquals(Value::Num(a.boolean ? 1 : 0), b);
   if (b.IsBool()) return LooseEquals(a, Value::Num(b.boolean ? 1 : 0));
-  if (b.IsObject()) {
-    Value pb = vm_.ToPrimitive(b);
-    if (pb.IsObject()) return false;
-    return LooseEquals(a, pb);
-  }
-  if (a.IsObject()) {
-    Value pa = vm_.ToPrimitive(a);
-    if (pa.IsObject()) return false;
-    return LooseEquals(pa, b);
-  }
-  return false;
+  return vm_.ToNumber(a) == vm_.ToNumber(b);
 }
 
 Value Interpreter::Add2(const Value& a, const Value& b) {
-  Value pa = vm_.ToPrimitive(a), pb = vm_.ToPrimitive(b);
+  Value pb = vm_.ToPrimitive(b);
+  Value pa = vm_.ToPrimitive(a);
   if (pa.IsString() || pb.IsString())
     return Value::Str(vm_.CheckedString(vm_.ToString(pa) + vm_.ToString(pb)));
   return Value::Num(vm_.ToNumber(pa) + vm_.ToNumber(pb));
@@ -431,18 +429,21 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
     case 0x09:  // StopSounds
       break;
     case 0x0A: {  // Add
-      double a = PopNumber(), b = PopNumber();
-      Push(Value::Num(b + a));
+      Value a = Pop(), b = Pop();
+      double left = vm_.ToNumber(b);
+      Push(Value::Num(left + vm_.ToNumber(a)));
       break;
     }
     case 0x0B: {  // Subtract
-      double a = PopNumber(), b = PopNumber();
-      Push(Value::Num(b - a));
+      Value a = Pop(), b = Pop();
+      double left = vm_.ToNumber(b);
+      Push(Value::Num(left - vm_.ToNumber(a)));
       break;
     }
     case 0x0C: {  // Multiply
-      double a = PopNumber(), b = PopNumber();
-      Push(Value::Num(b * a));
+      Value a = Pop(), b = Pop();
+      double left = vm_.ToNumber(b);
+      Push(Value::Num(left * vm_.ToNumber(a)));
       break;
     }
     case 0x0D: {  // Divide
@@ -504,8 +505,7 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       Pop();
       break;
     case 0x18: {  // ToInteger
-      double number = PopNumber();
-      Push(Value::Num(std::isnan(number) ? 0 : std::trunc(number)));
+      Push(Value::Num(ToInt32(PopNumber())));
       break;
     }
     case 0x1C:  // GetVariable
@@ -654,7 +654,7 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       Scope* scope = act_.scope;
       while (scope && scope->kind == ScopeKind::With) scope = scope->parent;
       Object* object = scope ? scope->object : act_.target;
-      if (object && !object->FindOwn(name, vm_.CaseSensitive())) vm_.PutProperty(object, name, Value());
+      if (object && !vm_.HasProperty(object, name)) vm_.PutProperty(object, name, Value());
       break;
     }
     case 0x3D: {  // CallFunction
@@ -813,7 +813,11 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
         case 0x62: out = b ^ a; break;
         case 0x63: out = static_cast<int32_t>(static_cast<uint32_t>(b) << (a & 31)); break;
         case 0x64: out = b >> (a & 31); break;
-        default: out = static_cast<uint32_t>(b) >> (a & 31); break;
+        default:
+          // Players before version 9 gave the unsigned shift a signed result.
+          out = static_cast<uint32_t>(b) >> (a & 31);
+          if (vm_.version <= 8) out = static_cast<int32_t>(static_cast<uint32_t>(b) >> (a & 31));
+          break;
       }
       Push(Value::Num(out));
       break;

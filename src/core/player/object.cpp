@@ -106,6 +106,23 @@ std::vector<std::string> Object::Keys(bool enumerableOnly) const {
   return keys;
 }
 
+size_t Object::StringBytes() const {
+  size_t bytes = primitive.string.size();
+  for (const auto& [name, property] : properties_) bytes += name.size() + property.value.string.size();
+  return bytes;
+}
+
+void Heap::Measure(size_t& properties, size_t& stringBytes) const {
+  properties = 0;
+  stringBytes = 0;
+  for (const auto& cell : cells_) {
+    if (auto* object = dynamic_cast<const Object*>(cell.get())) {
+      properties += object->PropertyCount();
+      stringBytes += object->StringBytes();
+    }
+  }
+}
+
 Object* Object::Proto() {
   auto it = properties_.find("__proto__");
   if (it == properties_.end() || it->second.getter) return nullptr;

@@ -76,6 +76,7 @@ class Object : public GcCell {
   std::vector<std::string> Keys(bool enumerableOnly) const;
   Object* Proto();
   size_t PropertyCount() const { return properties_.size(); }
+  size_t StringBytes() const;
 
   ObjectKind kind;
   Value primitive;  // Boolean, Number and String wrappers
@@ -110,6 +111,8 @@ class Heap {
   }
   void Collect(std::span<GcCell* const> roots);
   size_t Count() const { return cells_.size(); }
+  // Properties and string bytes the live objects hold.
+  void Measure(size_t& properties, size_t& stringBytes) const;
   void Clear() { cells_.clear(); }
 
  private:

@@ -88,7 +88,7 @@ void Vm::RunCode(const Code& code, Object* clip) {
   Activation act;
   act.code = code;
   act.end = code->size();
-  act.scope = heap.Make<Scope>(ScopeKind::Target, clip, heap.Make<Scope>(ScopeKind::Global, global, nullptr));
+  act.scope = FrameScope(clip);
   act.thisValue = Value::Obj(clip);
   act.target = act.baseClip = clip;
   act.registers = globalRegisters;

@@ -112,7 +112,7 @@ double StringToNumber(std::string_view text, int version) {
   while (start < text.size() && IsWhitespace(text[start])) ++start;
   std::string_view rest = text.substr(start);
   if (rest.empty()) return kNaN;
-  if (rest.size() > 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) {
+  if (version >= 6 && rest.size() > 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) {
     uint32_t value = 0;
     for (size_t i = 2; i < rest.size(); ++i) {
       int digit = HexDigit(rest[i]);
@@ -120,6 +120,21 @@ double StringToNumber(std::string_view text, int version) {
       value = value * 16 + static_cast<uint32_t>(digit);
     }
     return static_cast<int32_t>(value);
+  }
+  if (version >= 6) {
+    std::string_view digits = rest;
+    bool negative = false;
+    if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) {
+      negative = digits[0] == '-';
+      digits.remove_prefix(1);
+    }
+    bool octal = digits.size() > 1 && digits[0] == '0';
+    for (char c : digits) octal = octal && c >= '0' && c <= '7';
+    if (octal) {
+      double value = 0;
+      for (char c : digits) value = value * 8 + (c - '0');
+      return negative ? -value : value;
+    }
   }
   size_t length = DecimalPrefix(rest);
   if (length == 0 || length != rest.size()) return kNaN;

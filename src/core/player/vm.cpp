@@ -14,14 +14,14 @@ bool IsFunction(const Value& value) {
   return value.IsObject() && (value.object->native || value.object->def);
 }
 
-// "3" names array slot 3; "03" or "3.0" do not.
-bool ArrayIndex(std::string_view name, double& index) {
+// "3" names array slot 3; "03" or "3.0" do not. Lengths are 32-bit and wrap as the player's do.
+bool ArrayIndex(std::string_view name, uint64_t& index) {
   if (name.empty() || name.size() > 10) return false;
   if (name.size() > 1 && name[0] == '0') return false;
-  double value = 0;
+  uint64_t value = 0;
   for (char c : name) {
     if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
+    value = value * 10 + static_cast<uint64_t>(c - '0');
   }
   index = value;
   return true;
@@ -53,7 +53,7 @@ void Vm::InstallBuiltins() {
   objectProto = heap.Make<Object>();
   functionProto = heap.Make<Object>();
   functionProto->Define("__proto__", Value::Obj(objectProto), kDontEnum);
-  global = NewObject(objectProto);
+  global = NewObject(nullptr);
   InstallObjectBuiltins(*this);
   InstallArrayBuiltins(*this);
   InstallStringBuiltins(*this);
@@ -64,6 +64,8 @@ void Vm::InstallBuiltins() {
 
 std::string Vm::CheckedString(std::string text) {
   if (text.size() > kMaxStringBytes) throw ScriptAbort{"a string grew too large"};
+  stringBytes += text.size();
+  if (stringBytes > kMaxStringTotal) throw ScriptAbort{"the movie's strings grew too large"};
   return text;
 }
 
@@ -284,14 +286,17 @@ void Vm::PutProperty(Object* object, std::string_view name, Value value) {
       ArraySetLength(object, ToNumber(value));
       return;
     }
-    double index;
-    if (ArrayIndex(name, index) && index >= object->arrayLength) {
-      if (index >= kMaxArrayLength) throw ScriptAbort{"an array grew too large"};
-      object->arrayLength = index + 1;
+    uint64_t index;
+    if (ArrayIndex(name, index)) {
+      int32_t slot = static_cast<int32_t>(static_cast<uint32_t>(index));
+      if (slot >= static_cast<int32_t>(object->arrayLength))
+        object->arrayLength = static_cast<int32_t>(static_cast<uint32_t>(slot) + 1u);
     }
   }
   if (object->clip && SetClipNamedProperty(object, name, value)) return;
   if (heap.Count() > kMaxHeapCells) throw ScriptAbort{"the movie made too many objects"};
+  if (!object->FindOwn(name, cs) && ++propertyCount > kMaxProperties)
+    throw ScriptAbort{"the movie made too many properties"};
   object->SetOwn(name, std::move(value), cs);
 }
 
@@ -352,12 +357,15 @@ Object* Vm::NewArray(std::span<const Value> items) {
 }
 
 void Vm::ArraySetLength(Object* array, double length) {
-  if (std::isnan(length) || length < 0) length = 0;
-  length = std::floor(length);
-  if (length > kMaxArrayLength) throw ScriptAbort{"an array grew too large"};
-  for (double i = length; i < array->arrayLength; ++i)
-    array->DeleteOwn(NumberToString(i), true);
-  array->arrayLength = length;
+  int32_t newLength = ToInt32(length);
+  if (newLength < static_cast<int32_t>(array->arrayLength)) {
+    for (const std::string& key : array->Keys(false)) {
+      uint64_t index;
+      if (ArrayIndex(key, index) && index <= 0x7FFFFFFF && static_cast<int64_t>(index) >= newLength)
+        array->DeleteOwn(key, true);
+    }
+  }
+  array->arrayLength = newLength;
 }
 
 Object* Vm::NewNativeFunction(NativeFn fn, NativeFn construct) {
@@ -404,6 +412,7 @@ Value CallScript(Vm& vm, Object* function, const Value& thisValue, std::span<con
 
   Object* arguments = vm.NewArray(args);
   arguments->Define("callee", Value::Obj(function), kDontEnum);
+  arguments->Define("caller", Value::Null(), kDontEnum);
   Object* super = nullptr;
   if (home && thisValue.IsObject()) {
     super = vm.heap.Make<Object>(ObjectKind::Super);
@@ -491,6 +500,11 @@ Value Vm::Construct(const Value& constructor, std::span<const Value> args) {
   return thisValue;
 }
 
+Scope* Vm::FrameScope(Object* clip) {
+  Scope* globals = version >= 5 ? heap.Make<Scope>(ScopeKind::Global, global, nullptr) : nullptr;
+  return heap.Make<Scope>(ScopeKind::Target, clip, globals);
+}
+
 void Vm::Collect() {
   std::vector<GcCell*> roots = {global,       objectProto, functionProto, arrayProto,
                                 stringProto,  numberProto, booleanProto,  clipProto,
@@ -499,6 +513,7 @@ void Vm::Collect() {
     if (reg.object) roots.push_back(reg.object);
   for (const QueuedAction& action : queue) roots.push_back(action.clip);
   heap.Collect(roots);
+  heap.Measure(propertyCount, stringBytes);
 }
 
 }  // namespace vantrel::player

@@ -30,6 +30,8 @@ constexpr uint64_t kActionBudgetPerFrame = 2'000'000;
 constexpr size_t kMaxStringBytes = 16u << 20;
 constexpr double kMaxArrayLength = 1u << 24;
 constexpr size_t kMaxHeapCells = 4'000'000;
+constexpr size_t kMaxProperties = 8'000'000;
+constexpr size_t kMaxStringTotal = 512u << 20;
 
 struct QueuedAction {
   Object* clip;
@@ -125,6 +127,10 @@ class Vm {
   void SetVariable(Scope* scope, Object* target, std::string_view path, Value value);
 
   void Collect();
+  // Target scope over the globals; movies before version 5 see no globals.
+  Scope* FrameScope(Object* clip);
+  size_t propertyCount = 0;
+  size_t stringBytes = 0;
   void Trace(const std::string& text) { host.OnTrace(text); }
 
  private:
