@@ -1,0 +1,29 @@
+#include "core/text/lists.h"
+
+namespace vantrel {
+
+std::string PlainList(const std::vector<std::string>& items) {
+  std::size_t size = 0;
+  for (const std::string& item : items) size += item.size() + 2;
+  std::string out;
+  out.reserve(size);
+  for (const std::string& item : items) {
+    out += item;
+    out += "\r\n";
+  }
+  return out;
+}
+
+std::string DelimitedList(const std::vector<std::string>& items, std::string_view delimiter) {
+  std::size_t size = 0;
+  for (const std::string& item : items) size += item.size() + delimiter.size();
+  std::string out;
+  out.reserve(size);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += delimiter;
+    out += items[i];
+  }
+  return out;
+}
+
+}  // namespace vantrel

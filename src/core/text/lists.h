@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantrel {
+
+// A plain list: every item followed by CR LF, the last one included; empty for no items.
+std::string PlainList(const std::vector<std::string>& items);
+
+// A delimited list: the delimiter only between items; empty for no items.
+std::string DelimitedList(const std::vector<std::string>& items, std::string_view delimiter);
+
+}  // namespace vantrel
