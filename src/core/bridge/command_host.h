@@ -5,6 +5,11 @@
 #include "core/bridge/lenient_int.h"
 
 namespace vantrel {
+class Call;
+using CommandHandler = void (*)(Call&);
+}  // namespace vantrel
+
+namespace vantrel {
 
 // The failure text the player raises when GetVariable names a variable that does not exist or
 // is null; the failure report turns it into the "Variable ... does not exist" message.
@@ -35,6 +40,15 @@ class CommandHost : public VariableReader {
   virtual void Terminate() = 0;
   // The locale separators for LenientInt, read once when the host starts.
   virtual NumberSeparators Separators() const { return {}; }
+
+  // The UTF-8 file commands work on the movie's own wide text, past the ANSI conversion. A host
+  // that keeps the argument string as the player sent it returns it here and can write a wide
+  // result; the defaults mean it cannot, and those commands then go through ANSI like the rest.
+  virtual const std::u16string* WideArgs() { return nullptr; }
+  virtual bool SetWideVariable(std::string_view name, std::u16string_view value) { return false; }
+  // Runs a command's handler; a host whose platform raises failures of its own kind turns them
+  // into Failure here, so that they reach the one failure report.
+  virtual void RunCommand(CommandHandler handler, Call& call) { handler(call); }
 
  protected:
   ~CommandHost() = default;
