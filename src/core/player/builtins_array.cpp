@@ -211,7 +211,7 @@ Value SortItems(Vm& vm, Value self, std::vector<Value> keys, const Value& compar
 Value Sort(Vm& vm, Value self, std::span<const Value> args) {
   Value compare;
   int flags = 0;
-  if (!args.empty() && args[0].IsNullish()) return Value();
+  if (!args.empty() && !args[0].IsObject() && !args[0].IsNumber()) return Value();
   if (!args.empty() && args[0].IsObject()) {
     compare = args[0];
     flags = ToInt32(vm.ToNumber(Arg(args, 1)));

@@ -59,6 +59,7 @@ Value ParseInt(Vm& vm, Value, std::span<const Value> args) {
 }
 
 Value ParseFloat(Vm& vm, Value, std::span<const Value> args) {
+  if (args.empty()) return Value();
   std::string text = vm.ToString(Arg(args, 0));
   size_t pos = 0;
   while (pos < text.size() && IsSpace(text[pos])) ++pos;
@@ -83,11 +84,11 @@ Value ParseFloat(Vm& vm, Value, std::span<const Value> args) {
 }
 
 Value IsNaN(Vm& vm, Value, std::span<const Value> args) {
-  return Value::Bool(std::isnan(vm.ToNumber(Arg(args, 0))));
+  return Value::Bool(args.empty() || std::isnan(vm.ToNumber(args[0])));
 }
 
 Value IsFinite(Vm& vm, Value, std::span<const Value> args) {
-  return Value::Bool(std::isfinite(vm.ToNumber(Arg(args, 0))));
+  return Value::Bool(!args.empty() && std::isfinite(vm.ToNumber(args[0])));
 }
 
 bool Unreserved(char c) {

@@ -96,8 +96,8 @@ Value Pow(Vm& vm, Value, std::span<const Value> args) {
 
 Value MinMax(Vm& vm, std::span<const Value> args, bool max) {
   double result = max ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-  for (const Value& arg : args) {
-    double x = vm.ToNumber(arg);
+  for (size_t i = 0; i < args.size() || (i < 2 && !args.empty()); ++i) {
+    double x = vm.ToNumber(Arg(args, i));
     if (std::isnan(x)) return Value::Num(kNaN);
     if (max ? x > result : x < result) result = x;
   }

@@ -11,7 +11,7 @@ Value ObjectCall(Vm& vm, Value, std::span<const Value> args) {
   Value value = Arg(args, 0);
   if (value.IsObject()) return value;
   if (!value.IsNullish()) return Value::Obj(vm.ToObject(value));
-  return Value::Obj(vm.NewObject());
+  return Value::Obj(vm.NewObject(nullptr));
 }
 
 Value ObjectConstruct(Vm& vm, Value thisValue, std::span<const Value> args) {
@@ -31,7 +31,7 @@ Value ObjectValueOf(Vm&, Value thisValue, std::span<const Value>) { return thisV
 
 Value HasOwnProperty(Vm& vm, Value thisValue, std::span<const Value> args) {
   Object* object = ThisObject(thisValue);
-  if (!object) return Value::Bool(false);
+  if (!object || args.empty()) return Value::Bool(false);
   std::string name = vm.ToString(Arg(args, 0));
   if (object->FindOwn(name, vm.CaseSensitive())) return Value::Bool(true);
   return Value::Bool(object->kind == ObjectKind::Array && name == "length");
@@ -95,7 +95,7 @@ Value FunctionApply(Vm& vm, Value thisValue, std::span<const Value> args) {
 
 Value FunctionCtor(Vm& vm, Value, std::span<const Value> args) {
   if (!args.empty() && args[0].IsObject()) return args[0];
-  return Value::Obj(vm.NewNativeFunction([](Vm&, Value, std::span<const Value>) { return Value(); }));
+  return Value::Obj(vm.NewObject(nullptr));
 }
 
 Value ErrorConstruct(Vm& vm, Value thisValue, std::span<const Value> args) {

@@ -24,40 +24,6 @@ std::mt19937& Random() {
   return generator;
 }
 
-// UTF-8 (version 6 and later) or single-byte character boundaries.
-std::vector<size_t> CharOffsets(const std::string& text, bool utf8) {
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < text.size(); ++i)
-    if (!utf8 || (static_cast<uint8_t>(text[i]) & 0xC0) != 0x80) offsets.push_back(i);
-  offsets.push_back(text.size());
-  return offsets;
-}
-
-std::string EncodeChar(uint32_t code, bool utf8) {
-  if (!utf8 || code < 0x80) return std::string(1, static_cast<char>(code & 0xFF));
-  std::string out;
-  if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-  } else {
-    if (code > 0xFFFF) code = 0xFFFD;
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-  }
-  out += static_cast<char>(0x80 | (code & 0x3F));
-  return out;
-}
-
-uint32_t DecodeChar(const std::string& text, bool utf8) {
-  if (text.empty()) return 0;
-  uint8_t first = static_cast<uint8_t>(text[0]);
-  if (!utf8 || first < 0x80) return first;
-  int extra = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : first >= 0xC0 ? 1 : 0;
-  uint32_t code = first & (0x3F >> extra);
-  for (int i = 1; i <= extra && i < static_cast<int>(text.size()); ++i)
-    code = (code << 6) | (static_cast<uint8_t>(text[i]) & 0x3F);
-  return code;
-}
-
 class Interpreter {
  public:
   Interpreter(Vm& vm, Activation& act) : vm_(vm), act_(act) {}
@@ -79,6 +45,16 @@ class Interpreter {
   void Push(Value value) { stack_.push_back(std::move(value)); }
   double PopNumber() { return vm_.ToNumber(Pop()); }
   std::string PopString() { return vm_.ToString(Pop()); }
+  // A function's registers past its own count are the running frame script's.
+  Value* RegisterSlot(uint8_t index) {
+    if (index < act_.registerCount) return &act_.registers[index];
+    if (act_.inFunction && index < 4 && vm_.frameRegisters) return &vm_.frameRegisters[index];
+    return nullptr;
+  }
+  Value Register(uint8_t index) {
+    Value* slot = RegisterSlot(index);
+    return slot ? *slot : Value();
+  }
   Value BoolV1(bool b) { return vm_.version < 5 ? Value::Num(b ? 1 : 0) : Value::Bool(b); }
   bool Utf8() const { return vm_.version >= 6; }
 
@@ -158,8 +134,12 @@ class Interpreter {
 };
 
 Value Interpreter::GetVariable(const std::string& name) {
-  if (name == "this" || (!vm_.CaseSensitive() && EqualsIgnoreCase(name, "this")))
+  if (name == "this" || (!vm_.CaseSensitive() && EqualsIgnoreCase(name, "this"))) {
+    for (Scope* s = act_.scope; s; s = s->parent)
+      if (s->kind != ScopeKind::Global && vm_.HasProperty(s->object, name))
+        return vm_.GetProperty(s->object, name, Value::Obj(s->object));
     return act_.thisValue;
+  }
   return vm_.GetVariable(act_.scope, act_.target, name);
 }
 
@@ -231,7 +211,7 @@ Flow Interpreter::DoTry(SwfReader& r, size_t next, size_t& target, Value& result
   } catch (ScriptThrow& thrown) {
     if (flags & 1) {
       if (catchInRegister) {
-        if (catchRegister < act_.registerCount) act_.registers[catchRegister] = thrown.value;
+        if (Value* slot = RegisterSlot(catchRegister)) *slot = thrown.value;
       } else {
         DefineLocal(catchName, thrown.value);
       }
@@ -342,9 +322,7 @@ void Interpreter::CallFrame(const Value& frame) {
     nested.scope = vm_.FrameScope(clip);
     nested.thisValue = Value::Obj(clip);
     nested.target = nested.baseClip = clip;
-    nested.registers = vm_.globalRegisters;
-    nested.registerCount = 4;
-    Execute(vm_, nested);
+    vm_.RunActivation(nested);
   }
 }
 
@@ -372,7 +350,7 @@ bool Interpreter::StrictEquals(const Value& a, const Value& b) {
     case ValueType::Boolean:
       return a.boolean == b.boolean;
     case ValueType::Number:
-      return a.number == b.number;
+      return a.number == b.number || (std::isnan(a.number) && std::isnan(b.number));
     case ValueType::String:
       return a.string == b.string;
     case ValueType::Object:
@@ -384,6 +362,11 @@ bool Interpreter::StrictEquals(const Value& a, const Value& b) {
 bool Interpreter::LooseEquals(const Value& a, const Value& b) {
   if (a.IsNumber() && b.IsNumber())
     return a.number == b.number || (std::isnan(a.number) && std::isnan(b.number));
+  if (a.IsObject() && b.IsObject() && vm_.version <= 5 && a.object != b.object) {
+    Value pb = vm_.ToPrimitive(b), pa = vm_.ToPrimitive(a);
+    if (pa.IsObject() && pb.IsObject()) return pa.object == pb.object;
+    return LooseEquals(pa, pb);
+  }
   if (a.type == b.type) return StrictEquals(a, b);
   if (a.IsNullish() && b.IsNullish()) return true;
   if (a.IsObject() && !b.IsObject()) {
@@ -447,7 +430,8 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       break;
     }
     case 0x0D: {  // Divide
-      double a = PopNumber(), b = PopNumber();
+      Value divisor = Pop(), dividend = Pop();
+      double b = vm_.ToNumber(dividend), a = vm_.ToNumber(divisor);
       if (a == 0 && vm_.version < 5)
         Push(Value::Str("#ERROR#"));
       else
@@ -455,13 +439,15 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       break;
     }
     case 0x0E: {  // Equals
-      double a = PopNumber(), b = PopNumber();
-      Push(BoolV1(b == a));
+      Value a = Pop(), b = Pop();
+      double left = vm_.ToNumber(b);
+      Push(BoolV1(left == vm_.ToNumber(a)));
       break;
     }
     case 0x0F: {  // Less
-      double a = PopNumber(), b = PopNumber();
-      Push(BoolV1(b < a));
+      Value a = Pop(), b = Pop();
+      double left = vm_.ToNumber(b);
+      Push(BoolV1(left < vm_.ToNumber(a)));
       break;
     }
     case 0x10: {  // And
@@ -485,20 +471,18 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
     case 0x14:  // StringLength
     case 0x31: {  // MBStringLength
       std::string text = PopString();
-      Push(Value::Num(static_cast<double>(CharOffsets(text, Utf8()).size() - 1)));
+      Push(Value::Num(static_cast<double>(UnitCount(text, Utf8() || op == 0x31))));
       break;
     }
     case 0x15:    // StringExtract
     case 0x35: {  // MBStringExtract
       double count = PopNumber(), index = PopNumber();
-      std::string text = PopString();
-      auto offsets = CharOffsets(text, Utf8());
-      double chars = static_cast<double>(offsets.size() - 1);
-      double start = std::isnan(index) ? 0 : std::max(0.0, std::min(chars, index - 1));
-      double take = (std::isnan(count) || count < 0) ? chars - start : std::min(count, chars - start);
-      size_t from = offsets[static_cast<size_t>(start)];
-      size_t to = offsets[static_cast<size_t>(start + take)];
-      Push(Value::Str(text.substr(from, to - from)));
+      bool utf8 = Utf8() || op == 0x35;
+      std::vector<uint16_t> units = ToUnits(PopString(), utf8);
+      double chars = static_cast<double>(units.size());
+      double start = std::isnan(index) ? 0 : std::max(0.0, std::min(chars, std::trunc(index) - 1));
+      double take = (std::isnan(count) || count < 0) ? chars - start : std::min(std::trunc(count), chars - start);
+      Push(Value::Str(FromUnits(units.data() + static_cast<size_t>(start), static_cast<size_t>(take), utf8)));
       break;
     }
     case 0x17:  // Pop
@@ -614,13 +598,13 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       if (text.empty())
         Push(vm_.version >= 7 ? Value::Num(std::numeric_limits<double>::quiet_NaN()) : Value::Num(0));
       else
-        Push(Value::Num(DecodeChar(text, Utf8() || op == 0x36)));
+        Push(Value::Num(ToUnits(text, Utf8() || op == 0x36)[0]));
       break;
     }
     case 0x33:    // AsciiToChar
     case 0x37: {  // MBAsciiToChar
-      uint32_t code = ToUint32(PopNumber()) & 0xFFFF;
-      Push(Value::Str(code == 0 ? std::string() : EncodeChar(code, Utf8() || op == 0x37)));
+      uint16_t code = static_cast<uint16_t>(ToUint32(PopNumber()) & 0xFFFF);
+      Push(Value::Str(code == 0 ? std::string() : FromUnits(&code, 1, Utf8() || op == 0x37)));
       break;
     }
     case 0x34:  // GetTime
@@ -679,12 +663,22 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       break;
     }
     case 0x42: {  // InitArray
+      double count = vm_.ToNumber(stack_.empty() ? Value() : stack_.back());
+      if (!(count >= 0) || count > static_cast<double>(stack_.size() - 1)) {
+        Pop();
+        Push(Value());
+        break;
+      }
       std::vector<Value> items = PopArgs();
       Push(Value::Obj(vm_.NewArray(items)));
       break;
     }
     case 0x43: {  // InitObject
       double count = PopNumber();
+      if (!(count >= 0) || count * 2 > static_cast<double>(stack_.size())) {
+        Push(Value());
+        break;
+      }
       Object* object = vm_.NewObject();
       for (double i = 0; i < count && !stack_.empty(); ++i) {
         Value value = Pop();
@@ -842,8 +836,8 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       break;
     }
     case 0x87: {  // StoreRegister
-      uint8_t index = r.U8();
-      if (index < act_.registerCount) act_.registers[index] = stack_.empty() ? Value() : stack_.back();
+      Value* slot = RegisterSlot(r.U8());
+      if (slot) *slot = stack_.empty() ? Value() : stack_.back();
       break;
     }
     case 0x88:  // ConstantPool
@@ -897,11 +891,9 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
           case 1: Push(Value::Num(r.F32())); break;
           case 2: Push(Value::Null()); break;
           case 3: Push(Value()); break;
-          case 4: {
-            uint8_t index = r.U8();
-            Push(index < act_.registerCount ? act_.registers[index] : Value());
+          case 4:
+            Push(Register(r.U8()));
             break;
-          }
           case 5: Push(Value::Bool(r.U8() != 0)); break;
           case 6: Push(Value::Num(r.F64())); break;
           case 7: Push(Value::Num(static_cast<int32_t>(r.U32()))); break;

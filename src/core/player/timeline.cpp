@@ -91,16 +91,28 @@ void Vm::RunCode(const Code& code, Object* clip) {
   act.scope = FrameScope(clip);
   act.thisValue = Value::Obj(clip);
   act.target = act.baseClip = clip;
-  act.registers = globalRegisters;
-  act.registerCount = 4;
   int savedDepth = callDepth;
   try {
-    Execute(*this, act);
+    RunActivation(act);
   } catch (const ScriptThrow&) {
   } catch (const ScriptAbort&) {
   } catch (const SwfError&) {
   }
   callDepth = savedDepth;
+}
+
+Value Vm::RunActivation(Activation& act) {
+  Value registers[4];
+  act.registers = registers;
+  act.registerCount = 4;
+  Value* saved = frameRegisters;
+  frameRegisters = registers;
+  struct Restore {
+    Value*& slot;
+    Value* value;
+    ~Restore() { slot = value; }
+  } restore{frameRegisters, saved};
+  return Execute(*this, act);
 }
 
 void Vm::DrainQueue() {
@@ -324,11 +336,7 @@ Value Vm::ClipNamedProperty(Object* clip, std::string_view name, bool& found) {
   bool cs = CaseSensitive();
   auto is = [&](std::string_view want) { return cs ? name == want : EqualsIgnoreCase(name, want); };
   if (is("_root") || is("_level0")) return Value::Obj(root);
-  if (is("_parent")) {
-    if (state.parent) return Value::Obj(state.parent);
-    found = false;
-    return Value();
-  }
+  if (is("_parent")) return state.parent ? Value::Obj(state.parent) : Value();
   for (auto it = state.children.rbegin(); it != state.children.rend(); ++it) {
     Object* child = it->second;
     if (Named(child) && (cs ? child->clip->name == name : EqualsIgnoreCase(child->clip->name, name)))

@@ -141,6 +141,65 @@ double StringToNumber(std::string_view text, int version) {
   return ParseDecimal(rest);
 }
 
+std::vector<uint16_t> ToUnits(std::string_view text, bool utf8) {
+  std::vector<uint16_t> units;
+  units.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    uint8_t first = static_cast<uint8_t>(text[i]);
+    int extra = !utf8 || first < 0xC0 ? 0 : first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : 1;
+    if (i + extra >= text.size() + (extra ? 0 : 1)) extra = 0;
+    for (int k = 1; k <= extra; ++k)
+      if ((static_cast<uint8_t>(text[i + k]) & 0xC0) != 0x80) extra = 0;
+    if (extra == 0) {
+      units.push_back(first);
+      ++i;
+      continue;
+    }
+    uint32_t code = first & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) code = (code << 6) | (static_cast<uint8_t>(text[i + k]) & 0x3F);
+    i += static_cast<size_t>(extra) + 1;
+    if (code > 0xFFFF) {
+      code -= 0x10000;
+      units.push_back(static_cast<uint16_t>(0xD800 | (code >> 10)));
+      units.push_back(static_cast<uint16_t>(0xDC00 | (code & 0x3FF)));
+    } else {
+      units.push_back(static_cast<uint16_t>(code));
+    }
+  }
+  return units;
+}
+
+std::string FromUnits(const uint16_t* units, size_t count, bool utf8) {
+  std::string out;
+  out.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t code = units[i];
+    if (!utf8) {
+      out += static_cast<char>(code & 0xFF);
+      continue;
+    }
+    if (code >= 0xD800 && code < 0xDC00 && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (units[++i] - 0xDC00);
+      out += static_cast<char>(0xF0 | (code >> 18));
+      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return out;
+}
+
+size_t UnitCount(std::string_view text, bool utf8) { return utf8 ? ToUnits(text, true).size() : text.size(); }
+
 int32_t ToInt32(double number) {
   if (!std::isfinite(number)) return 0;
   double truncated = std::trunc(number);

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantrel::player {
 
@@ -67,6 +68,11 @@ std::string NumberToRadixString(double number, int radix);
 // String to number as the version's conversions do (empty or junk: NaN from version 5,
 // a leading numeric prefix or 0 before).
 double StringToNumber(std::string_view text, int version);
+// Strings as the player indexes them: UTF-16 units of the UTF-8 text from version 6, bytes
+// before. Units that do not pair up are kept as three-byte sequences.
+std::vector<uint16_t> ToUnits(std::string_view text, bool utf8);
+std::string FromUnits(const uint16_t* units, size_t count, bool utf8);
+size_t UnitCount(std::string_view text, bool utf8);
 // ECMA ToInt32 / ToUint32 of a number.
 int32_t ToInt32(double number);
 uint32_t ToUint32(double number);

@@ -96,6 +96,7 @@ std::string Vm::ToString(const Value& value) {
     case ValueType::Null:
       return "null";
     case ValueType::Boolean:
+      if (version < 5) return value.boolean ? "1" : "0";
       return value.boolean ? "true" : "false";
     case ValueType::Number:
       return NumberToString(value.number);
@@ -249,10 +250,7 @@ Value Vm::GetMember(const Value& target, std::string_view name) {
       return GetProperty(target.object, name, target);
     case ValueType::String:
       if (name == "length") {
-        double count = 0;
-        for (char c : target.string)
-          if (version < 6 || (static_cast<uint8_t>(c) & 0xC0) != 0x80) ++count;
-        return Value::Num(count);
+        return Value::Num(static_cast<double>(UnitCount(target.string, version >= 6)));
       }
       return GetProperty(stringProto, name, target);
     case ValueType::Number:
@@ -412,7 +410,7 @@ Value CallScript(Vm& vm, Object* function, const Value& thisValue, std::span<con
 
   Object* arguments = vm.NewArray(args);
   arguments->Define("callee", Value::Obj(function), kDontEnum);
-  arguments->Define("caller", Value::Null(), kDontEnum);
+  arguments->Define("caller", vm.currentCallee ? Value::Obj(vm.currentCallee) : Value::Null(), kDontEnum);
   Object* super = nullptr;
   if (home && thisValue.IsObject()) {
     super = vm.heap.Make<Object>(ObjectKind::Super);
@@ -437,6 +435,7 @@ Value CallScript(Vm& vm, Object* function, const Value& thisValue, std::span<con
     if (flags & 0x0100) preload(Value::Obj(vm.global));
   }
   if (!(flags & 0x0004) && !(flags & 0x0008)) locals->Define("arguments", Value::Obj(arguments));
+  if (!(flags & 0x0001) && !(flags & 0x0002)) locals->Define("this", thisValue);
   if (super && !(flags & 0x0010) && !(flags & 0x0020)) locals->Define("super", Value::Obj(super));
   for (size_t i = 0; i < def.params.size(); ++i) {
     Value value = i < args.size() ? args[i] : Value();
@@ -446,6 +445,13 @@ Value CallScript(Vm& vm, Object* function, const Value& thisValue, std::span<con
     else if (reg == 0)
       locals->Define(def.params[i], std::move(value));
   }
+  Object* savedCallee = vm.currentCallee;
+  vm.currentCallee = function;
+  struct Restore {
+    Object*& slot;
+    Object* value;
+    ~Restore() { slot = value; }
+  } restore{vm.currentCallee, savedCallee};
   return Execute(vm, act);
 }
 
@@ -509,8 +515,6 @@ void Vm::Collect() {
   std::vector<GcCell*> roots = {global,       objectProto, functionProto, arrayProto,
                                 stringProto,  numberProto, booleanProto,  clipProto,
                                 errorProto,   root};
-  for (const Value& reg : globalRegisters)
-    if (reg.object) roots.push_back(reg.object);
   for (const QueuedAction& action : queue) roots.push_back(action.clip);
   heap.Collect(roots);
   heap.Measure(propertyCount, stringBytes);

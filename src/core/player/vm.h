@@ -59,11 +59,12 @@ class Vm {
   Object* clipProto = nullptr;
   Object* errorProto = nullptr;
   Object* root = nullptr;
-  Value globalRegisters[4];
+  Value* frameRegisters = nullptr;  // the running frame script's four registers
 
   uint64_t actionsLeft = kActionBudgetPerFrame;
   int callDepth = 0;
-  int runDepth = 0;  // > 0 while any script runs
+  int runDepth = 0;
+  Object* currentCallee = nullptr;  // > 0 while any script runs
   std::deque<QueuedAction> queue;
   bool quitRequested = false;
   int instanceCount = 0;
@@ -106,6 +107,8 @@ class Vm {
   // Scripts and timelines (timeline.cpp)
   void RunCode(const Code& code, Object* clip);  // a frame's or event's actions, top level
   void DrainQueue();
+  // Runs top-level code with its own four registers.
+  Value RunActivation(struct Activation& act);
   Object* NewClip(std::shared_ptr<const TimelineDef> timeline, Object* parent, std::string name,
                   int depth);
   void ClipGotoFrame(Object* clip, int frame, bool play);  // frame from 0
