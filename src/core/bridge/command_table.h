@@ -5,10 +5,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vantrel {
+#include "core/bridge/command_host.h"
 
-class Call;
-using CommandHandler = void (*)(Call&);
+namespace vantrel {
 
 // One movie command: what dispatches it and what its reference entry tells movie authors.
 // The texts are views: a family keeps its entries in static constants.

@@ -43,7 +43,7 @@ void Dispatch(const CommandTable& table, CommandHost& host, DispatchState& state
   if (entry == nullptr) return;
   try {
     Call call(command, args, host, state);
-    entry->handler(call);
+    host.RunCommand(entry->handler, call);
     state.argIndex = kNoArgument;
   } catch (const Failure& failure) {
     ReportFailure(failure.message(), command, args, host, state);

@@ -1,0 +1,50 @@
+#include "bridge/bridge_host.h"
+
+#include "bridge/error_report.h"
+#include "bridge/locale_separators.h"
+#include "core/failure.h"
+#include "platform/text.h"
+
+namespace vantrel {
+
+BridgeHost::BridgeHost(PlayerControl& player, HWND owner)
+    : player_(player), owner_(owner), separators_(ReadLocaleSeparators()) {}
+
+std::string BridgeHost::GetVariable(std::string_view name) {
+  try {
+    return ToAnsi(player_.GetVariable(ToWide(name)));
+  } catch (const PlayerError& error) {
+    throw Failure(error.message);
+  }
+}
+
+void BridgeHost::SetVariable(std::string_view name, std::string_view value) {
+  player_.SetVariable(ToWide(name), ToWide(value));
+}
+
+int BridgeHost::FrameNum() {
+  // The report must show even when the player cannot tell its frame.
+  try {
+    return player_.FrameNum();
+  } catch (const PlayerError&) {
+    return 0;
+  }
+}
+
+ErrorChoice BridgeHost::ShowErrorReport(const std::string& text) {
+  return CommandErrorReport(owner_, text);
+}
+
+void BridgeHost::Terminate() {
+  ExitProcess(0);
+}
+
+void BridgeHost::RunCommand(CommandHandler handler, Call& call) {
+  try {
+    handler(call);
+  } catch (const PlayerError& error) {
+    throw Failure(error.message);
+  }
+}
+
+}  // namespace vantrel

@@ -1,0 +1,31 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "bridge/bridge_host.h"
+#include "core/bridge/command_table.h"
+#include "core/bridge/dispatch_state.h"
+
+namespace vantrel {
+
+// The command bridge of the main window: owns the dispatcher's state (ArgIndex, TrapErrors)
+// and the host the commands see, and runs every fscommand of the movie.
+class CommandBridge {
+ public:
+  CommandBridge(PlayerControl& player, HWND owner, const CommandTable& table);
+
+  // The handler of the player's FSCommand event: converts both texts to ANSI and runs the
+  // command to completion on the calling (main) thread.
+  void ShockwaveFlash1FSCommand(const std::wstring& command, const std::wstring& args);
+
+  DispatchState& State() { return state_; }
+  BridgeHost& Host() { return host_; }
+
+ private:
+  const CommandTable& table_;
+  BridgeHost host_;
+  DispatchState state_;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,97 @@
+#include "bridge/helpers.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "core/failure.h"
+
+namespace vantrel {
+namespace {
+
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE handle) : handle_(handle) {}
+  ~FileHandle() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  HANDLE get() const { return handle_; }
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+// One ReadFile or WriteFile call moves at most this much.
+constexpr std::size_t kChunk = 64u << 20;
+
+}  // namespace
+
+std::string TempDir() {
+  char buffer[256] = {};
+  const DWORD length = GetTempPathA(sizeof buffer, buffer);
+  if (length == 0 || length >= sizeof buffer) return {};
+  return std::string(buffer, length);
+}
+
+std::string ReadFileText(const std::string& file, std::size_t spare) {
+  FileHandle handle(CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle.valid()) throw Failure("Cannot open file " + file);
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(handle.get(), &size)) throw Failure("Cannot read file " + file);
+  const auto total = static_cast<unsigned long long>(size.QuadPart);
+  std::string text;
+  if (total > text.max_size() - spare) throw Failure("File too large: " + file);
+  text.reserve(static_cast<std::size_t>(total) + spare);
+  text.resize(static_cast<std::size_t>(total));
+  std::size_t done = 0;
+  while (done < text.size()) {
+    DWORD read = 0;
+    const auto wanted = static_cast<DWORD>(std::min(kChunk, text.size() - done));
+    if (!ReadFile(handle.get(), text.data() + done, wanted, &read, nullptr)) {
+      throw Failure("Cannot read file " + file);
+    }
+    if (read == 0) break;  // the file shrank while we read it
+    done += read;
+  }
+  text.resize(done);
+  return text;
+}
+
+void WriteFileText(const std::string& file, const std::string& text) {
+  FileHandle handle(CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle.valid()) throw Failure("Cannot create file " + file);
+  std::size_t done = 0;
+  while (done < text.size()) {
+    DWORD written = 0;
+    const auto wanted = static_cast<DWORD>(std::min(kChunk, text.size() - done));
+    if (!WriteFile(handle.get(), text.data() + done, wanted, &written, nullptr) || written == 0) {
+      throw Failure("Cannot write file " + file);
+    }
+    done += written;
+  }
+}
+
+void ListSubfolders(const std::string& folder, std::vector<std::string>& list) {
+  std::string pattern = folder;
+  if (pattern.empty() || pattern.back() != '\\') pattern += '\\';
+  pattern += '*';
+  WIN32_FIND_DATAA entry;
+  HANDLE search = FindFirstFileA(pattern.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return;
+  constexpr DWORD kLeftOut = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  do {
+    const DWORD attributes = entry.dwFileAttributes;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & kLeftOut) &&
+        entry.cFileName[0] != '.') {
+      list.emplace_back(entry.cFileName);
+    }
+  } while (FindNextFileA(search, &entry));
+  FindClose(search);
+}
+
+}  // namespace vantrel

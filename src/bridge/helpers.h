@@ -1,0 +1,28 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+
+// The helper routines that the command families and the shell share.
+
+// The user's temporary folder as the system reports it, trailing backslash included; empty when
+// its path does not fit 255 characters.
+std::string TempDir();
+
+// Opens the file for reading with deny-write sharing and reads all of it with one allocation
+// (`spare` more bytes are reserved for a caller that appends). Throws Failure("Cannot open file
+// <file>") when it cannot be opened.
+std::string ReadFileText(const std::string& file, std::size_t spare = 0);
+
+// Creates the file or truncates an existing one and writes the text's bytes, nothing else.
+// Throws Failure("Cannot create file <file>") when it cannot be created.
+void WriteFileText(const std::string& file, const std::string& text);
+
+// Appends the names of the folder's immediate subfolders, in the order the file system gives
+// them, to the list. Hidden and system entries and names beginning with "." are left out. The
+// folder must not be empty.
+void ListSubfolders(const std::string& folder, std::vector<std::string>& list);
+
+}  // namespace vantrel
