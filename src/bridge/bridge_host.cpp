@@ -10,6 +10,10 @@ namespace vantrel {
 BridgeHost::BridgeHost(PlayerControl& player, HWND owner)
     : player_(player), owner_(owner), separators_(ReadLocaleSeparators()) {}
 
+BridgeHost::~BridgeHost() {
+  while (!families_.empty()) families_.pop_back();
+}
+
 std::string BridgeHost::GetVariable(std::string_view name) {
   try {
     return ToAnsi(player_.GetVariable(ToWide(name)));

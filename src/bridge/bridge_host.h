@@ -1,8 +1,11 @@
 #pragma once
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <vector>
 
 #include "core/bridge/call.h"
 #include "core/bridge/command_host.h"
@@ -16,6 +19,7 @@ namespace vantrel {
 class BridgeHost : public CommandHost {
  public:
   BridgeHost(PlayerControl& player, HWND owner);
+  ~BridgeHost();
 
   // Texts cross to the player as wide texts; characters outside the ANSI code page are lost.
   std::string GetVariable(std::string_view name) override;
@@ -30,11 +34,32 @@ class BridgeHost : public CommandHost {
   PlayerControl& Player() { return player_; }
   HWND Owner() const { return owner_; }
 
+  // The state a command family keeps across commands (servers, sessions, tables): one object per
+  // family, made from this host on first use and destroyed with the host, the latest first.
+  template <typename State>
+  State& Family();
+
  private:
+  struct FamilySlot {
+    std::type_index type;
+    std::shared_ptr<void> state;
+  };
+
   PlayerControl& player_;
   HWND owner_;
   NumberSeparators separators_;
+  std::vector<FamilySlot> families_;
 };
+
+template <typename State>
+State& BridgeHost::Family() {
+  for (FamilySlot& slot : families_) {
+    if (slot.type == typeid(State)) return *static_cast<State*>(slot.state.get());
+  }
+  auto state = std::make_shared<State>(*this);
+  families_.push_back({typeid(State), state});
+  return *state;
+}
 
 // The host of a call that the Windows dispatcher runs.
 inline BridgeHost& HostOf(Call& call) {

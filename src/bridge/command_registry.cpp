@@ -1,6 +1,7 @@
 #include "bridge/command_registry.h"
 
 #include "core/bridge/dispatch_commands.h"
+#include "net/remote_control_commands.h"
 
 namespace vantrel {
 namespace {
@@ -8,6 +9,7 @@ namespace {
 CommandTable BuildTable() {
   CommandTable table;
   RegisterDispatchCommands(table);
+  RegisterRemoteControlCommands(table);
   return table;
 }
 
