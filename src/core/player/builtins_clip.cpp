@@ -10,21 +10,30 @@ Object* ClipOf(const Value& thisValue) {
   return nullptr;
 }
 
-int FrameArg(Vm& vm, Object* clip, const Value& frame) {
+// A frame number, a label or "path:frame"; the path may move the goto to another clip.
+int FrameArg(Vm& vm, Object*& clip, const Value& frame) {
   if (frame.IsString()) {
-    double number = StringToNumber(frame.string, 5);
-    if (std::isnan(number)) return vm.FindLabel(clip, frame.string);
+    std::string text = frame.string;
+    size_t colon = text.rfind(':');
+    if (colon != std::string::npos) {
+      clip = vm.ResolveTargetPath(clip, text.substr(0, colon), nullptr);
+      text = text.substr(colon + 1);
+      if (!clip || !clip->clip) return -1;
+    }
+    double number = StringToNumber(text, 5);
+    if (std::isnan(number)) return vm.FindLabel(clip, text);
     return ClampToInt(number) - 1;
   }
   double number = vm.ToNumber(frame);
-  return std::isnan(number) ? -1 : ClampToInt(number) - 1;
+  if (std::isnan(number)) return -1;
+  return static_cast<int32_t>(static_cast<uint32_t>(ToInt32(number)) - 1u);
 }
 
 Value Goto(Vm& vm, Value thisValue, std::span<const Value> args, bool play) {
   Object* clip = ClipOf(thisValue);
   if (!clip) return Value();
   int frame = FrameArg(vm, clip, Arg(args, 0));
-  if (frame >= 0) vm.ClipGotoFrame(clip, frame, play);
+  if (frame >= 0) vm.ClipGotoFrame(clip, std::min(frame, clip->clip->TotalFrames() - 1), play);
   return Value();
 }
 

@@ -138,14 +138,19 @@ Value Interpreter::GetVariable(const std::string& name) {
     for (Scope* s = act_.scope; s; s = s->parent)
       if (s->kind != ScopeKind::Global && vm_.HasProperty(s->object, name))
         return vm_.GetProperty(s->object, name, Value::Obj(s->object));
-    return act_.thisValue;
+    return Value::Obj(act_.target);
   }
   return vm_.GetVariable(act_.scope, act_.target, name);
 }
 
 void Interpreter::DefineLocal(const std::string& name, Value value) {
+  if (name.find_first_of(":./") != std::string::npos) {
+    vm_.SetVariable(act_.scope, act_.target, name, std::move(value));
+    return;
+  }
   Scope* scope = act_.scope;
-  while (scope && scope->kind == ScopeKind::With) scope = scope->parent;
+  while (scope && scope->kind == ScopeKind::With && !scope->object->FindOwn(name, vm_.CaseSensitive()))
+    scope = scope->parent;
   Object* object = scope ? scope->object : act_.target;
   vm_.PutProperty(object, name, std::move(value));
 }
@@ -273,21 +278,23 @@ void Interpreter::GotoFrame2(SwfReader& r) {
   }
   if (!clip || !clip->clip) return;
   double number = vm_.ToNumber(frame);
-  if (std::isnan(number)) return;
-  int index = static_cast<int>(std::max(1.0, std::min(number, 65535.0))) - 1 + bias;
-  vm_.ClipGotoFrame(clip, index, play);
+  if (std::isnan(number) || number != std::trunc(number)) return;
+  int32_t index = ToInt32(number);
+  if (index < 1) return;
+  vm_.ClipGotoFrame(clip, ClampToInt(static_cast<double>(index) - 1 + bias), play);
 }
 
 void Interpreter::SetTarget(const Value& path) {
   Object* base = act_.baseClip ? act_.baseClip : vm_.root;
   Object* clip = base;
-  if (path.IsObject()) {
+  if (path.IsObject() && path.object->clip) {
     clip = path.object;
   } else {
+    // An unknown target sends the actions to the root, as the player does.
     std::string text = vm_.ToString(path);
     if (!text.empty()) clip = vm_.ResolveTargetPath(base, text, act_.scope);
+    if (!clip || !clip->clip) clip = vm_.root;
   }
-  if (!clip) clip = base;
   act_.target = clip;
   Scope* scope = act_.scope;
   std::vector<Scope*> above;

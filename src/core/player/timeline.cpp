@@ -120,8 +120,24 @@ void Vm::DrainQueue() {
   while (!queue.empty()) {
     QueuedAction action = std::move(queue.front());
     queue.pop_front();
-    RunCode(action.code, action.clip);
+    if (action.method)
+      CallEventMethod(action.clip, action.method);
+    else
+      RunCode(action.code, action.clip);
   }
+}
+
+void Vm::CallEventMethod(Object* clip, const char* method) {
+  if (clip->clip && clip->clip->removed) return;
+  int savedDepth = callDepth;
+  try {
+    Value handler = GetProperty(clip, method, Value::Obj(clip));
+    if (handler.IsObject()) Call(handler, Value::Obj(clip), {});
+  } catch (const ScriptThrow&) {
+  } catch (const ScriptAbort&) {
+  } catch (const SwfError&) {
+  }
+  callDepth = savedDepth;
 }
 
 void Vm::QueueEvent(Object* clip, uint32_t event) {
@@ -149,7 +165,12 @@ void Vm::ShowFrame(Object* clip, int frame) {
     QueueEvent(child, kEventUnload);
     it = state.children.erase(it);
   }
-  for (auto& [depth, placement] : wanted) {
+  std::vector<std::pair<int, const Placement*>> byPlacement;
+  for (auto& [depth, placement] : wanted) byPlacement.emplace_back(depth, &placement);
+  std::sort(byPlacement.begin(), byPlacement.end(),
+            [](auto& a, auto& b) { return a.second->key < b.second->key; });
+  for (auto& [depth, placementPtr] : byPlacement) {
+    const Placement& placement = *placementPtr;
     auto existing = state.children.find(depth);
     if (existing != state.children.end()) {
       Object* child = existing->second;
@@ -188,8 +209,7 @@ void Vm::ShowFrame(Object* clip, int frame) {
 void Vm::ClipGotoFrame(Object* clip, int frame, bool play) {
   ClipState& state = *clip->clip;
   state.playing = play;
-  if (!state.timeline) return;
-  frame = std::clamp(frame, 0, std::max(0, state.TotalFrames() - 1));
+  if (!state.timeline || frame < 0 || frame >= state.TotalFrames()) return;
   if (frame == state.currentFrame) return;
   ShowFrame(clip, frame);
 }
@@ -215,6 +235,7 @@ void Vm::AdvanceTree(Object* clip, bool loop) {
   for (auto it = state.children.rbegin(); it != state.children.rend(); ++it)
     children.push_back(it->second);
   QueueEvent(clip, kEventEnterFrame);
+  queue.push_back({clip, nullptr, "onEnterFrame"});
   int total = state.TotalFrames();
   if (state.playing && state.timeline && total > 1) {
     int next = state.currentFrame + 1;
@@ -330,6 +351,17 @@ void Vm::SetClipProperty(Object* clip, int index, const Value& value) {
   }
 }
 
+Object* Vm::ChildByName(Object* clip, std::string_view name) {
+  if (!clip->clip) return nullptr;
+  bool cs = CaseSensitive();
+  for (auto it = clip->clip->children.rbegin(); it != clip->clip->children.rend(); ++it) {
+    Object* child = it->second;
+    if (Named(child) && (cs ? child->clip->name == name : EqualsIgnoreCase(child->clip->name, name)))
+      return child;
+  }
+  return nullptr;
+}
+
 Value Vm::ClipNamedProperty(Object* clip, std::string_view name, bool& found) {
   found = true;
   ClipState& state = *clip->clip;
@@ -337,11 +369,7 @@ Value Vm::ClipNamedProperty(Object* clip, std::string_view name, bool& found) {
   auto is = [&](std::string_view want) { return cs ? name == want : EqualsIgnoreCase(name, want); };
   if (is("_root") || is("_level0")) return Value::Obj(root);
   if (is("_parent")) return state.parent ? Value::Obj(state.parent) : Value();
-  for (auto it = state.children.rbegin(); it != state.children.rend(); ++it) {
-    Object* child = it->second;
-    if (Named(child) && (cs ? child->clip->name == name : EqualsIgnoreCase(child->clip->name, name)))
-      return Value::Obj(child);
-  }
+  if (Object* child = ChildByName(clip, name)) return Value::Obj(child);
   int index = PropertyIndex(name);
   if (index >= 0) return ClipProperty(clip, index);
   found = false;
@@ -378,7 +406,10 @@ Object* Vm::ResolveTargetPath(Object* base, std::string_view path, Scope* scope)
     while (end < path.size() && path[end] != '/' && path[end] != '.' && path[end] != ':') ++end;
     std::string_view segment = path.substr(pos, end - pos);
     pos = end < path.size() ? end + 1 : end;
-    if (segment.empty()) continue;
+    if (segment.empty()) {
+      if (pos < path.size()) return nullptr;
+      continue;
+    }
     Value next;
     if (EqualsIgnoreCase(segment, "_root") || EqualsIgnoreCase(segment, "_level0")) {
       next = Value::Obj(root);
@@ -388,6 +419,8 @@ Object* Vm::ResolveTargetPath(Object* base, std::string_view path, Scope* scope)
       next = Value::Obj(current);
     } else if (segment == "_global") {
       next = Value::Obj(global);
+    } else if (Object* child = ChildByName(current, segment)) {
+      next = Value::Obj(child);
     } else {
       bool found = false;
       next = FindProperty(current, segment, found, Value::Obj(current));

@@ -104,7 +104,7 @@ std::string Vm::ToString(const Value& value) {
       return value.string;
     case ValueType::Object: {
       Object* object = value.object;
-      if (object->clip && !object->clip->removed) return TargetPath(object);
+      if (object->clip) return object->clip->removed ? "" : TargetPath(object);
       Value text = CallMethod(value, "toString", {});
       if (text.IsString()) return text.string;
       if (text.IsObject()) return IsFunction(text) ? "[type Function]" : "[type Object]";
@@ -243,6 +243,7 @@ bool Vm::HasProperty(Object* object, std::string_view name) {
 Value Vm::GetMember(const Value& target, std::string_view name) {
   switch (target.type) {
     case ValueType::Object:
+      if (target.object->clip && target.object->clip->removed) return Value();
       if (target.object->kind == ObjectKind::Super) {
         Object* start = target.object->superHome ? target.object->superHome->Proto() : nullptr;
         return start ? GetProperty(start, name, Value::Obj(target.object->superThis)) : Value();

@@ -33,9 +33,11 @@ constexpr size_t kMaxHeapCells = 4'000'000;
 constexpr size_t kMaxProperties = 8'000'000;
 constexpr size_t kMaxStringTotal = 512u << 20;
 
+// Frame actions, clip event code, or (with no code) a clip's event method such as onEnterFrame.
 struct QueuedAction {
   Object* clip;
   Code code;
+  const char* method = nullptr;
 };
 
 // The ActionScript machine: values, objects, the display tree and the timeline rules.
@@ -117,12 +119,14 @@ class Vm {
   void AdvanceTree(Object* clip, bool loop);
   void ShowFrame(Object* clip, int frame);
   void QueueEvent(Object* clip, uint32_t event);
+  void CallEventMethod(Object* clip, const char* method);
   Object* Parent(Object* clip) const;
   Value ClipProperty(Object* clip, int index);
   void SetClipProperty(Object* clip, int index, const Value& value);
   Value ClipNamedProperty(Object* clip, std::string_view name, bool& found);
   bool SetClipNamedProperty(Object* clip, std::string_view name, const Value& value);
   std::string TargetPath(Object* clip);
+  Object* ChildByName(Object* clip, std::string_view name);
   Object* ResolveTargetPath(Object* base, std::string_view path, Scope* scope);
 
   // Variables by path (the host's view and GetVariable/SetVariable)
