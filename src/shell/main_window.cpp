@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "bridge/command_bridge.h"
+#include "bridge/command_registry.h"
 #include "core/failure.h"
 #include "core/settings/settings_lines.h"
 #include "core/swf/frame_size.h"
@@ -97,6 +99,7 @@ void MainWindow::CreateChildren() {
   tray_ = std::make_unique<TrayIcon>(window_);
   panel2_ = CreatePanel(window_, GetSysColor(COLOR_BTNFACE), true);
   player_ = CreatePlayer(panel2_);
+  bridge_ = std::make_unique<CommandBridge>(*player_, window_, AllCommands());
   player_->OnFSCommand([this](const std::wstring& command, const std::wstring& args) {
     OnMovieCommand(command, args);
   });
@@ -434,7 +437,11 @@ void MainWindow::OnApplicationActivated() {
 // "vantrel.exit", so that a movie can end the program. The close is posted: the movie's frame
 // that asked for it finishes first.
 void MainWindow::OnMovieCommand(const std::wstring& command, const std::wstring& args) {
-  if (AsciiLower(ToAnsi(command)) == "vantrel.exit") PostMessageA(window_, WM_CLOSE, 0, 0);
+  bridge_->ShockwaveFlash1FSCommand(command, args);
+  // Until the window commands register "exit", a movie still needs a way to end the program.
+  if (AllCommands().Find("exit") == nullptr && AsciiLower(ToAnsi(command)) == "vantrel.exit") {
+    PostMessageA(window_, WM_CLOSE, 0, 0);
+  }
 }
 
 void MainWindow::RequestClose() {

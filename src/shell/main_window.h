@@ -13,6 +13,8 @@
 
 namespace vantrel {
 
+class CommandBridge;
+
 // Translucency and colour key of the main window; either one makes it a layered window.
 struct LayeredLook {
   bool alphaBlend = false;
@@ -107,6 +109,8 @@ class MainWindow {
   HWND markerPanel_ = nullptr;
   HWND button1_ = nullptr;
   std::unique_ptr<PlayerControl> player_;
+  // After the player: commands and their families' state go before the player they use.
+  std::unique_ptr<CommandBridge> bridge_;
   std::unique_ptr<TrayIcon> tray_;
 };
 
