@@ -618,3 +618,22 @@ def run_projector(start_projector):
         return projector.result()
 
     return run
+
+
+@pytest.fixture
+def run_movie(build_projector, run_projector):
+    """run_movie(movie, settings=None, record=None, args=(), timeout=20, until_trace=None)
+    -> RunResult: builds a projector from a Movie, SWF bytes, or Actions (played as the only
+    frame of a 320x240 movie) and runs it as run_projector does."""
+    from swfasm import Actions, Movie
+
+    def run(movie, settings=None, record=None, args=(), timeout: float = RUN_TIMEOUT,
+            until_trace=None, name: str = "movie"):
+        if isinstance(movie, Actions):
+            movie = Movie(width=320, height=240).frame(movie)
+        if isinstance(movie, Movie):
+            movie = movie.to_bytes()
+        exe = build_projector(movie, settings=settings, record=record, name=name)
+        return run_projector(exe, args, timeout=timeout, until_trace=until_trace)
+
+    return run

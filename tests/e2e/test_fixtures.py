@@ -6,6 +6,7 @@ import re
 
 import pytest
 
+from swfasm import Actions, Movie
 from conftest import (EXAMPLE_RECORD, DebugString, parse_debug_strings, record_with,
                       settings_text, trace_lines, unescape_c)
 
@@ -174,7 +175,6 @@ def test_reg_query(wine, tmp_path, key, expected):
 
 
 def small_movie() -> bytes:
-    from swfasm import Actions, Movie
     return Movie(width=100, height=100).frame(Actions().stop()).to_bytes()
 
 
@@ -190,3 +190,12 @@ def test_build_projector_passes_record_and_embedded_files(build_projector):
 def test_build_projector_refuses_settings_and_record_together(build_projector):
     with pytest.raises(ValueError):
         build_projector(small_movie(), settings={"title": "x"}, record=list(EXAMPLE_RECORD))
+
+
+def test_run_movie_plays_actions_in_a_projector(run_movie):
+    actions = Actions().set_var("n", 6).push("n", "n").get_variable().push(7).multiply()
+    actions.set_variable().push("n is ", "n").get_variable().string_add().trace()
+    actions.trace_text("done")
+    result = run_movie(actions, until_trace="done")
+    assert result.ended_by == "trace", result.stderr[-2000:]
+    assert result.traces == ["n is 42", "done"]
