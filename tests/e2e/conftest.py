@@ -187,7 +187,6 @@ class Wine:
             pytest.fail(f"{args[0]} did not end within {timeout} s:\n{_read(err_path)}")
         return Completed(rc, _read(out_path), _read(err_path))
 
-
     def reg_query(self, key: str, scratch: Path) -> dict[str, tuple[str, str]] | None:
         """Values of a registry key as {name: (type, data)} ("" names the default value);
         None when the key does not exist."""
