@@ -39,6 +39,12 @@ ErrorChoice BridgeHost::ShowErrorReport(const std::string& text) {
   return CommandErrorReport(owner_, text);
 }
 
+bool BridgeHost::SetWideVariable(std::string_view name, std::u16string_view value) {
+  static_assert(sizeof(wchar_t) == sizeof(char16_t));
+  player_.SetVariable(ToWide(name), std::wstring(value.begin(), value.end()));
+  return true;
+}
+
 void BridgeHost::Terminate() {
   ExitProcess(0);
 }

@@ -30,6 +30,10 @@ class BridgeHost : public CommandHost {
   void Terminate() override;
   NumberSeparators Separators() const override { return separators_; }
   void RunCommand(CommandHandler handler, Call& call) override;
+  // The running call's argument string as the player sent it (the dispatcher sets it).
+  const std::u16string* WideArgs() override { return wideArgs_; }
+  void SetWideArgs(const std::u16string* args) { wideArgs_ = args; }
+  bool SetWideVariable(std::string_view name, std::u16string_view value) override;
 
   PlayerControl& Player() { return player_; }
   HWND Owner() const { return owner_; }
@@ -48,6 +52,7 @@ class BridgeHost : public CommandHost {
   PlayerControl& player_;
   HWND owner_;
   NumberSeparators separators_;
+  const std::u16string* wideArgs_ = nullptr;
   std::vector<FamilySlot> families_;
 };
 

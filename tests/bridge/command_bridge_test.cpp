@@ -56,7 +56,14 @@ void GotoLabel(Call& call) {
   HostOf(call).Player().TGotoLabel(L"/", ToWide(call.ResolveArg(1)));
 }
 
+void EchoWide(Call& call) {
+  const std::u16string* wide = call.Host().WideArgs();
+  ASSERT_NE(wide, nullptr);
+  ASSERT_TRUE(call.Host().SetWideVariable("echo", *wide));
+}
+
 constexpr CommandEntry kTestCommands[] = {
+    {"echowide", "whole", "echo: the argument string", "echoes the wide text", EchoWide},
     {"copy", "1 value (resolved), 2 name", "2: the value", "copies a value", Copy},
     {"gotolabel", "1 label (resolved)", "", "plays a label", GotoLabel},
 };
@@ -77,6 +84,14 @@ TEST(CommandBridge, WritesResultsAsWideTexts) {
   f.bridge.ShockwaveFlash1FSCommand(L"Vantrel.Copy", L"\"a\"&v&\"\u00e9\",result");
   EXPECT_EQ(f.player.variables[L"result"], L"ab" + ToWide(ToAnsi(L"\u00e9")));
   EXPECT_EQ(f.bridge.State().argIndex, kNoArgument);
+}
+
+TEST(CommandBridge, KeepsTheWideArgumentStringForTheCall) {
+  Fixture f;
+  const std::wstring text = L"\u4e2d\u6587,\u00e9";
+  f.bridge.ShockwaveFlash1FSCommand(L"vantrel.echowide", text);
+  EXPECT_EQ(f.player.variables[L"echo"], text);
+  EXPECT_EQ(f.bridge.Host().WideArgs(), nullptr);
 }
 
 TEST(CommandBridge, ReportsAMissingVariableAndGoesOnAfterIgnore) {
