@@ -93,6 +93,17 @@ struct RemoteControlServer::Session {
     connectionEnded.notify_all();
   }
 
+  // Open connections, less those whose player call the main thread is running at the moment.
+  // Called with the mutex held.
+  int ConnectionsToWaitFor() const {
+    int blocked = 0;
+    for (const auto& thread : connections) {
+      bool hasEnded = std::find(ended.begin(), ended.end(), thread.get_id()) != ended.end();
+      if (!hasEnded && MainThreadIsRunningCallOf(thread.get_id())) ++blocked;
+    }
+    return openConnections - blocked;
+  }
+
   void JoinEnded() {
     std::vector<std::thread::id> ids;
     std::list<std::thread> finished;
@@ -345,21 +356,24 @@ void RemoteControlServer::Stop() {
   // Connection threads may be waiting for the main thread, which is this one: serve them.
   ULONGLONG deadline = Now() + shared_->limits.stopTimeoutMs;
   std::unique_lock lock(session->mutex);
-  while (session->openConnections > 0 && Now() < deadline) {
+  while (session->ConnectionsToWaitFor() > 0 && Now() < deadline) {
     lock.unlock();
     RunPendingMainThreadCalls();
     lock.lock();
     session->connectionEnded.wait_for(lock, std::chrono::milliseconds(10));
   }
-  int stillOpen = session->openConnections;
+  int late = session->ConnectionsToWaitFor();
   lock.unlock();
   session->JoinEnded();
-  if (stillOpen == 0) return;
-  // Such threads keep their session alive and end on their own; they are not waited for.
-  std::lock_guard detach(session->mutex);
+  // Threads still running own their session and end on their own: those whose player call this
+  // thread is running go on once Stop returns (a movie command run by that call stopped us).
+  lock.lock();
   for (auto& thread : session->connections) thread.detach();
-  throw Failure("The remote-control server stopped, but " + std::to_string(stillOpen) +
-                " connection(s) did not end in time.");
+  session->connections.clear();
+  if (late > 0) {
+    throw Failure("The remote-control server stopped, but " + std::to_string(late) +
+                  " connection(s) did not end in time.");
+  }
 }
 
 bool RemoteControlServer::Active() const {

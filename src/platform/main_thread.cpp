@@ -2,10 +2,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <vector>
 
 #include "core/failure.h"
 
@@ -18,6 +20,7 @@ constexpr char kClosedText[] = "The main thread no longer takes calls: the progr
 
 struct Call {
   const std::function<void()>* work = nullptr;
+  std::thread::id caller = std::this_thread::get_id();
   bool started = false;
   bool finished = false;
   std::exception_ptr error;
@@ -34,6 +37,7 @@ struct MainThreadHandOff::State {
   std::mutex mutex;
   std::condition_variable changed;
   std::deque<std::shared_ptr<Call>> queue;
+  std::vector<std::thread::id> running;  // callers of the calls in progress, nested ones last
   bool closed = false;
 
   void RunPending() {
@@ -46,6 +50,7 @@ struct MainThreadHandOff::State {
         call = queue.front();
         queue.pop_front();
         call->started = true;
+        running.push_back(call->caller);
       }
       try {
         (*call->work)();
@@ -55,6 +60,7 @@ struct MainThreadHandOff::State {
       {
         std::lock_guard lock(mutex);
         call->finished = true;
+        running.pop_back();
       }
       changed.notify_all();
     }
@@ -72,6 +78,11 @@ struct MainThreadHandOff::State {
     changed.wait(lock, [&] { return call->finished || (closed && !call->started); });
     if (!call->finished) throw Failure(kClosedText);
     if (call->error) std::rethrow_exception(call->error);
+  }
+
+  bool IsRunningCallOf(std::thread::id worker) {
+    std::lock_guard lock(mutex);
+    return std::find(running.begin(), running.end(), worker) != running.end();
   }
 
   void Shutdown() {
@@ -139,6 +150,10 @@ void MainThreadHandOff::Shutdown() {
   state_->Shutdown();
 }
 
+bool MainThreadHandOff::IsRunningCallOf(std::thread::id worker) const {
+  return state_->IsRunningCallOf(worker);
+}
+
 namespace {
 
 std::shared_ptr<MainThreadHandOff::State> Current() {
@@ -156,6 +171,11 @@ void RunOnMainThread(const std::function<void()>& work) {
 
 void RunPendingMainThreadCalls() {
   if (auto state = Current()) state->RunPending();
+}
+
+bool MainThreadIsRunningCallOf(std::thread::id worker) {
+  auto state = Current();
+  return state && state->IsRunningCallOf(worker);
 }
 
 }  // namespace vantrel

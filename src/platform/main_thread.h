@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace vantrel {
 
@@ -29,6 +30,11 @@ class MainThreadHandOff {
   // Fails every waiting and later call. Called on the main thread as the program ends.
   void Shutdown();
 
+  // Whether the main thread is running a call of that worker right now. The main thread must not
+  // wait for such a worker (a command run from inside the call, say, that stops the worker's
+  // server): the worker can only go on once that call returns.
+  bool IsRunningCallOf(std::thread::id worker) const;
+
   struct State;
 
  private:
@@ -39,5 +45,6 @@ class MainThreadHandOff {
 // RunOnMainThread fails with a Failure when there is none.
 void RunOnMainThread(const std::function<void()>& work);
 void RunPendingMainThreadCalls();
+bool MainThreadIsRunningCallOf(std::thread::id worker);
 
 }  // namespace vantrel

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -46,6 +47,7 @@ class HandOffPlayer : public RemotePlayer {
     handOff_.Run([&] {
       Record("label " + target + " " + label);
       if (label == "missing") throw Failure("no such label");
+      if (onLabel) onLabel(label);
     });
   }
   void GotoFrame(int frame) override {
@@ -61,6 +63,8 @@ class HandOffPlayer : public RemotePlayer {
   }
 
   std::map<std::string, std::string> variables;  // main thread only
+  // The movie's frame actions at a label, which a player may run inside TGotoLabel.
+  std::function<void(const std::string& label)> onLabel;
 
  private:
   void Record(std::string call) {
@@ -318,6 +322,31 @@ TEST_F(RemoteControlServerTest, DestroyingTheServerReleasesHeldRequests) {
   server_.reset();
   client.join();
   EXPECT_EQ(answer, "ending\r\n");
+}
+
+TEST_F(RemoteControlServerTest, AMovieThatAnswersInsideTGotoLabelReleasesTheRequest) {
+  int port = StartServer();
+  player_.onLabel = [&](const std::string&) {
+    Server().Resume().SetResponseText("at once: " + player_.variables["httpparams"]);
+    Server().Resume().Resume();
+  };
+  EXPECT_EQ(Exchange(port, Get("/?gotolabel_ret&ask&x+y")), "at once: x y\r\n");
+}
+
+TEST_F(RemoteControlServerTest, AMovieCommandRunInsideAPlayerCallCanStopTheServer) {
+  int port = StartServer();
+  Server().Resume().SetResponseText("stopped");
+  player_.onLabel = [&](const std::string& label) {
+    if (label == "stop") Server().Stop();
+  };
+  std::string held;
+  std::thread client = HeldClient(port, "/?gotolabel_ret&wait&1", held);
+  PumpUntilHeld(1);
+  EXPECT_EQ(Exchange(port, Get("/?gotolabel_ret&stop&2")), "stopped\r\n");
+  client.join();
+  EXPECT_EQ(held, "stopped\r\n");
+  EXPECT_FALSE(Server().Active());
+  EXPECT_EQ(player_.Calls().back(), "play");
 }
 
 TEST_F(RemoteControlServerTest, DropsASilentClient) {

@@ -128,6 +128,26 @@ TEST(MainThreadHandOff, ShutdownFailsWaitingAndLaterCalls) {
   for (const auto& text : failures) EXPECT_NE(text.find("main thread"), std::string::npos) << text;
 }
 
+TEST(MainThreadHandOff, TellsWhoseCallItIsRunning) {
+  MainThreadHandOff handOff;
+  std::atomic<bool> returned = false;
+  bool runningWorkers = false, runningOthers = true;
+  std::thread worker([&] {
+    std::thread::id self = std::this_thread::get_id();
+    handOff.Run([&] {
+      runningWorkers = handOff.IsRunningCallOf(self);
+      runningOthers = MainThreadIsRunningCallOf(std::this_thread::get_id());
+    });
+    returned = true;
+  });
+  PumpUntil([&] { return returned.load(); });
+  std::thread::id workerId = worker.get_id();
+  worker.join();
+  EXPECT_TRUE(runningWorkers);
+  EXPECT_FALSE(runningOthers);
+  EXPECT_FALSE(handOff.IsRunningCallOf(workerId));
+}
+
 TEST(RunOnMainThread, UsesTheLiveHandOffAndFailsWithoutOne) {
   std::thread([] { EXPECT_THROW(RunOnMainThread([] {}), Failure); }).join();
   {
