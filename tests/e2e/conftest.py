@@ -373,6 +373,14 @@ class Projector:
                 return None
             time.sleep(0.1)
 
+    def key(self, virtual_key: int, alt: bool = False) -> dict:
+        """Types one key into its window (27 Escape, 115 with alt=True: Alt+F4)."""
+        return self._helpers.key(self.exe, virtual_key, alt)
+
+    def close(self) -> None:
+        """Asks its windows to close, as their close button does."""
+        self._helpers.close(self.exe)
+
     def capture(self, window: dict) -> Capture:
         """The client area of one of its windows (a dict from windows()) as shown on screen."""
         return self.wine.capture(window["client_screen"], self.stdout_path.parent)
@@ -428,7 +436,7 @@ class WinInfo:
                 children: bool = False) -> list[dict]:
         args = ["list"]
         if exe is not None:
-            args += ["--exe", Wine.windows_path(exe) if Path(str(exe)).is_absolute() else exe]
+            args += ["--exe", self._exe_arg(exe)]
         if not visible_only:
             args.append("--hidden")
         if children:
@@ -437,6 +445,24 @@ class WinInfo:
         if done.returncode != 0:
             pytest.fail(f"vantrel-wininfo list failed ({done.returncode}):\n{done.stderr}")
         return [json.loads(line) for line in done.stdout.splitlines() if line.strip()]
+
+    def key(self, exe: Path | str, virtual_key: int, alt: bool = False) -> dict:
+        """Brings the program's window to the front and types one key (VK_ code), as a user."""
+        args = ["key", "--exe", self._exe_arg(exe), "--vk", str(virtual_key)]
+        done = self._run(args + (["--alt"] if alt else []))
+        if done.returncode != 0:
+            pytest.fail(f"vantrel-wininfo key failed ({done.returncode}):\n{done.stderr}")
+        return json.loads(done.stdout.strip().splitlines()[-1])
+
+    def close(self, exe: Path | str) -> None:
+        """Asks the program's visible windows to close, as their close button does."""
+        done = self._run(["close", "--exe", self._exe_arg(exe)])
+        if done.returncode != 0:
+            pytest.fail(f"vantrel-wininfo close found no window ({done.returncode})")
+
+    @staticmethod
+    def _exe_arg(exe: Path | str) -> str:
+        return Wine.windows_path(exe) if Path(str(exe)).is_absolute() else str(exe)
 
     def press(self, caption: str, button: str, timeout: float = 10.0) -> dict | None:
         """Presses a button (by its text, '&' ignored) of the dialog with this caption, waiting

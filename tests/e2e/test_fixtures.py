@@ -138,6 +138,28 @@ def test_window_seen_and_message_box_pressed(start_projector, wininfo, probe):
     assert running.traces() == ["answer no"]
 
 
+@pytest.mark.parametrize("keys,traces", [
+    ([(27, False)], ["key 27"]),
+    ([(65, False), (13, False)], ["key 65", "key 13"]),
+    ([(115, True)], ["key 18", "key 115", "close"]),
+])
+def test_keys_reach_the_window(start_projector, probe, keys, traces):
+    with start_projector(probe, ["window", "Keys", "sleep", "60000"]) as running:
+        assert running.wait_window(title="Keys") is not None, running.describe()
+        for virtual_key, alt in keys:
+            running.key(virtual_key, alt)
+        assert running.wait_trace(traces[-1], 10), running.describe()
+    assert running.traces() == traces
+
+
+def test_close_asks_the_window_to_close(start_projector, probe):
+    with start_projector(probe, ["window", "Closing", "sleep", "60000"]) as running:
+        assert running.wait_window(title="Closing") is not None, running.describe()
+        running.close()
+        assert running.wait(10) == 0
+    assert running.traces() == ["close"]
+
+
 def test_press_reports_an_absent_dialog(wininfo):
     assert wininfo.press("No such dialog here", "OK", timeout=0.2) is None
 

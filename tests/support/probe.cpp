@@ -4,7 +4,9 @@
 //
 //   trace TEXT              OutputDebugStringA(TEXT)
 //   colour RRGGBB           background colour of the windows shown after it
-//   window TITLE            shows a top-level window with that caption
+//   window TITLE            shows a top-level window with that caption; it traces "key N" for
+//                           each key pressed in it (N the virtual-key code) and "close" when
+//                           asked to close, and the program ends when it is destroyed
 //   msgbox CAPTION TEXT     shows a Yes/No message box, then traces "answer yes" or "answer no"
 //   sleep MS                waits while handling window messages
 //   exit CODE               ends the process with that exit code
@@ -27,10 +29,25 @@ void PumpFor(DWORD ms) {
   }
 }
 
+LRESULT CALLBACK ProbeWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      OutputDebugStringA(("key " + std::to_string(wParam)).c_str());
+      break;
+    case WM_CLOSE:
+      OutputDebugStringA("close");
+      break;
+    case WM_DESTROY:
+      ExitProcess(0);
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
 HWND ShowWindowTitled(const char* title, COLORREF colour) {
   static const char* const kClass = "VantrelProbe";
   WNDCLASSA windowClass = {};
-  windowClass.lpfnWndProc = DefWindowProcA;
+  windowClass.lpfnWndProc = ProbeWindowProc;
   windowClass.hInstance = GetModuleHandleA(nullptr);
   windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
   windowClass.hbrBackground = CreateSolidBrush(colour);

@@ -5,8 +5,13 @@
 //   vantrel-wininfo press --caption TEXT --button TEXT [--timeout MS]
 //       waits for a visible top-level window with that caption, clicks its button with that
 //       text ('&' ignored), prints one JSON line with the window's texts; exit code 1 if absent
+//   vantrel-wininfo key --exe PATH|NAME --vk CODE [--alt]
+//       brings the program's first visible top-level window to the front and types the key
+//       (with Alt held) through the system's input queue, as a user at the keyboard would
+//   vantrel-wininfo close --exe PATH|NAME
+//       asks the program's visible top-level windows to close, as their close button does
 //
-// Exit codes: 0 done, 1 nothing found, 2 bad usage.
+// Exit codes: 0 done, 1 nothing found, 2 bad usage, 3 input not delivered.
 #include <windows.h>
 
 #include <cstdio>
@@ -21,6 +26,8 @@ struct Options {
   std::wstring caption;
   std::wstring button;
   DWORD timeoutMs = 5000;
+  WORD virtualKey = 0;
+  bool alt = false;
   bool hidden = false;
   bool children = false;
 };
@@ -226,6 +233,46 @@ int Press(const Options& options) {
   return 1;
 }
 
+std::vector<HWND> WindowsOf(const std::wstring& exe) {
+  std::vector<HWND> list;
+  for (HWND window : TopLevelWindows()) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (IsWindowVisible(window) && ImageMatches(ProcessImage(pid), exe)) list.push_back(window);
+  }
+  return list;
+}
+
+INPUT KeyInput(WORD virtualKey, bool up) {
+  INPUT input = {};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = virtualKey;
+  input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  return input;
+}
+
+int Key(const Options& options) {
+  std::vector<HWND> windows = WindowsOf(options.exe);
+  if (windows.empty()) return 1;
+  SetForegroundWindow(windows.front());
+  Sleep(100);
+  std::vector<INPUT> inputs;
+  if (options.alt) inputs.push_back(KeyInput(VK_MENU, false));
+  inputs.push_back(KeyInput(options.virtualKey, false));
+  inputs.push_back(KeyInput(options.virtualKey, true));
+  if (options.alt) inputs.push_back(KeyInput(VK_MENU, true));
+  UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  std::printf("%s\n", Describe(windows.front(), false).c_str());
+  return sent == inputs.size() ? 0 : 3;
+}
+
+int Close(const Options& options) {
+  std::vector<HWND> windows = WindowsOf(options.exe);
+  for (HWND window : windows) PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  return windows.empty() ? 1 : 0;
+}
+
 bool ParseOptions(int argc, char** argv, Options& options) {
   if (argc < 2) return false;
   options.mode = argv[1];
@@ -242,13 +289,20 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.caption = Widen(argv[++i]);
     } else if (arg == "--button" && hasValue) {
       options.button = Widen(argv[++i]);
+    } else if (arg == "--alt") {
+      options.alt = true;
+    } else if (arg == "--vk" && hasValue) {
+      options.virtualKey = static_cast<WORD>(std::strtoul(argv[++i], nullptr, 0));
     } else if (arg == "--timeout" && hasValue) {
       options.timeoutMs = std::strtoul(argv[++i], nullptr, 10);
     } else {
       return false;
     }
   }
-  return options.mode == "list" || (options.mode == "press" && !options.button.empty());
+  if (options.mode == "press") return !options.button.empty();
+  if (options.mode == "key") return !options.exe.empty() && options.virtualKey != 0;
+  if (options.mode == "close") return !options.exe.empty();
+  return options.mode == "list";
 }
 
 }  // namespace
@@ -258,10 +312,15 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: vantrel-wininfo list [--exe PATH|NAME] [--hidden] [--children]\n"
-                 "       vantrel-wininfo press --caption TEXT --button TEXT [--timeout MS]\n");
+                 "       vantrel-wininfo press --caption TEXT --button TEXT [--timeout MS]\n"
+                 "       vantrel-wininfo key --exe PATH|NAME --vk CODE [--alt]\n"
+                 "       vantrel-wininfo close --exe PATH|NAME\n");
     return 2;
   }
-  int code = options.mode == "list" ? List(options) : Press(options);
+  int code = options.mode == "list"    ? List(options)
+             : options.mode == "press" ? Press(options)
+             : options.mode == "key"   ? Key(options)
+                                       : Close(options);
   std::fflush(stdout);
   return code;
 }
