@@ -60,3 +60,11 @@ def test_demo_window_takes_the_computer_name_as_title(demo_run):
     assert window is not None, (demo_run.windows(), demo_run.describe())
     left, top, right, bottom = window["client"]
     assert (right - left, bottom - top) == (640, 480)
+
+
+def test_demo_window_shows_the_movie_background(demo_run):
+    assert demo_run.wait_trace("Vantrel demo: ready"), demo_run.describe()
+    window = demo_run.wait_window(visible=True)
+    assert window is not None, demo_run.describe()
+    shot = demo_run.capture(window)
+    assert shot.colours() == {0x1E4D7A: shot.width * shot.height}
