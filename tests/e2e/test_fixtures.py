@@ -221,3 +221,11 @@ def test_run_movie_plays_actions_in_a_projector(run_movie):
     result = run_movie(actions, until_trace="done")
     assert result.ended_by == "trace", result.stderr[-2000:]
     assert result.traces == ["n is 42", "done"]
+
+
+def test_run_movie_ends_when_the_movie_calls_exit(run_movie):
+    actions = Actions().trace_text("leaving").fscommand("vantrel.exit", "")
+    result = run_movie(actions, settings={"size": "default"}, timeout=30)
+    assert result.ended_by == "exit", result.stderr[-2000:]
+    assert result.exit_code == 0
+    assert result.traces == ["leaving"]
