@@ -42,6 +42,8 @@ std::string ExceptionText(EXCEPINFO& info, HRESULT* result) {
 }  // namespace
 
 std::string ResultText(HRESULT result) {
+  // Windows' own wording, which the command bridge recognises; other message tables differ.
+  if (result == E_FAIL) return "Unspecified error";
   char* buffer = nullptr;
   DWORD n = FormatMessageA(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

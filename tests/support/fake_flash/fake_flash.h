@@ -1,12 +1,13 @@
 #pragma once
-#include <windows.h>
 #include <oaidl.h>
+#include <windows.h>
 
 // The contract between the stand-in Flash control (a test-only COM server, because the real
 // control cannot be installed here) and the tests that host it.
 namespace fake_flash {
 
-// A class id of its own: the real control's is never registered by the tests.
+// The server creates its control for whatever class id it was registered under (the tests pick
+// a fresh one each run; the real control's is never registered). The control reports this one.
 inline constexpr CLSID kClsid = {
     0x5E2B7A41, 0x93C6, 0x4D0F, {0xA8, 0x1E, 0x6C, 0x27, 0xD4, 0x95, 0x0B, 0x3A}};
 

@@ -1,9 +1,9 @@
 // A stand-in for the Shockwave Flash control, for tests only: the real control cannot be
 // installed here. It answers the dispatch ids and names the host uses, keeps movie variables in
 // a map, logs every call it receives and fires FSCommand when Play runs.
-#include <windows.h>
 #include <ocidl.h>
 #include <olectl.h>
+#include <windows.h>
 #include <wrl/client.h>
 
 #include <algorithm>
@@ -28,15 +28,24 @@ struct Name {
   DISPID id;
 };
 constexpr Name kNames[] = {
-    {L"Movie", kMovie},           {L"Loop", kLoop},
-    {L"FrameNum", kFrameNum},     {L"Play", kPlay},
-    {L"ScaleMode", kScaleMode},   {L"GotoFrame", kGotoFrame},
-    {L"FlashVersion", kFlashVersion}, {L"WMode", kWMode},
-    {L"Menu", kMenu},             {L"Base", kBase},
-    {L"Scale", kScale},           {L"BGColor", kBGColor},
-    {L"Quality2", kQuality2},     {L"LoadMovie", kLoadMovie},
-    {L"TGotoLabel", kTGotoLabel}, {L"SetVariable", kSetVariable},
-    {L"GetVariable", kGetVariable}, {L"Fail", kFail},
+    {L"Movie", kMovie},
+    {L"Loop", kLoop},
+    {L"FrameNum", kFrameNum},
+    {L"Play", kPlay},
+    {L"ScaleMode", kScaleMode},
+    {L"GotoFrame", kGotoFrame},
+    {L"FlashVersion", kFlashVersion},
+    {L"WMode", kWMode},
+    {L"Menu", kMenu},
+    {L"Base", kBase},
+    {L"Scale", kScale},
+    {L"BGColor", kBGColor},
+    {L"Quality2", kQuality2},
+    {L"LoadMovie", kLoadMovie},
+    {L"TGotoLabel", kTGotoLabel},
+    {L"SetVariable", kSetVariable},
+    {L"GetVariable", kGetVariable},
+    {L"Fail", kFail},
 };
 constexpr DISPID kWritable[] = {kMovie, kLoop,  kScaleMode, kWMode,   kMenu,
                                 kBase,  kScale, kBGColor,   kQuality2};
@@ -55,8 +64,8 @@ std::wstring TypedText(const VARIANT& value) {
 }
 
 std::wstring RectText(const RECT& r) {
-  return std::to_wstring(r.left) + L"," + std::to_wstring(r.top) + L"," +
-         std::to_wstring(r.right) + L"," + std::to_wstring(r.bottom);
+  return std::to_wstring(r.left) + L"," + std::to_wstring(r.top) + L"," + std::to_wstring(r.right) +
+         L"," + std::to_wstring(r.bottom);
 }
 
 // Invoke gets the arguments last first.
@@ -90,7 +99,6 @@ void RegisterWindowClass() {
   windowClass.lpszClassName = kWindowClass;
   RegisterClassExW(&windowClass);
 }
-
 
 class ConnectionPoint final : public IConnectionPoint {
  public:

@@ -1,12 +1,13 @@
 // The in-process server around the stand-in control: class factory, exports and the log.
-#include <windows.h>
+#include "fake_flash_module.h"
+
 #include <objbase.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <string>
 
 #include "fake_flash.h"
-#include "fake_flash_module.h"
 
 namespace fake_flash {
 namespace {
@@ -51,10 +52,18 @@ ClassFactory gFactory;
 
 }  // namespace
 
-void Log(const std::wstring& line) { gLog += line + L"\n"; }
-void ObjectCreated() { InterlockedIncrement(&gObjects); }
-void ObjectDestroyed() { InterlockedDecrement(&gObjects); }
-HINSTANCE Module() { return gModule; }
+void Log(const std::wstring& line) {
+  gLog += line + L"\n";
+}
+void ObjectCreated() {
+  InterlockedIncrement(&gObjects);
+}
+void ObjectDestroyed() {
+  InterlockedDecrement(&gObjects);
+}
+HINSTANCE Module() {
+  return gModule;
+}
 
 }  // namespace fake_flash
 
@@ -65,10 +74,9 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   return TRUE;
 }
 
-HRESULT WINAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
+HRESULT WINAPI DllGetClassObject(REFCLSID, REFIID iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  if (clsid != fake_flash::kClsid) return CLASS_E_CLASSNOTAVAILABLE;
   return fake_flash::gFactory.QueryInterface(iid, out);
 }
 
@@ -86,8 +94,12 @@ int WINAPI FakeFlashLog(wchar_t* buffer, int size) {
   return static_cast<int>(log.size());
 }
 
-void WINAPI FakeFlashClearLog() { fake_flash::gLog.clear(); }
+void WINAPI FakeFlashClearLog() {
+  fake_flash::gLog.clear();
+}
 
-int WINAPI FakeFlashLiveObjects() { return fake_flash::gObjects; }
+int WINAPI FakeFlashLiveObjects() {
+  return fake_flash::gObjects;
+}
 
 }  // extern "C"
