@@ -264,6 +264,14 @@ def test_failed_build_keeps_an_existing_output(work):
     assert work.out.read_bytes() == b"the last good build"
 
 
+def test_output_may_not_be_the_base_projector(work, bin_dir):
+    before = (bin_dir / "vantrel.exe").read_bytes()
+    rc, err = work.build("--out", win(bin_dir / "VANTREL.EXE"), out=False)
+    assert rc == 2, err
+    assert "builder's own vantrel.exe" in err
+    assert (bin_dir / "vantrel.exe").read_bytes() == before
+
+
 def test_help_names_every_option(work):
     rc, err = work.build("--help", movie=False, out=False)
     usage = (work.folder / "builder.out").read_text()

@@ -15,7 +15,12 @@ constexpr int kSystemFailure = 1;
 
 int Build(const vantrel::BuildOptions& options) {
   const vantrel::ProjectorContents contents = vantrel::GatherContents(options);
-  vantrel::WriteProjector(vantrel::BaseProjectorPath(), options.out, contents);
+  const std::string base = vantrel::BaseProjectorPath();
+  // Packing into the base itself would carry this build's files into every later projector.
+  if (vantrel::IsSameFileName(base, options.out)) {
+    throw vantrel::Failure("output '" + options.out + "' is the builder's own vantrel.exe");
+  }
+  vantrel::WriteProjector(base, options.out, contents);
   std::printf("vantrel-build: wrote %s\n", options.out.c_str());
   return 0;
 }

@@ -99,6 +99,13 @@ std::string BaseProjectorPath() {
   return folder + "vantrel.exe";
 }
 
+bool IsSameFileName(const std::string& a, const std::string& b) {
+  char fullA[MAX_PATH];
+  char fullB[MAX_PATH];
+  return GetFullPathNameA(a.c_str(), MAX_PATH, fullA, nullptr) != 0 &&
+         GetFullPathNameA(b.c_str(), MAX_PATH, fullB, nullptr) != 0 && lstrcmpiA(fullA, fullB) == 0;
+}
+
 void WriteProjector(const std::string& baseExe, const std::string& out,
                     const ProjectorContents& contents) {
   TemporaryOutput temporary(out);
