@@ -463,6 +463,10 @@ Value Vm::Call(const Value& function, const Value& thisValue, std::span<const Va
   if (!IsFunction(function)) return Value();
   Object* callable = function.object;
   if (callDepth >= kMaxCallDepth) throw ScriptAbort{"256 levels of recursion were exceeded"};
+  char probe;
+  auto here = reinterpret_cast<uintptr_t>(&probe);
+  if (callDepth == 0) stackBase = here;
+  if (stackBase > here && stackBase - here > kStackBudget) throw ScriptAbort{"the script used too much stack"};
   ++callDepth;
   struct Leave {
     int& depth;

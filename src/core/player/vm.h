@@ -26,6 +26,17 @@ struct ScriptAbort {
 };
 
 constexpr int kMaxCallDepth = 256;
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VANTREL_ASAN_STACK 1
+#endif
+#endif
+// Native stack the nested calls of one script may use; sanitizer builds use far larger frames.
+#ifdef VANTREL_ASAN_STACK
+constexpr uintptr_t kStackBudget = 6u << 20;
+#else
+constexpr uintptr_t kStackBudget = 1u << 20;
+#endif
 constexpr uint64_t kActionBudgetPerFrame = 2'000'000;
 constexpr size_t kMaxStringBytes = 16u << 20;
 constexpr double kMaxArrayLength = 1u << 24;
@@ -66,7 +77,8 @@ class Vm {
   uint64_t actionsLeft = kActionBudgetPerFrame;
   int callDepth = 0;
   int runDepth = 0;
-  Object* currentCallee = nullptr;  // > 0 while any script runs
+  Object* currentCallee = nullptr;
+  uintptr_t stackBase = 0;  // > 0 while any script runs
   std::deque<QueuedAction> queue;
   bool quitRequested = false;
   int instanceCount = 0;

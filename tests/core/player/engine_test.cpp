@@ -1,0 +1,415 @@
+#include "core/player/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "swf_builder.h"
+
+namespace vantrel::player {
+namespace {
+
+using testing::Actions;
+using testing::Bytes;
+using testing::Movie;
+
+struct Recorder : EngineHost {
+  void OnFSCommand(const std::string& command, const std::string& args) override {
+    commands.push_back(command + "|" + args);
+    if (onCommand) onCommand(command, args);
+  }
+  void OnTrace(const std::string& text) override { traces.push_back(text); }
+  void OnGetUrl(const std::string& url, const std::string& target) override {
+    urls.push_back(url + "|" + target);
+  }
+  std::vector<std::string> traces, commands, urls;
+  std::function<void(const std::string&, const std::string&)> onCommand;
+};
+
+std::vector<std::string> RunFrames(const Bytes& movie, int ticks = 1, Recorder* out = nullptr) {
+  Recorder local;
+  Recorder& host = out ? *out : local;
+  Engine engine(host);
+  engine.Load(movie);
+  for (int i = 0; i < ticks; ++i) engine.Tick();
+  return host.traces;
+}
+
+struct BytecodeCase {
+  const char* name;
+  int version;
+  std::function<void(Actions&)> build;
+  std::vector<std::string> traces;
+};
+
+// Each case is one frame of bytecode and the trace lines it must give.
+const BytecodeCase kCases[] = {
+    {"push_every_type", 10,
+     [](Actions& a) {
+       a.Push("text").Trace().PushInt(-7).Trace().PushDouble(2.5).Trace().PushFloat(0.5f).Trace();
+       a.PushBool(true).Trace().PushNull().Trace().PushUndefined().Trace();
+       a.ConstantPool({"zero", "one"}).PushConstant(1).Trace();
+       a.PushInt(42).StoreRegister(2).Op(0x17).PushRegister(2).Trace();
+     },
+     {"text", "-7", "2.5", "0.5", "true", "null", "undefined", "one", "42"}},
+    {"stack_duplicate_swap_pop", 10,
+     [](Actions& a) {
+       a.Push("a").Op(0x4C).Op(0x21).Trace();                    // PushDuplicate, StringAdd
+       a.Push("x").Push("y").Op(0x4D).Trace().Trace();          // StackSwap
+       a.Push("kept").Push("dropped").Op(0x17).Trace();          // Pop
+     },
+     {"aa", "x", "y", "kept"}},
+    {"numbers_print_like_the_player", 10,
+     [](Actions& a) {
+       a.PushInt(1).PushInt(3).Op(0x0D).Trace();                 // 1/3
+       a.PushDouble(1e21).Trace().PushDouble(1.5e-7).Trace().PushDouble(123456789012345680.0).Trace();
+       a.PushInt(0).PushInt(0).Op(0x0D).Trace();                 // NaN
+       a.PushInt(-1).PushInt(0).Op(0x0D).Trace();                // -Infinity
+       a.PushDouble(0.1).PushDouble(0.2).Op(0x47).Trace();
+     },
+     {"0.333333333333333", "1e+21", "1.5e-7", "1.23456789012346e+17", "NaN", "-Infinity",
+      "0.3"}},
+    {"arithmetic", 10,
+     [](Actions& a) {
+       a.PushInt(7).PushInt(2).Op(0x0B).Trace();                 // Subtract
+       a.PushInt(7).PushInt(2).Op(0x0C).Trace();                 // Multiply
+       a.Push("4").PushInt(2).Op(0x0A).Trace();                  // Add converts
+       a.Push("4").PushInt(2).Op(0x47).Trace();                  // Add2 concatenates
+       a.PushDouble(3.9).Op(0x18).Trace();                       // ToInteger
+       a.Push("12abc").Op(0x4A).Trace();                         // ToNumber
+       a.PushInt(5).Op(0x4B).Push("!").Op(0x21).Trace();         // ToString, StringAdd
+     },
+     {"5", "14", "6", "42", "3", "NaN", "5!"}},
+    {"comparisons_and_logic", 10,
+     [](Actions& a) {
+       a.PushInt(1).PushInt(2).Op(0x0F).Trace();                 // Less
+       a.PushInt(1).PushInt(2).Op(0x48).Trace();                 // Less2
+       a.PushInt(1).PushInt(2).Op(0x67).Trace();                 // Greater
+       a.Push("b").Push("a").Op(0x48).Trace();                   // Less2 on strings
+       a.Push("5").PushInt(5).Op(0x0E).Trace();                  // Equals
+       a.Push("5").PushInt(5).Op(0x49).Trace();                  // Equals2
+       a.Push("5").PushInt(5).Op(0x66).Trace();                  // StrictEquals
+       a.PushUndefined().PushNull().Op(0x49).Trace();
+       a.PushBool(true).PushBool(false).Op(0x10).Trace();        // And
+       a.PushBool(true).PushBool(false).Op(0x11).Trace();        // Or
+       a.PushInt(0).Op(0x12).Trace();                            // Not
+       a.Push("ab").Push("ab").Op(0x13).Trace();                 // StringEquals
+     },
+     {"true", "true", "false", "false", "true", "true", "false", "true", "false", "true", "true",
+      "true"}},
+    {"version4_logic_gives_numbers", 4,
+     [](Actions& a) {
+       a.PushInt(1).PushInt(2).Op(0x0F).Trace();
+       a.PushInt(0).Op(0x12).Trace();
+     },
+     {"1", "1"}},
+    {"strings", 10,
+     [](Actions& a) {
+       a.Push("hello").Op(0x14).Trace();                         // StringLength
+       a.Push("hello").PushInt(2).PushInt(3).Op(0x15).Trace();   // StringExtract
+       a.Push("A").Op(0x32).Trace();                             // CharToAscii
+       a.PushInt(66).Op(0x33).Trace();                           // AsciiToChar
+     },
+     {"5", "ell", "65", "B"}},
+    {"undefined_prints_by_version_6", 6,
+     [](Actions& a) { a.PushUndefined().Push("x").Op(0x21).Trace(); },
+     {"x"}},
+    {"undefined_prints_by_version_7", 7,
+     [](Actions& a) { a.PushUndefined().Push("x").Op(0x21).Trace(); },
+     {"undefinedx"}},
+    {"variables_and_paths", 10,
+     [](Actions& a) {
+       a.SetVariable("plain", "1").GetVariable("plain").Trace();
+       a.SetVariable("/:slashed", "2").GetVariable("slashed").Trace();
+       a.SetVariable("_root.dotted", "3").GetVariable("/:dotted").Trace();
+       a.SetVariable("_level0.levelled", "4").GetVariable("_root.levelled").Trace();
+       a.GetVariable("missing").Trace();
+     },
+     {"1", "2", "3", "4", "undefined"}},
+    {"control_flow", 10,
+     [](Actions& a) {
+       a.PushInt(0).StoreRegister(1).Op(0x17);
+       a.Label("loop").PushRegister(1).PushInt(3).Op(0x48).Op(0x12).If("done");
+       a.PushRegister(1).Trace().PushRegister(1).Op(0x50).StoreRegister(1).Op(0x17).Jump("loop");
+       a.Label("done").TraceText("end");
+     },
+     {"0", "1", "2", "end"}},
+    {"functions_and_return", 10,
+     [](Actions& a) {
+       Actions body;
+       body.GetVariable("x").GetVariable("y").Op(0x47).Op(0x3E);
+       a.Function("sum", {"x", "y"}, body);
+       a.PushInt(2).PushInt(40).PushInt(2).Push("sum").Op(0x3D).Trace();
+       Actions body2;
+       body2.PushRegister(1).PushRegister(2).Op(0x0C).Op(0x3E);
+       a.Function2("mul", 3, 0x2A, {{1, "a"}, {2, "b"}}, body2);
+       a.PushInt(6).PushInt(7).PushInt(2).Push("mul").Op(0x3D).Trace();
+     },
+     {"42", "42"}},
+    {"objects_and_methods", 10,
+     [](Actions& a) {
+       a.Push("o").PushInt(0).Push("Object").Op(0x40).Op(0x3C);   // var o = new Object()
+       a.GetVariable("o").Push("k").Push("v").Op(0x4F);            // o.k = "v"
+       a.GetVariable("o").Push("k").Op(0x4E).Trace();
+       a.Push("c").Push("b").Push("a").PushInt(3).Op(0x42).StoreRegister(1).Op(0x17);
+       a.Push("-").PushInt(1).PushRegister(1).Push("join").Op(0x52).Trace();
+       a.PushRegister(1).Push("length").Op(0x4E).Trace();
+       a.GetVariable("o").Op(0x44).Trace();                        // TypeOf
+     },
+     {"v", "a-b-c", "3", "object"}},
+    {"try_catch", 10,
+     [](Actions& a) {
+       Actions tryBlock;
+       tryBlock.Push("boom").Op(0x2A);
+       Actions catchBlock;
+       catchBlock.GetVariable("e").Trace();
+       Bytes tryCode = tryBlock.Code(), catchCode = catchBlock.Code();
+       Bytes payload{1};
+       testing::Put16(payload, static_cast<uint32_t>(tryCode.size()));
+       testing::Put16(payload, static_cast<uint32_t>(catchCode.size()));
+       testing::Put16(payload, 0);
+       testing::PutString(payload, "e");
+       a.Op(0x8F, payload);
+       for (uint8_t b : tryCode) a.Op(b);
+       for (uint8_t b : catchCode) a.Op(b);
+       a.TraceText("after");
+     },
+     {"boom", "after"}},
+};
+
+class BytecodeTest : public ::testing::TestWithParam<BytecodeCase> {};
+
+TEST_P(BytecodeTest, TracesMatch) {
+  const BytecodeCase& c = GetParam();
+  Actions actions;
+  c.build(actions);
+  EXPECT_EQ(RunFrames(Movie(c.version).Frame(actions).Build()), c.traces) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Core, BytecodeTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EngineFsCommand, RaisesCommandWithArgumentsAndOtherUrlsGoToGetUrl) {
+  Recorder host;
+  Actions a;
+  a.FsCommand("vantrel.msgbox", "hello,world").GetUrl("http://example.test/", "_blank");
+  a.Push("FSCommand:quit").Push("now").Op(0x9A, Bytes{0});
+  RunFrames(Movie().Frame(a).Build(), 1, &host);
+  EXPECT_EQ(host.commands, (std::vector<std::string>{"vantrel.msgbox|hello,world", "quit|now"}));
+  EXPECT_EQ(host.urls, (std::vector<std::string>{"http://example.test/|_blank"}));
+}
+
+TEST(EngineFsCommand, HandlerMayCallBackIntoTheEngineWhileTheActionRuns) {
+  Recorder host;
+  Engine engine(host);
+  host.onCommand = [&](const std::string& command, const std::string&) {
+    if (command != "ask") return;
+    EXPECT_EQ(engine.GetVariable("question"), std::optional<std::string>("why"));
+    engine.SetVariable("answer", "42");
+    EXPECT_TRUE(engine.GotoLabel("reply"));
+    engine.Play();
+  };
+  Actions first;
+  first.SetVariable("question", "why").FsCommand("ask", "").GetVariable("answer").Trace().Op(0x07);
+  Actions reply;
+  reply.TraceText("reply frame");
+  Actions third;
+  third.TraceText("third frame");
+  Movie movie;
+  movie.Frame(first).Frame(reply, "reply").Frame(third);
+  engine.Load(movie.Build());
+  engine.Tick();
+  // The action list finished (trace of the new value, then Stop) before the label's actions ran.
+  EXPECT_EQ(host.traces, (std::vector<std::string>{"42", "reply frame"}));
+  EXPECT_EQ(engine.CurrentFrame(), 1);
+  EXPECT_FALSE(engine.IsPlaying());
+}
+
+TEST(EngineFsCommand, HandlerGotoFrameAndReloadOfVariablesAreSafe) {
+  Recorder host;
+  Engine engine(host);
+  int calls = 0;
+  host.onCommand = [&](const std::string&, const std::string&) {
+    ++calls;
+    engine.GotoFrame(2);
+    for (int i = 0; i < 100; ++i) engine.SetVariable("v" + std::to_string(i), "x");
+  };
+  Actions first;
+  first.FsCommand("go", "").TraceText("still running").Op(0x07);
+  Actions second, third;
+  second.TraceText("second");
+  third.TraceText("third");
+  engine.Load(Movie().Frame(first).Frame(second).Frame(third).Build());
+  engine.Tick();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(host.traces, (std::vector<std::string>{"still running", "third"}));
+  EXPECT_EQ(engine.GetVariable("v99"), std::optional<std::string>("x"));
+}
+
+TEST(EngineVariables, HostVariablesAreVisibleToTheFirstFrame) {
+  Recorder host;
+  Engine engine(host);
+  Actions a;
+  a.GetVariable("fromHost").Trace();
+  engine.Load(Movie().Frame(a).Build());
+  engine.SetVariable("fromHost", "set before the first tick");
+  engine.Tick();
+  EXPECT_EQ(host.traces, (std::vector<std::string>{"set before the first tick"}));
+}
+
+TEST(EngineVariables, MissingNullAndUndefinedAreNullopt) {
+  Recorder host;
+  Engine engine(host);
+  Actions a;
+  a.Push("n").PushNull().Op(0x1D).Push("u").PushUndefined().Op(0x1D).SetVariable("s", "");
+  engine.Load(Movie().Frame(a).Build());
+  engine.Tick();
+  EXPECT_EQ(engine.GetVariable("missing"), std::nullopt);
+  EXPECT_EQ(engine.GetVariable("n"), std::nullopt);
+  EXPECT_EQ(engine.GetVariable("u"), std::nullopt);
+  EXPECT_EQ(engine.GetVariable("s"), std::optional<std::string>(""));
+  EXPECT_EQ(engine.GetVariable("/:s"), std::optional<std::string>(""));
+}
+
+Movie ThreeFrames() {
+  Movie movie;
+  for (int i = 1; i <= 3; ++i) movie.Frame(Actions().TraceText("frame " + std::to_string(i)), "label" + std::to_string(i));
+  return movie;
+}
+
+TEST(EngineTimeline, LoopsToTheFirstFrameWhenLooping) {
+  EXPECT_EQ(RunFrames(ThreeFrames().Build(), 5),
+            (std::vector<std::string>{"frame 1", "frame 2", "frame 3", "frame 1", "frame 2"}));
+}
+
+TEST(EngineTimeline, StopsAtTheLastFrameWhenNotLooping) {
+  Recorder host;
+  Engine engine(host);
+  engine.Load(ThreeFrames().Build());
+  engine.SetLoop(false);
+  for (int i = 0; i < 5; ++i) engine.Tick();
+  EXPECT_EQ(host.traces, (std::vector<std::string>{"frame 1", "frame 2", "frame 3"}));
+  EXPECT_EQ(engine.CurrentFrame(), 2);
+  EXPECT_FALSE(engine.IsPlaying());
+}
+
+TEST(EngineTimeline, LabelsFramesPlayAndStop) {
+  Recorder host;
+  Engine engine(host);
+  engine.Load(ThreeFrames().Background(0x123456).Build());
+  EXPECT_EQ(engine.BackgroundColor(), 0x123456u);
+  engine.Tick();
+  EXPECT_TRUE(engine.GotoLabel("label3"));
+  EXPECT_EQ(engine.CurrentFrame(), 2);
+  EXPECT_FALSE(engine.GotoLabel("nowhere"));
+  engine.GotoFrame(1);
+  EXPECT_EQ(engine.CurrentFrame(), 1);
+  engine.Stop();
+  engine.Tick();
+  EXPECT_EQ(engine.CurrentFrame(), 1);
+  engine.Play();
+  engine.Tick();
+  EXPECT_EQ(engine.CurrentFrame(), 2);
+  EXPECT_EQ(host.traces, (std::vector<std::string>{"frame 1", "frame 3", "frame 2", "frame 3"}));
+}
+
+TEST(EngineTimeline, ScriptGotoRunsTheTargetFrameAfterTheCurrentList) {
+  Movie movie;
+  movie.Frame(Actions().GotoLabel("end").TraceText("after goto"));
+  movie.Frame(Actions().TraceText("skipped"));
+  movie.Frame(Actions().TraceText("end frame"), "end");
+  EXPECT_EQ(RunFrames(movie.Build(), 1), (std::vector<std::string>{"after goto", "end frame"}));
+}
+
+TEST(EngineLoad, CompressedMoviesLoad) {
+  Recorder host;
+  Engine engine(host);
+  engine.Load(ThreeFrames().Build(true));
+  EXPECT_TRUE(engine.Header().compressed);
+  EXPECT_EQ(engine.Header().version, 10);
+  EXPECT_EQ(engine.Header().frameCount, 3);
+  EXPECT_DOUBLE_EQ(engine.Header().frameRate, 12.0);
+  engine.Tick();
+  EXPECT_EQ(host.traces, (std::vector<std::string>{"frame 1"}));
+}
+
+TEST(EngineLoad, UnknownTagsAreSkipped) {
+  Movie movie;
+  movie.RawTag(777, Bytes(100, 0xAB)).Frame(Actions().TraceText("ok"));
+  EXPECT_EQ(RunFrames(movie.Build()), (std::vector<std::string>{"ok"}));
+}
+
+std::string LoadError(const Bytes& bytes) {
+  Recorder host;
+  Engine engine(host);
+  try {
+    engine.Load(bytes);
+  } catch (const SwfError& error) {
+    EXPECT_FALSE(engine.Loaded());
+    return error.message;
+  }
+  return "";
+}
+
+TEST(EngineLoad, MalformedAndTruncatedFilesFailClearly) {
+  Bytes good = ThreeFrames().Build();
+  Bytes packed = ThreeFrames().Build(true);
+  struct Bad {
+    const char* name;
+    Bytes bytes;
+    const char* messagePart;
+  };
+  Bytes wrongSignature = good;
+  wrongSignature[0] = 'X';
+  Bytes cutInTag(good.begin(), good.end() - 6);
+  cutInTag[4] = static_cast<uint8_t>(cutInTag.size());
+  Bytes tagTooLong = ThreeFrames().Body();
+  tagTooLong.resize(tagTooLong.size() - 2);
+  Bytes withHeader{'F', 'W', 'S', 10};
+  testing::Put32(withHeader, static_cast<uint32_t>(tagTooLong.size() + 8 + 10));
+  withHeader.insert(withHeader.end(), tagTooLong.begin(), tagTooLong.end());
+  Bytes corruptZlib = packed;
+  for (size_t i = 10; i < corruptZlib.size(); ++i) corruptZlib[i] ^= 0x5A;
+  Bytes shortZlib(packed.begin(), packed.begin() + static_cast<long>(packed.size() / 2));
+  const Bad cases[] = {
+      {"empty", {}, "too short"},
+      {"signature", wrongSignature, "signature"},
+      {"declared longer than the file", withHeader, "truncated"},
+      {"cut inside a tag", cutInTag, "truncated"},
+      {"corrupt zlib", corruptZlib, "compressed"},
+      {"short zlib", shortZlib, "compressed"},
+      {"declared length zero", Bytes{'F', 'W', 'S', 8, 0, 0, 0, 0}, "declared length"},
+  };
+  for (const Bad& bad : cases) {
+    std::string message = LoadError(bad.bytes);
+    EXPECT_NE(message.find(bad.messagePart), std::string::npos) << bad.name << ": " << message;
+  }
+}
+
+TEST(EngineLimits, EndlessLoopIsAbandonedAndTheMovieGoesOn) {
+  Movie movie;
+  movie.Frame(Actions().TraceText("start").Label("spin").Jump("spin"));
+  movie.Frame(Actions().TraceText("next frame"));
+  EXPECT_EQ(RunFrames(movie.Build(), 2), (std::vector<std::string>{"start", "next frame"}));
+}
+
+TEST(EngineLimits, RunawayRecursionStopsAtTheCallDepth) {
+  Actions body;
+  body.PushInt(0).Push("recurse").Op(0x3D).Op(0x3E);
+  Movie movie;
+  movie.Frame(Actions().Function("recurse", {}, body).PushInt(0).Push("recurse").Op(0x3D).TraceText("unreached"));
+  movie.Frame(Actions().TraceText("next frame"));
+  EXPECT_EQ(RunFrames(movie.Build(), 2), (std::vector<std::string>{"next frame"}));
+}
+
+TEST(EngineLimits, StringDoublingIsBounded) {
+  Movie movie;
+  Actions a;
+  a.SetVariable("s", "xxxxxxxxxxxxxxxx").Label("grow");
+  a.Push("s").GetVariable("s").GetVariable("s").Op(0x21).Op(0x1D).Jump("grow");
+  movie.Frame(a).Frame(Actions().TraceText("survived"));
+  EXPECT_EQ(RunFrames(movie.Build(), 2), (std::vector<std::string>{"survived"}));
+}
+
+}  // namespace
+}  // namespace vantrel::player
