@@ -271,14 +271,18 @@ _TEMP_LOCK = "vantrel-e2e-temp.lock"
 
 
 @contextmanager
-def _temp_lock(wine: Wine, mode: int):
-    path = wine.prefix.parent / f"{wine.prefix.name}.{_TEMP_LOCK}"
+def _file_lock(path: Path, mode: int):
+    """A lock shared by every test process (fcntl.LOCK_SH or LOCK_EX)."""
     with open(path, "a+b") as f:
         fcntl.flock(f, mode)
         try:
             yield
         finally:
             fcntl.flock(f, fcntl.LOCK_UN)
+
+
+def _temp_lock(wine: Wine, mode: int):
+    return _file_lock(wine.prefix.parent / f"{wine.prefix.name}.{_TEMP_LOCK}", mode)
 
 
 # --- projectors ----------------------------------------------------------------------------------
@@ -377,6 +381,10 @@ class Projector:
         """Types one key into its window (27 Escape, 115 with alt=True: Alt+F4)."""
         return self._helpers.key(self.exe, virtual_key, alt)
 
+    def press(self, caption: str, button: str, timeout: float = 10.0) -> dict | None:
+        """Presses a button of one of its dialogs, as WinInfo.press does."""
+        return self._helpers.press(caption, button, timeout, exe=self.exe)
+
     def close(self) -> None:
         """Asks its windows to close, as their close button does."""
         self._helpers.close(self.exe)
@@ -449,7 +457,10 @@ class WinInfo:
     def key(self, exe: Path | str, virtual_key: int, alt: bool = False) -> dict:
         """Brings the program's window to the front and types one key (VK_ code), as a user."""
         args = ["key", "--exe", self._exe_arg(exe), "--vk", str(virtual_key)]
-        done = self._run(args + (["--alt"] if alt else []))
+        # One keyboard for every test: no other test's typing between the focus and the key.
+        with _file_lock(self.wine.prefix.parent / f"{self.wine.prefix.name}.input.lock",
+                        fcntl.LOCK_EX):
+            done = self._run(args + (["--alt"] if alt else []))
         if done.returncode != 0:
             pytest.fail(f"vantrel-wininfo key failed ({done.returncode}):\n{done.stderr}")
         return json.loads(done.stdout.strip().splitlines()[-1])
@@ -464,11 +475,16 @@ class WinInfo:
     def _exe_arg(exe: Path | str) -> str:
         return Wine.windows_path(exe) if Path(str(exe)).is_absolute() else str(exe)
 
-    def press(self, caption: str, button: str, timeout: float = 10.0) -> dict | None:
-        """Presses a button (by its text, '&' ignored) of the dialog with this caption, waiting
-        up to timeout for the dialog to appear. Returns what the dialog showed, None if absent."""
-        done = self._run(["press", "--caption", caption, "--button", button,
-                          "--timeout", str(int(timeout * 1000))], timeout + HELPER_TIMEOUT)
+    def press(self, caption: str, button: str, timeout: float = 10.0,
+              exe: Path | str | None = None) -> dict | None:
+        """Presses a button (by its text, '&' ignored) of the dialog with this caption (of that
+        program), waiting up to timeout for the dialog to appear. Returns what the dialog
+        showed, None if absent."""
+        args = ["press", "--caption", caption, "--button", button,
+                "--timeout", str(int(timeout * 1000))]
+        if exe is not None:
+            args += ["--exe", self._exe_arg(exe)]
+        done = self._run(args, timeout + HELPER_TIMEOUT)
         if done.returncode == 1:
             return None
         if done.returncode != 0:

@@ -89,9 +89,13 @@ def test_record_with_replaces_lines_counted_from_one():
 
 
 @pytest.fixture
-def probe(bin_dir):
+def probe(bin_dir, tmp_path):
+    """The stand-in program, copied into the test's folder: windows and keys are found by the
+    program's path, which must not be shared with tests running at the same time."""
     from conftest import require
-    return require(bin_dir / "vantrel-probe.exe")
+    copy = tmp_path / "probe.exe"
+    copy.write_bytes(require(bin_dir / "vantrel-probe.exe").read_bytes())
+    return copy
 
 
 def test_run_collects_traces_and_exit_code(run_projector, probe):
@@ -131,7 +135,8 @@ def test_window_seen_and_message_box_pressed(start_projector, wininfo, probe):
         left, top, right, bottom = window["rect"]
         assert (right - left, bottom - top) == (320, 240)
         assert window["class"] == "VantrelProbe"
-        shown = wininfo.press("Probe box", "No")
+        assert running.press("Probe box", "Cancel", timeout=0.5) is None
+        shown = running.press("Probe box", "No")
         assert shown is not None
         assert "Proceed?" in [child["text"] for child in shown["children"]]
         assert running.wait(10) == 0

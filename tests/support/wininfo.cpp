@@ -2,9 +2,10 @@
 //
 //   vantrel-wininfo list [--exe PATH|NAME] [--hidden] [--children]
 //       one JSON object per line for each top-level window (visible ones unless --hidden)
-//   vantrel-wininfo press --caption TEXT --button TEXT [--timeout MS]
-//       waits for a visible top-level window with that caption, clicks its button with that
-//       text ('&' ignored), prints one JSON line with the window's texts; exit code 1 if absent
+//   vantrel-wininfo press --caption TEXT --button TEXT [--timeout MS] [--exe PATH|NAME]
+//       waits for a visible top-level window with that caption (of that program), clicks its button
+//       with that text ('&' ignored), prints one JSON line with the window's texts; exit code 1 if
+//       absent
 //   vantrel-wininfo key --exe PATH|NAME --vk CODE [--alt]
 //       brings the program's first visible top-level window to the front and types the key
 //       (with Alt held) through the system's input queue, as a user at the keyboard would
@@ -217,6 +218,9 @@ int Press(const Options& options) {
   do {
     for (HWND window : TopLevelWindows()) {
       if (!IsWindowVisible(window) || WindowText(window) != options.caption) continue;
+      DWORD pid = 0;
+      GetWindowThreadProcessId(window, &pid);
+      if (!ImageMatches(ProcessImage(pid), options.exe)) continue;
       HWND button = FindButton(window, options.button);
       if (!button) continue;
       std::string description = Describe(window, true);
@@ -252,16 +256,26 @@ INPUT KeyInput(WORD virtualKey, bool up) {
   return input;
 }
 
+// Keyboard input goes to the foreground window at the moment it is sent; another program's new
+// window can take the foreground at any time, so the key is typed only once ours has it.
+bool BringToFront(HWND window) {
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    SetForegroundWindow(window);
+    if (GetForegroundWindow() == window) return true;
+    Sleep(50);
+  }
+  return false;
+}
+
 int Key(const Options& options) {
   std::vector<HWND> windows = WindowsOf(options.exe);
   if (windows.empty()) return 1;
-  SetForegroundWindow(windows.front());
-  Sleep(100);
   std::vector<INPUT> inputs;
   if (options.alt) inputs.push_back(KeyInput(VK_MENU, false));
   inputs.push_back(KeyInput(options.virtualKey, false));
   inputs.push_back(KeyInput(options.virtualKey, true));
   if (options.alt) inputs.push_back(KeyInput(VK_MENU, true));
+  if (!BringToFront(windows.front())) return 3;
   UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
   std::printf("%s\n", Describe(windows.front(), false).c_str());
   return sent == inputs.size() ? 0 : 3;
@@ -312,7 +326,8 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: vantrel-wininfo list [--exe PATH|NAME] [--hidden] [--children]\n"
-                 "       vantrel-wininfo press --caption TEXT --button TEXT [--timeout MS]\n"
+                 "       vantrel-wininfo press --caption TEXT --button TEXT [--timeout MS] [--exe "
+                 "PATH|NAME]\n"
                  "       vantrel-wininfo key --exe PATH|NAME --vk CODE [--alt]\n"
                  "       vantrel-wininfo close --exe PATH|NAME\n");
     return 2;
