@@ -281,8 +281,21 @@ def _file_lock(path: Path, mode: int):
             fcntl.flock(f, fcntl.LOCK_UN)
 
 
+_temp_exclusive_held = False  # flock locks of one file conflict even within one process
+
+
+@contextmanager
 def _temp_lock(wine: Wine, mode: int):
-    return _file_lock(wine.prefix.parent / f"{wine.prefix.name}.{_TEMP_LOCK}", mode)
+    global _temp_exclusive_held
+    if _temp_exclusive_held:
+        yield
+        return
+    with _file_lock(wine.prefix.parent / f"{wine.prefix.name}.{_TEMP_LOCK}", mode):
+        _temp_exclusive_held = mode == fcntl.LOCK_EX
+        try:
+            yield
+        finally:
+            _temp_exclusive_held = False
 
 
 # --- projectors ----------------------------------------------------------------------------------

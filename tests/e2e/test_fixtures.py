@@ -169,6 +169,11 @@ def test_press_reports_an_absent_dialog(wininfo):
     assert wininfo.press("No such dialog here", "OK", timeout=0.2) is None
 
 
+def test_projector_runs_while_the_temporary_folder_is_held(wine_temp_exclusive, run_projector,
+                                                           probe):
+    assert run_projector(probe, ["trace", "ran"], timeout=30).traces == ["ran"]
+
+
 def test_wine_temp_is_the_wine_users_temporary_folder(wine_temp, wine):
     assert wine_temp.is_dir()
     assert str(wine_temp).startswith(str(wine.prefix))
