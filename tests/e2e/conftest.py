@@ -63,10 +63,10 @@ def pe_bits(path: Path) -> int | None:
 # --- OutputDebugStringA text as Wine prints it ---------------------------------------------------
 
 # Wine 8 prints e.g. `0124:warn:debugstr:OutputDebugStringA "text\n"`; the class word and the
-# thread (and, with +pid, process) prefixes vary, and text longer than about 300 characters is
+# thread (with +pid also process, with +timestamp a time) prefixes vary, and text longer than about 300 characters is
 # cut and followed by `...`.
 _DEBUGSTR = re.compile(
-    r'^(?:[0-9a-fA-F]+:)*(?:trace|warn|fixme|err):debugstr:OutputDebugString[AW] '
+    r'^(?:[0-9a-fA-F.]+:)*(?:trace|warn|fixme|err):debugstr:OutputDebugString[AW] '
     r'"(?P<text>(?:[^"\\]|\\.)*)"(?P<cut>\.\.\.)?\s*$')
 _SIMPLE_ESCAPES = {"n": 10, "r": 13, "t": 9, '"': 34, "\\": 92, "'": 39, "a": 7, "b": 8,
                    "f": 12, "v": 11, "?": 63}

@@ -16,6 +16,7 @@ from conftest import (EXAMPLE_RECORD, DebugString, parse_debug_strings, record_w
     ('0024:trace:debugstr:OutputDebugStringA "plain"', DebugString(b"plain")),
     ('trace:debugstr:OutputDebugStringA "no thread"', DebugString(b"no thread")),
     ('0020:0024:warn:debugstr:OutputDebugStringA "with pid"', DebugString(b"with pid")),
+    ('1234.567:0020:0024:trace:debugstr:OutputDebugStringA "timed"', DebugString(b"timed")),
     ('0124:warn:debugstr:OutputDebugStringA ""', DebugString(b"")),
     ('0124:warn:debugstr:OutputDebugStringA "q \\" b \\\\ t \\t r \\r"',
      DebugString(b'q " b \\ t \t r \r')),
