@@ -63,8 +63,8 @@ def pe_bits(path: Path) -> int | None:
 # --- OutputDebugStringA text as Wine prints it ---------------------------------------------------
 
 # Wine 8 prints e.g. `0124:warn:debugstr:OutputDebugStringA "text\n"`; the class word and the
-# thread (with +pid also process, with +timestamp a time) prefixes vary, and text longer than about 300 characters is
-# cut and followed by `...`.
+# thread prefix (with +pid also the process, with +timestamp a time) vary, and text longer than
+# about 300 characters is cut and followed by `...`.
 _DEBUGSTR = re.compile(
     r'^(?:[0-9a-fA-F.]+:)*(?:trace|warn|fixme|err):debugstr:OutputDebugString[AW] '
     r'"(?P<text>(?:[^"\\]|\\.)*)"(?P<cut>\.\.\.)?\s*$')
