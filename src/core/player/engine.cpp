@@ -15,6 +15,7 @@ struct Engine::Impl {
   bool started = false;
   bool loop = true;
   size_t cellsAfterCollect = 0;
+  uint64_t budget = kActionBudgetPerFrame;
 
   // Shows frame 1 if no tick has yet; host calls before that act on the first frame.
   void EnsureStarted() {
@@ -25,7 +26,7 @@ struct Engine::Impl {
 
   void RunPending() {
     if (vm && vm->runDepth == 0) {
-      vm->actionsLeft = kActionBudgetPerFrame;
+      vm->actionsLeft = budget;
       vm->DrainQueue();
     }
   }
@@ -67,7 +68,7 @@ uint32_t Engine::BackgroundColor() const {
 void Engine::Tick() {
   Vm* vm = impl_->vm.get();
   if (!vm || vm->runDepth > 0) return;
-  vm->actionsLeft = kActionBudgetPerFrame;
+  vm->actionsLeft = impl_->budget;
   if (!impl_->started) {
     impl_->EnsureStarted();
   } else {
@@ -78,6 +79,8 @@ void Engine::Tick() {
 }
 
 void Engine::SetLoop(bool loop) { impl_->loop = loop; }
+
+void Engine::SetActionBudget(uint64_t actionsPerFrame) { impl_->budget = actionsPerFrame; }
 
 void Engine::Play() {
   if (impl_->vm) impl_->vm->root->clip->playing = true;

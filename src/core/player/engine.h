@@ -44,6 +44,8 @@ class Engine {
   uint32_t BackgroundColor() const;  // 0xRRGGBB from SetBackgroundColor, white when absent
 
   void Tick();  // the first tick after Load shows frame 1 and runs its actions
+  // Actions one frame may run before its script is abandoned (a hostile movie's endless loop).
+  void SetActionBudget(uint64_t actionsPerFrame);
   void SetLoop(bool loop);
   void Play();
   void Stop();
