@@ -1,6 +1,7 @@
 #include "core/bridge/call.h"
 
 #include "core/bridge/arguments.h"
+#include "core/bridge/dispatch.h"
 #include "core/bridge/lenient_int.h"
 #include "core/text/numbers.h"
 
@@ -21,6 +22,10 @@ std::string Call::NameArg(int k) {
 int Call::LenientInt(std::string_view text) const {
   const NumberSeparators separators = host_.Separators();
   return vantrel::LenientInt(text, separators.thousands, separators.decimal);
+}
+
+void Call::ReportFailure(std::string_view failureText) {
+  vantrel::ReportFailure(failureText, command_, args_, host_, state_);
 }
 
 std::int32_t Call::StrictInt(std::string_view text) const {

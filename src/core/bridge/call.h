@@ -37,6 +37,10 @@ class Call {
     host_.SetVariable(name, value);
   }
 
+  // For the few commands that catch their own failures: the one failure report, as the
+  // dispatcher gives it (absorbed when errors are trapped; Abort ends the program).
+  void ReportFailure(std::string_view failureText);
+
   CommandHost& Host() const { return host_; }
   DispatchState& State() const { return state_; }
 

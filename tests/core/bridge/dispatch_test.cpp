@@ -32,6 +32,11 @@ void Strict(Call& call) {
 void Lenient(Call& call) {
   call.SetVariable("n", std::to_string(call.LenientInt(call.ResolveArg(1))));
 }
+void OwnReport(Call& call) {
+  call.FieldOf(1);
+  call.ReportFailure("Handled here");
+  call.SetVariable("went", "on");
+}
 void Whole(Call& call) {
   call.SetVariable("whole", call.Args());
 }
@@ -50,6 +55,7 @@ struct Fixture {
         {"strict", "1 (resolved, strict)", "n", "strict", Strict},
         {"lenient", "1 (resolved, lenient)", "n", "lenient", Lenient},
         {"whole", "whole", "whole", "whole", Whole},
+        {"ownreport", "1 as written", "went", "reports its own failure and goes on", OwnReport},
         {"nested", "whole", "", "runs its argument string as a command, then fails", Nested},
     };
     table.AddFamily("Test", kTestCommands);
@@ -184,6 +190,18 @@ TEST(Dispatch, NumbersFollowTheHostsSeparators) {
   EXPECT_EQ(f.host.variables["n"], "1");
   f.Run("vantrel.strict", "\"$FF\"");
   EXPECT_EQ(f.host.variables["n"], "255");
+}
+
+TEST(Dispatch, CommandsCanReportTheirOwnFailuresAndGoOn) {
+  Fixture f;
+  f.Run("vantrel.ownreport", "x");
+  ASSERT_EQ(f.host.reports.size(), 1u);
+  EXPECT_EQ(f.host.reports[0], Report("vantrel.ownreport", "x", 1,
+                                      "VTP has encountered the following error: Handled here"));
+  EXPECT_EQ(f.host.variables["went"], "on");
+  f.Run("vantrel.traperrors", "");
+  f.Run("vantrel.ownreport", "x");
+  EXPECT_EQ(f.host.reports.size(), 1u);
 }
 
 TEST(Dispatch, NestedCommandsShareArgIndex) {
