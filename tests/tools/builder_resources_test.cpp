@@ -33,7 +33,8 @@ void WriteFile(const std::string& path, const std::string& data) {
 
 DWORD RunBuilder(const std::string& arguments) {
   std::string command = "\"" + ThisFolder() + "vantrel-build.exe\" " + arguments;
-  STARTUPINFOA startup{sizeof startup};
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                       &startup, &process)) {
