@@ -87,6 +87,7 @@ class ActiveXPlayer final : public PlayerControl {
   Variant Call(Method method, std::vector<Variant> args = {});
   void OnEvent(DISPID id, const DISPPARAMS& params);
   void FitControl();
+  void OnHostDestroyed();
 
   HWND host_ = nullptr;
   std::unique_ptr<OleControlSite> site_;
@@ -106,11 +107,7 @@ ActiveXPlayer::ActiveXPlayer(HWND parent) {
 }
 
 ActiveXPlayer::~ActiveXPlayer() {
-  if (site_) site_->Destroy();
-  if (host_) {
-    SetWindowLongPtrW(host_, GWLP_USERDATA, 0);
-    DestroyWindow(host_);
-  }
+  if (host_) DestroyWindow(host_);
 }
 
 void ActiveXPlayer::Start(const CLSID& clsid) {
@@ -145,6 +142,10 @@ LRESULT CALLBACK ActiveXPlayer::HostProc(HWND window, UINT message, WPARAM wPara
       return 0;
     case WM_ERASEBKGND:
       return 1;  // the control paints the whole area
+    case WM_DESTROY:
+      // The parent went first: the control must leave while its window still exists.
+      if (player) player->OnHostDestroyed();
+      return 0;
     default:
       return DefWindowProcW(window, message, wParam, lParam);
   }
@@ -155,6 +156,12 @@ void ActiveXPlayer::FitControl() {
   RECT client{};
   GetClientRect(host_, &client);
   site_->SetBounds(client);
+}
+
+void ActiveXPlayer::OnHostDestroyed() {
+  if (site_) site_->Destroy();
+  SetWindowLongPtrW(host_, GWLP_USERDATA, 0);
+  host_ = nullptr;
 }
 
 IDispatch* ActiveXPlayer::Control() const {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../support/fake_flash/fake_flash_server.h"
+#include "core/failure.h"
 
 namespace vantrel {
 namespace {
@@ -194,6 +195,18 @@ TEST_F(ActiveXPlayerTest, DestroysTheControlCleanly) {
             L"destroyed\n");
   EXPECT_EQ(server_->LiveObjects(), 0);
   EXPECT_TRUE(fake_flash::ChildWindows(parent_).empty());
+}
+
+TEST_F(ActiveXPlayerTest, ParentDestroyedFirstStillClosesTheControl) {
+  std::wstring log = LogOf([&](PlayerControl&) {
+    DestroyWindow(parent_);
+    parent_ = nullptr;
+  });
+  EXPECT_EQ(log, L"Unadvise\nInPlaceDeactivate\nClose\nSetClientSite null\ndestroyed\n");
+  EXPECT_EQ(server_->LiveObjects(), 0);
+  EXPECT_EQ(player_->Window(), nullptr);
+  EXPECT_THROW(player_->Play(), Failure);
+  player_.reset();
 }
 
 TEST(ActiveXPlayerCreation, ReturnsNullForAClassThatIsNotRegistered) {
