@@ -111,6 +111,7 @@ class OleSiteObject final : public IOleClientSite,
   void SetBounds(const RECT& bounds);
   RECT Bounds() const { return bounds_; }
   void DoVerb(LONG verb);
+  bool TranslateAccelerator(MSG& message);
   HWND Window() const;
   HWND Parent() const { return parent_; }
   IDispatch* Dispatch() const { return dispatch_.Get(); }
@@ -176,7 +177,10 @@ class OleSiteObject final : public IOleClientSite,
   STDMETHODIMP SetBorderSpace(LPCBORDERWIDTHS widths) override {
     return widths ? INPLACE_E_NOTOOLSPACE : S_OK;
   }
-  STDMETHODIMP SetActiveObject(IOleInPlaceActiveObject*, LPCOLESTR) override { return S_OK; }
+  STDMETHODIMP SetActiveObject(IOleInPlaceActiveObject* active, LPCOLESTR) override {
+    if (active) active_ = active;
+    return S_OK;
+  }
 
   // IOleInPlaceFrame: no shared menus.
   STDMETHODIMP InsertMenus(HMENU, LPOLEMENUGROUPWIDTHS) override { return E_NOTIMPL; }
@@ -232,6 +236,7 @@ class OleSiteObject final : public IOleClientSite,
   ComPtr<IOleObject> oleObject_;
   ComPtr<IOleInPlaceObject> inPlace_;
   ComPtr<IDispatch> dispatch_;
+  ComPtr<IOleInPlaceActiveObject> active_;
   ComPtr<IStorage> storage_;
   std::vector<Connection> connections_;
 };
@@ -338,6 +343,8 @@ void OleSiteObject::Activate(IUnknown* object, bool initNew) {
   CheckResult(
       oleObject_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, ClientSite(), 0, parent_, &bounds_));
   object_.As(&inPlace_);
+  // Controls announce themselves through SetActiveObject only when they activate their UI.
+  if (!active_) object_.As(&active_);
 }
 
 void OleSiteObject::Connect(const IID& eventInterface, OleControlSite::EventHandler handler) {
@@ -363,6 +370,13 @@ void OleSiteObject::DoVerb(LONG verb) {
   CheckResult(oleObject_->DoVerb(verb, nullptr, ClientSite(), 0, parent_, &bounds_));
 }
 
+bool OleSiteObject::TranslateAccelerator(MSG& message) {
+  if (!active_ || message.message < WM_KEYFIRST || message.message > WM_KEYLAST) return false;
+  HWND control = Window();
+  if (!control || (message.hwnd != control && !IsChild(control, message.hwnd))) return false;
+  return active_->TranslateAccelerator(&message) == S_OK;
+}
+
 HWND OleSiteObject::Window() const {
   HWND window = nullptr;
   if (inPlace_ && FAILED(inPlace_->GetWindow(&window))) window = nullptr;
@@ -375,6 +389,7 @@ void OleSiteObject::Destroy() {
     connection.point->Unadvise(connection.cookie);
   }
   connections_.clear();
+  active_.Reset();
   if (inPlace_) inPlace_->InPlaceDeactivate();
   if (oleObject_) {
     oleObject_->Close(OLECLOSE_NOSAVE);
@@ -429,6 +444,10 @@ RECT OleControlSite::Bounds() const {
 
 void OleControlSite::DoVerb(LONG verb) {
   site_->DoVerb(verb);
+}
+
+bool OleControlSite::TranslateAccelerator(MSG& message) {
+  return site_->TranslateAccelerator(message);
 }
 
 HWND OleControlSite::Window() const {

@@ -39,6 +39,10 @@ class OleControlSite {
   void SetBounds(const RECT& bounds);
   RECT Bounds() const;
   void DoVerb(LONG verb);
+  // Offers a keyboard message meant for the control's windows to its accelerator handling
+  // (Tab, Enter and the like inside the control); true when the control consumed it. Message
+  // loops call this before TranslateMessage.
+  bool TranslateAccelerator(MSG& message);
   // The control's own window; null for a windowless control or after Destroy.
   HWND Window() const;
   HWND Parent() const;

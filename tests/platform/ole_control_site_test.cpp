@@ -162,6 +162,30 @@ TEST_F(OleControlSiteTest, DoVerbReachesTheControl) {
   EXPECT_NE(server_->Log().find(L"DoVerb -3\n"), std::wstring::npos);
 }
 
+TEST_F(OleControlSiteTest, OffersKeysForTheControlToItsAcceleratorHandling) {
+  struct Case {
+    const char* what;
+    HWND window;
+    UINT message;
+    WPARAM key;
+    bool consumed;
+    std::wstring log;
+  };
+  HWND control = site_->Window();
+  const Case cases[] = {
+      {"Tab to the control", control, WM_KEYDOWN, VK_TAB, true, L"TranslateAccelerator 9\n"},
+      {"a letter to the control", control, WM_KEYDOWN, 'A', false, L"TranslateAccelerator 65\n"},
+      {"a key to another window", parent_, WM_KEYDOWN, VK_TAB, false, L""},
+      {"not a key", control, WM_LBUTTONDOWN, 0, false, L""},
+  };
+  for (const auto& c : cases) {
+    server_->ClearLog();
+    MSG message{c.window, c.message, c.key, 0, 0, {}};
+    EXPECT_EQ(site_->TranslateAccelerator(message), c.consumed) << c.what;
+    EXPECT_EQ(server_->Log(), c.log) << c.what;
+  }
+}
+
 TEST_F(OleControlSiteTest, DestroyReleasesEverythingAndMayRunTwice) {
   site_->ConnectEvents(kFlashEvents, [](DISPID, const DISPPARAMS&) {});
   server_->ClearLog();
@@ -170,6 +194,8 @@ TEST_F(OleControlSiteTest, DestroyReleasesEverythingAndMayRunTwice) {
   EXPECT_EQ(server_->LiveObjects(), 0);
   EXPECT_EQ(site_->Window(), nullptr);
   EXPECT_EQ(site_->Dispatch(), nullptr);
+  MSG tab{parent_, WM_KEYDOWN, VK_TAB, 0, 0, {}};
+  EXPECT_FALSE(site_->TranslateAccelerator(tab));
   EXPECT_TRUE(fake_flash::ChildWindows(parent_).empty());
   server_->ClearLog();
   site_->Destroy();

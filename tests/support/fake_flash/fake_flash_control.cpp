@@ -168,6 +168,7 @@ void ConnectionPoint::Fire(const std::wstring& command, const std::wstring& args
 class Control final : public IDispatch,
                       public IOleObject,
                       public IOleInPlaceObject,
+                      public IOleInPlaceActiveObject,
                       public IPersistStreamInit,
                       public IConnectionPointContainer {
  public:
@@ -261,6 +262,17 @@ class Control final : public IDispatch,
   }
   STDMETHODIMP ReactivateAndUndo() override { return E_NOTIMPL; }
 
+  // IOleInPlaceActiveObject: Tab is the one key it handles itself.
+  STDMETHODIMP TranslateAccelerator(LPMSG message) override {
+    if (!message) return E_POINTER;
+    Log(L"TranslateAccelerator " + std::to_wstring(message->wParam));
+    return message->wParam == VK_TAB ? S_OK : S_FALSE;
+  }
+  STDMETHODIMP OnFrameWindowActivate(BOOL) override { return S_OK; }
+  STDMETHODIMP OnDocWindowActivate(BOOL) override { return S_OK; }
+  STDMETHODIMP ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) override { return S_OK; }
+  STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
+
   // IPersistStreamInit
   STDMETHODIMP GetClassID(CLSID* clsid) override {
     if (!clsid) return E_POINTER;
@@ -321,6 +333,8 @@ STDMETHODIMP Control::QueryInterface(REFIID iid, void** out) {
     *out = static_cast<IOleObject*>(this);
   } else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceObject) {
     *out = static_cast<IOleInPlaceObject*>(this);
+  } else if (iid == IID_IOleInPlaceActiveObject) {
+    *out = static_cast<IOleInPlaceActiveObject*>(this);
   } else if (iid == IID_IPersist || iid == IID_IPersistStreamInit) {
     *out = static_cast<IPersistStreamInit*>(this);
   } else if (iid == IID_IConnectionPointContainer) {
