@@ -32,7 +32,8 @@ void WriteFile(const std::string& path, const std::string& data) {
 }
 
 DWORD RunBuilder(const std::string& arguments) {
-  std::string command = "\"" + ThisFolder() + "vantrel-build.exe\" " + arguments;
+  std::string command = "\"";
+  command += ThisFolder() + "vantrel-build.exe\" " + arguments;
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
