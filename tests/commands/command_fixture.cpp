@@ -1,11 +1,9 @@
 #include "command_fixture.h"
 
-#include <shellapi.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "bridge/helpers.h"
 #include "commands/local/environment_commands.h"
 #include "commands/local/file_commands.h"
 #include "commands/local/file_info_commands.h"

@@ -1,7 +1,8 @@
 #include "commands/local/folder_commands.h"
 
-#include <shlobj.h>
 #include <windows.h>
+
+#include <shlobj.h>
 
 #include <string>
 #include <vector>
