@@ -1,5 +1,10 @@
 #include "bridge/command_registry.h"
 
+#include "commands/local/environment_commands.h"
+#include "commands/local/file_commands.h"
+#include "commands/local/file_info_commands.h"
+#include "commands/local/folder_commands.h"
+#include "commands/local/registry_commands.h"
 #include "core/bridge/dispatch_commands.h"
 #include "net/remote_control_commands.h"
 
@@ -9,6 +14,11 @@ namespace {
 CommandTable BuildTable() {
   CommandTable table;
   RegisterDispatchCommands(table);
+  RegisterFileCommands(table);
+  RegisterFileInfoCommands(table);
+  RegisterFolderCommands(table);
+  RegisterRegistryCommands(table);
+  RegisterEnvironmentCommands(table);
   RegisterRemoteControlCommands(table);
   return table;
 }

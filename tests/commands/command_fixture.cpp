@@ -1,6 +1,5 @@
 #include "command_fixture.h"
 
-
 #include <fstream>
 #include <sstream>
 
