@@ -39,20 +39,28 @@ enum TagCode : int {
   kDefineShape4 = 83,
 };
 
+// Decompresses in steps so that a small file declaring a huge length costs only what it holds.
 std::vector<uint8_t> Inflate(std::span<const uint8_t> input, size_t expected) {
-  std::vector<uint8_t> output(expected);
+  constexpr size_t kStep = 1 << 16;
+  std::vector<uint8_t> output;
   z_stream stream{};
   if (inflateInit(&stream) != Z_OK) throw SwfError{"cannot start decompressing the movie"};
   stream.next_in = const_cast<Bytef*>(input.data());
   stream.avail_in = static_cast<uInt>(input.size());
-  stream.next_out = output.data();
-  stream.avail_out = static_cast<uInt>(output.size());
-  int status = inflate(&stream, Z_FINISH);
-  size_t produced = stream.total_out;
+  int status = Z_OK;
+  while (output.size() < expected && status == Z_OK) {
+    size_t before = output.size();
+    output.resize(std::min(expected, before + kStep));
+    stream.next_out = output.data() + before;
+    stream.avail_out = static_cast<uInt>(output.size() - before);
+    status = inflate(&stream, Z_NO_FLUSH);
+    output.resize(output.size() - stream.avail_out);
+    if (status == Z_BUF_ERROR && stream.avail_in == 0) break;
+  }
   inflateEnd(&stream);
   if (status != Z_STREAM_END && status != Z_OK && status != Z_BUF_ERROR)
     throw SwfError{"the compressed movie is corrupt"};
-  if (produced < expected) throw SwfError{"the compressed movie is truncated"};
+  if (output.size() < expected) throw SwfError{"the compressed movie is truncated"};
   return output;
 }
 

@@ -50,7 +50,7 @@ void Object::Trace(std::vector<GcCell*>& work) const {
 }
 
 Property* Object::FindOwn(std::string_view name, bool caseSensitive) {
-  auto it = properties_.find(std::string(name));
+  auto it = properties_.find(name);
   if (it != properties_.end()) return &it->second;
   if (caseSensitive) return nullptr;
   Property* best = nullptr;
@@ -81,7 +81,7 @@ void Object::Define(std::string_view name, Value value, uint8_t flags) {
 }
 
 bool Object::DeleteOwn(std::string_view name, bool caseSensitive) {
-  auto it = properties_.find(std::string(name));
+  auto it = properties_.find(name);
   if (it == properties_.end() && !caseSensitive) {
     for (auto i = properties_.begin(); i != properties_.end(); ++i)
       if (EqualsIgnoreCase(i->first, name)) {
@@ -124,7 +124,7 @@ void Heap::Measure(size_t& properties, size_t& stringBytes) const {
 }
 
 Object* Object::Proto() {
-  auto it = properties_.find("__proto__");
+  auto it = properties_.find(std::string_view("__proto__"));
   if (it == properties_.end() || it->second.getter) return nullptr;
   return it->second.value.IsObject() ? it->second.value.object : nullptr;
 }

@@ -95,7 +95,11 @@ class Object : public GcCell {
   std::unique_ptr<ClipState> clip;
 
  private:
-  std::unordered_map<std::string, Property> properties_;
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  std::unordered_map<std::string, Property, NameHash, std::equal_to<>> properties_;
   uint64_t nextOrder_ = 0;
 };
 

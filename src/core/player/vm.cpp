@@ -409,16 +409,19 @@ Value CallScript(Vm& vm, Object* function, const Value& thisValue, std::span<con
   act.registers = act.ownRegisters.data();
   act.registerCount = act.ownRegisters.size();
 
-  Object* arguments = vm.NewArray(args);
-  arguments->Define("callee", Value::Obj(function), kDontEnum);
-  arguments->Define("caller", vm.currentCallee ? Value::Obj(vm.currentCallee) : Value::Null(), kDontEnum);
+  uint16_t flags = def.isFunction2 ? def.flags : 0;
+  bool wantsArguments = !(flags & 0x0008) || (flags & 0x0004);
+  Object* arguments = wantsArguments ? vm.NewArray(args) : nullptr;
+  if (arguments) {
+    arguments->Define("callee", Value::Obj(function), kDontEnum);
+    arguments->Define("caller", vm.currentCallee ? Value::Obj(vm.currentCallee) : Value::Null(), kDontEnum);
+  }
   Object* super = nullptr;
   if (home && thisValue.IsObject()) {
     super = vm.heap.Make<Object>(ObjectKind::Super);
     super->superThis = thisValue.object;
     super->superHome = home;
   }
-  uint16_t flags = def.isFunction2 ? def.flags : 0;
   if (def.isFunction2) {
     size_t reg = 1;
     auto preload = [&](Value value) {
@@ -436,7 +439,7 @@ Value CallScript(Vm& vm, Object* function, const Value& thisValue, std::span<con
     if (flags & 0x0100) preload(Value::Obj(vm.global));
   }
   if (!(flags & 0x0004) && !(flags & 0x0008)) locals->Define("arguments", Value::Obj(arguments));
-  if (!(flags & 0x0001) && !(flags & 0x0002)) locals->Define("this", thisValue);
+  if (!def.isFunction2 || !(flags & 0x0003)) locals->Define("this", thisValue);
   if (super && !(flags & 0x0010) && !(flags & 0x0020)) locals->Define("super", Value::Obj(super));
   for (size_t i = 0; i < def.params.size(); ++i) {
     Value value = i < args.size() ? args[i] : Value();

@@ -26,11 +26,13 @@ struct Recorder : EngineHost {
   std::function<void(const std::string&, const std::string&)> onCommand;
 };
 
-std::vector<std::string> RunFrames(const Bytes& movie, int ticks = 1, Recorder* out = nullptr) {
+std::vector<std::string> RunFrames(const Bytes& movie, int ticks = 1, Recorder* out = nullptr,
+                                   uint64_t budget = 0) {
   Recorder local;
   Recorder& host = out ? *out : local;
   Engine engine(host);
   engine.Load(movie);
+  if (budget) engine.SetActionBudget(budget);
   for (int i = 0; i < ticks; ++i) engine.Tick();
   return host.traces;
 }
@@ -390,7 +392,7 @@ TEST(EngineLimits, EndlessLoopIsAbandonedAndTheMovieGoesOn) {
   Movie movie;
   movie.Frame(Actions().TraceText("start").Label("spin").Jump("spin"));
   movie.Frame(Actions().TraceText("next frame"));
-  EXPECT_EQ(RunFrames(movie.Build(), 2), (std::vector<std::string>{"start", "next frame"}));
+  EXPECT_EQ(RunFrames(movie.Build(), 2, nullptr, 100000), (std::vector<std::string>{"start", "next frame"}));
 }
 
 TEST(EngineLimits, RunawayRecursionStopsAtTheCallDepth) {
@@ -408,7 +410,7 @@ TEST(EngineLimits, StringDoublingIsBounded) {
   a.SetVariable("s", "xxxxxxxxxxxxxxxx").Label("grow");
   a.Push("s").GetVariable("s").GetVariable("s").Op(0x21).Op(0x1D).Jump("grow");
   movie.Frame(a).Frame(Actions().TraceText("survived"));
-  EXPECT_EQ(RunFrames(movie.Build(), 2), (std::vector<std::string>{"survived"}));
+  EXPECT_EQ(RunFrames(movie.Build(), 2, nullptr, 100000), (std::vector<std::string>{"survived"}));
 }
 
 }  // namespace
