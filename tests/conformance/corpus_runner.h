@@ -73,7 +73,11 @@ class RecordingHost : public player::EngineHost {
   void OnFSCommand(const std::string& command, const std::string& args) override {
     if (command == "quit") quit = true;
   }
-  void OnTrace(const std::string& text) override { output += text + "\n"; }
+  // Carriage returns end lines in the expected output, as line feeds do.
+  void OnTrace(const std::string& text) override {
+    for (char c : text) output += c == '\r' ? '\n' : c;
+    output += "\n";
+  }
   void OnGetUrl(const std::string& url, const std::string& target) override {
     if (logFetch)
       output += "Navigator::navigate_to_url:\n  URL: " + url + "\n  Target: " + target + "\n";

@@ -55,7 +55,7 @@ class Interpreter {
     Value* slot = RegisterSlot(index);
     return slot ? *slot : Value();
   }
-  Value BoolV1(bool b) { return vm_.version < 5 ? Value::Num(b ? 1 : 0) : Value::Bool(b); }
+  Value BoolV1(bool b) { return Value::Bool(b); }
   bool Utf8() const { return vm_.version >= 6; }
 
   std::vector<Value> PopArgs() {
@@ -447,8 +447,8 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
     }
     case 0x0E: {  // Equals
       Value a = Pop(), b = Pop();
-      double left = vm_.ToNumber(b);
-      Push(BoolV1(left == vm_.ToNumber(a)));
+      double right = vm_.ToNumber(a);
+      Push(BoolV1(vm_.ToNumber(b) == right));
       break;
     }
     case 0x0F: {  // Less
@@ -554,7 +554,10 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
     }
     case 0x26: {  // Trace
       Value value = Pop();
-      vm_.Trace(value.IsUndefined() ? "undefined" : vm_.ToString(value));
+      if (value.IsBool() && vm_.version < 5)
+        vm_.Trace(value.boolean ? "1" : "0");
+      else
+        vm_.Trace(value.IsUndefined() ? "undefined" : vm_.ToString(value));
       break;
     }
     case 0x27: {  // StartDrag

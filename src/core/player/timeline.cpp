@@ -459,10 +459,19 @@ bool SplitPath(std::string_view full, std::string_view& path, std::string_view& 
 
 }  // namespace
 
+// A relative path is tried from each scope in turn, innermost first.
+Object* Vm::ResolveInScopes(Scope* scope, Object* target, std::string_view path) {
+  if (path.empty()) return target;
+  if (path[0] == '/' || !scope) return ResolveTargetPath(target, path, scope);
+  for (Scope* s = scope; s; s = s->parent)
+    if (Object* object = ResolveTargetPath(s->object, path, nullptr)) return object;
+  return nullptr;
+}
+
 Value Vm::GetVariable(Scope* scope, Object* target, std::string_view fullName) {
   std::string_view path, name;
   if (SplitPath(fullName, path, name)) {
-    Object* object = path.empty() ? target : ResolveTargetPath(target, path, scope);
+    Object* object = ResolveInScopes(scope, target, path);
     return object ? GetProperty(object, name, Value::Obj(object)) : Value();
   }
   if (fullName.find('/') != std::string_view::npos) {
@@ -478,8 +487,7 @@ Value Vm::GetVariable(Scope* scope, Object* target, std::string_view fullName) {
 void Vm::SetVariable(Scope* scope, Object* target, std::string_view fullName, Value value) {
   std::string_view path, name;
   if (SplitPath(fullName, path, name)) {
-    Object* object = path.empty() ? target : ResolveTargetPath(target, path, scope);
-    if (object) PutProperty(object, name, std::move(value));
+    if (Object* object = ResolveInScopes(scope, target, path)) PutProperty(object, name, std::move(value));
     return;
   }
   for (Scope* s = scope; s; s = s->parent) {

@@ -96,7 +96,6 @@ std::string Vm::ToString(const Value& value) {
     case ValueType::Null:
       return "null";
     case ValueType::Boolean:
-      if (version < 5) return value.boolean ? "1" : "0";
       return value.boolean ? "true" : "false";
     case ValueType::Number:
       return NumberToString(value.number);

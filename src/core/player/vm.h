@@ -140,6 +140,7 @@ class Vm {
   std::string TargetPath(Object* clip);
   Object* ChildByName(Object* clip, std::string_view name);
   Object* ResolveTargetPath(Object* base, std::string_view path, Scope* scope);
+  Object* ResolveInScopes(Scope* scope, Object* target, std::string_view path);
 
   // Variables by path (the host's view and GetVariable/SetVariable)
   Value GetVariable(Scope* scope, Object* target, std::string_view path);
