@@ -3,10 +3,13 @@
 
 #include <string>
 
+#include "platform/main_thread.h"
+
 namespace vantrel {
 
 // The program as a whole: its title (the taskbar's name for it), its icon, the hidden window that
-// owns the main window, and the message loop.
+// owns the main window, and the message loop, with the hand-off through which worker threads
+// reach the main thread; it outlives the main window, so servers stopping at exit can still use it.
 class Application {
  public:
   Application();
@@ -33,6 +36,7 @@ class Application {
   int Run();
 
  private:
+  MainThreadHandOff handOff_;
   HWND window_ = nullptr;
   HICON icon_ = nullptr;
   std::string title_;
