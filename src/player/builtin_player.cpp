@@ -102,7 +102,8 @@ std::vector<uint8_t> ReadWholeFile(const std::wstring& path) {
 
 }  // namespace
 
-BuiltinPlayer::BuiltinPlayer(HWND parent) : engine_(static_cast<player::EngineHost&>(*this)) {
+BuiltinPlayer::BuiltinPlayer(HWND parent)
+    : engine_(std::make_unique<player::Engine>(static_cast<player::EngineHost&>(*this))) {
   RegisterPlayerClass();
   RECT area{};
   GetClientRect(parent, &area);
@@ -156,23 +157,26 @@ void BuiltinPlayer::SetMovie(const std::wstring& path) {
 }
 
 void BuiltinPlayer::LoadFile(const std::wstring& path) {
+  if (ticking_) {
+    pendingMovie_ = path;
+    return;
+  }
   StopFrames();
   std::vector<uint8_t> bytes = path.empty() ? std::vector<uint8_t>{} : ReadWholeFile(path);
   try {
-    engine_.Load(bytes);
+    engine_->Load(bytes);
+    engine_->SetLoop(loop_);
+    StartFrames();
   } catch (const player::SwfError&) {
     // As with the control: a movie that cannot be read just does not play.
-  }
-  if (engine_.Loaded()) {
-    engine_.SetLoop(loop_);
-    StartFrames();
+    engine_ = std::make_unique<player::Engine>(static_cast<player::EngineHost&>(*this));
   }
   if (window_) InvalidateRect(window_, nullptr, FALSE);
 }
 
 void BuiltinPlayer::StartFrames() {
   if (!window_) return;
-  double rate = engine_.Header().frameRate;
+  double rate = engine_->Header().frameRate;
   if (!(rate > 0)) rate = 12.0;
   UINT interval = static_cast<UINT>(1000.0 / rate + 0.5);
   SetTimer(window_, kFrameTimer, interval < USER_TIMER_MINIMUM ? USER_TIMER_MINIMUM : interval,
@@ -186,14 +190,19 @@ void BuiltinPlayer::StopFrames() {
 
 void BuiltinPlayer::Tick() {
   // A command that shows a dialog pumps messages inside the frame; the frame is not re-entered.
-  if (ticking_ || !engine_.Loaded()) return;
+  if (ticking_ || !engine_->Loaded()) return;
   ticking_ = true;
   try {
-    engine_.Tick();
+    engine_->Tick();
   } catch (const player::SwfError&) {
     StopFrames();
   }
   ticking_ = false;
+  if (pendingMovie_) {
+    std::wstring path = std::move(*pendingMovie_);
+    pendingMovie_.reset();
+    LoadFile(path);
+  }
 }
 
 void BuiltinPlayer::Paint() {
@@ -208,13 +217,13 @@ void BuiltinPlayer::Paint() {
 COLORREF BuiltinPlayer::BackgroundColour() const {
   COLORREF colour = 0;
   if (ParseColourText(bgColor_, colour)) return colour;
-  uint32_t rgb = engine_.Loaded() ? engine_.BackgroundColor() : 0xFFFFFF;
+  uint32_t rgb = engine_->Loaded() ? engine_->BackgroundColor() : 0xFFFFFF;
   return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
 void BuiltinPlayer::SetLoop(bool loop) {
   loop_ = loop;
-  engine_.SetLoop(loop);
+  engine_->SetLoop(loop);
 }
 
 void BuiltinPlayer::SetBGColor(const std::wstring& colour) {
@@ -223,33 +232,33 @@ void BuiltinPlayer::SetBGColor(const std::wstring& colour) {
 }
 
 int BuiltinPlayer::FrameNum() {
-  return engine_.Loaded() ? engine_.CurrentFrame() : 0;
+  return engine_->Loaded() ? engine_->CurrentFrame() : 0;
 }
 
 void BuiltinPlayer::SetVariable(const std::wstring& name, const std::wstring& value) {
-  if (engine_.Loaded()) engine_.SetVariable(ToMovie(name), ToMovie(value));
+  if (engine_->Loaded()) engine_->SetVariable(ToMovie(name), ToMovie(value));
 }
 
 std::wstring BuiltinPlayer::GetVariable(const std::wstring& name) {
   std::optional<std::string> value;
-  if (engine_.Loaded()) value = engine_.GetVariable(ToMovie(name));
+  if (engine_->Loaded()) value = engine_->GetVariable(ToMovie(name));
   if (!value) throw PlayerError{kUnspecifiedError};
   return FromMovie(*value);
 }
 
 void BuiltinPlayer::TGotoLabel(const std::wstring& target, const std::wstring& label) {
-  if (!engine_.Loaded()) return;
+  if (!engine_->Loaded()) return;
   if (target == L"/" || target == L"_root" || target == L"_level0" || target.empty()) {
-    engine_.GotoLabel(ToMovie(label));
+    engine_->GotoLabel(ToMovie(label));
   }
 }
 
 void BuiltinPlayer::GotoFrame(int frame) {
-  if (engine_.Loaded()) engine_.GotoFrame(frame);
+  if (engine_->Loaded()) engine_->GotoFrame(frame);
 }
 
 void BuiltinPlayer::Play() {
-  if (engine_.Loaded()) engine_.Play();
+  if (engine_->Loaded()) engine_->Play();
 }
 
 void BuiltinPlayer::LoadMovie(int layer, const std::wstring& url) {
@@ -265,7 +274,7 @@ void BuiltinPlayer::OnTrace(const std::string& text) {
 }
 
 UINT BuiltinPlayer::MovieCodePage() const {
-  return engine_.Loaded() && engine_.Header().version >= 6 ? CP_UTF8 : CP_ACP;
+  return engine_->Loaded() && engine_->Header().version >= 6 ? CP_UTF8 : CP_ACP;
 }
 
 std::wstring BuiltinPlayer::FromMovie(const std::string& text) const {

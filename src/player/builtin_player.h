@@ -1,6 +1,8 @@
 #pragma once
 #include <windows.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "core/player/engine.h"
@@ -21,6 +23,9 @@ class BuiltinPlayer final : public PlayerControl, private player::EngineHost {
   ~BuiltinPlayer() override;
   BuiltinPlayer(const BuiltinPlayer&) = delete;
   BuiltinPlayer& operator=(const BuiltinPlayer&) = delete;
+
+  // The engine's callback of the same name is private; the host subscribes with this one.
+  using PlayerControl::OnFSCommand;
 
   HWND Window() const override { return window_; }
 
@@ -52,7 +57,7 @@ class BuiltinPlayer final : public PlayerControl, private player::EngineHost {
   const std::wstring& BGColor() const { return bgColor_; }
   const std::wstring& Quality2() const { return quality_; }
   bool Loop() const { return loop_; }
-  bool MovieLoaded() const { return engine_.Loaded(); }
+  bool MovieLoaded() const { return engine_->Loaded(); }
   // The colour the window paints: BGColor when set and valid, else the movie's own.
   COLORREF BackgroundColour() const;
 
@@ -72,7 +77,10 @@ class BuiltinPlayer final : public PlayerControl, private player::EngineHost {
   std::string ToMovie(const std::wstring& text) const;
 
   HWND window_ = nullptr;
-  player::Engine engine_;
+  // Replaced by a fresh one when a movie cannot be loaded, so nothing of the old one plays.
+  std::unique_ptr<player::Engine> engine_;
+  // A movie asked for while a frame runs is loaded when the frame has finished.
+  std::optional<std::wstring> pendingMovie_;
   bool ticking_ = false;
   bool loop_ = true;
   int scaleMode_ = 0;

@@ -1,7 +1,8 @@
 #include "shell/startup_variables.h"
 
-#include <shlobj.h>
 #include <windows.h>
+// Needs the types of windows.h.
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cstdio>

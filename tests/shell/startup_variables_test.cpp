@@ -1,8 +1,9 @@
 #include "shell/startup_variables.h"
 
 #include <gtest/gtest.h>
-#include <shlobj.h>
 #include <windows.h>
+// Needs the types of windows.h.
+#include <shlobj.h>
 
 #include <cstdlib>
 #include <regex>
