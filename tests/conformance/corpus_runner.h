@@ -108,6 +108,20 @@ inline std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// Movies before version 6 carry single-byte text; the expected output is UTF-8.
+inline std::string Latin1ToUtf8(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
 // Plays one movie for its frame count (or until fscommand "quit") and gives its output.
 inline std::string PlayMovie(const std::filesystem::path& movieDir) {
   std::string toml = ReadText(movieDir / "test.toml");
@@ -122,7 +136,7 @@ inline std::string PlayMovie(const std::filesystem::path& movieDir) {
   }
   int frames = FramesToRun(toml);
   for (int i = 0; i < frames && !host.quit; ++i) engine.Tick();
-  return host.output;
+  return engine.Header().version >= 6 ? host.output : Latin1ToUtf8(host.output);
 }
 
 inline CorpusResult RunCorpusMovie(const std::filesystem::path& movieDir) {

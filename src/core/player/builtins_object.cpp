@@ -94,7 +94,7 @@ Value FunctionApply(Vm& vm, Value thisValue, std::span<const Value> args) {
 }
 
 Value FunctionCtor(Vm& vm, Value, std::span<const Value> args) {
-  if (!args.empty() && args[0].IsObject()) return args[0];
+  if (!args.empty()) return args[0];
   return Value::Obj(vm.NewObject(nullptr));
 }
 

@@ -605,10 +605,12 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
     case 0x32:    // CharToAscii
     case 0x36: {  // MBCharToAscii
       std::string text = PopString();
-      if (text.empty())
+      if (text.empty()) {
         Push(vm_.version >= 7 ? Value::Num(std::numeric_limits<double>::quiet_NaN()) : Value::Num(0));
-      else
-        Push(Value::Num(ToUnits(text, Utf8() || op == 0x36)[0]));
+        break;
+      }
+      uint16_t unit = ToUnits(text, Utf8() || op == 0x36)[0];
+      Push(Value::Num(unit >= 0xD800 && unit < 0xE000 ? 0xFFFD : unit));
       break;
     }
     case 0x33:    // AsciiToChar

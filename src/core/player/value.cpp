@@ -178,12 +178,15 @@ std::string FromUnits(const uint16_t* units, size_t count, bool utf8) {
       out += static_cast<char>(code & 0xFF);
       continue;
     }
-    if (code >= 0xD800 && code < 0xDC00 && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
+    bool surrogate = code >= 0xD800 && code < 0xE000;
+    if (surrogate && code < 0xDC00 && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
       code = 0x10000 + ((code - 0xD800) << 10) + (units[++i] - 0xDC00);
       out += static_cast<char>(0xF0 | (code >> 18));
       out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
       out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
       out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (surrogate) {
+      out += "\xEF\xBF\xBD";
     } else if (code < 0x80) {
       out += static_cast<char>(code);
     } else if (code < 0x800) {

@@ -69,7 +69,7 @@ std::string NumberToRadixString(double number, int radix);
 // a leading numeric prefix or 0 before).
 double StringToNumber(std::string_view text, int version);
 // Strings as the player indexes them: UTF-16 units of the UTF-8 text from version 6, bytes
-// before. Units that do not pair up are kept as three-byte sequences.
+// before. A surrogate that does not pair up becomes U+FFFD.
 std::vector<uint16_t> ToUnits(std::string_view text, bool utf8);
 std::string FromUnits(const uint16_t* units, size_t count, bool utf8);
 size_t UnitCount(std::string_view text, bool utf8);

@@ -104,6 +104,7 @@ std::string Vm::ToString(const Value& value) {
     case ValueType::Object: {
       Object* object = value.object;
       if (object->clip) return object->clip->removed ? "" : TargetPath(object);
+      if (object->kind == ObjectKind::Super) return "[type Object]";
       Value text = CallMethod(value, "toString", {});
       if (text.IsString()) return text.string;
       if (text.IsObject()) return IsFunction(text) ? "[type Function]" : "[type Object]";
@@ -431,9 +432,10 @@ Value CallScript(Vm& vm, Object* function, const Value& thisValue, std::span<con
     if (flags & 0x0004) preload(Value::Obj(arguments));
     if (flags & 0x0010) preload(Value::Obj(super));
     if (flags & 0x0040) preload(Value::Obj(vm.root));
+    // A missing _parent takes no register: _global then lands in its place, as in the player.
     if (flags & 0x0080) {
       Object* base = act.baseClip;
-      preload(base && base->clip ? Value::Obj(base->clip->parent) : Value());
+      if (base && base->clip && base->clip->parent) preload(Value::Obj(base->clip->parent));
     }
     if (flags & 0x0100) preload(Value::Obj(vm.global));
   }
