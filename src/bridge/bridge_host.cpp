@@ -7,8 +7,13 @@
 
 namespace vantrel {
 
-BridgeHost::BridgeHost(PlayerControl& player, HWND owner)
-    : player_(player), owner_(owner), separators_(ReadLocaleSeparators()) {}
+BridgeHost::BridgeHost(PlayerControl& player, HWND owner, HostWindow* window)
+    : player_(player), owner_(owner), window_(window), separators_(ReadLocaleSeparators()) {}
+
+HostWindow& BridgeHost::Window() const {
+  if (!window_) throw Failure("This command needs the projector's window.");
+  return *window_;
+}
 
 BridgeHost::~BridgeHost() {
   while (!families_.empty()) families_.pop_back();

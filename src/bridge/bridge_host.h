@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/bridge/call.h"
+#include "bridge/host_window.h"
 #include "core/bridge/command_host.h"
 #include "shell/player_control.h"
 
@@ -18,7 +19,8 @@ namespace vantrel {
 // Windows command families reach it from their call with HostOf(call).
 class BridgeHost : public CommandHost {
  public:
-  BridgeHost(PlayerControl& player, HWND owner);
+  // Without a window (in tests of the bridge alone), Window() fails.
+  BridgeHost(PlayerControl& player, HWND owner, HostWindow* window = nullptr);
   ~BridgeHost();
 
   // Texts cross to the player as wide texts; characters outside the ANSI code page are lost.
@@ -37,6 +39,7 @@ class BridgeHost : public CommandHost {
 
   PlayerControl& Player() { return player_; }
   HWND Owner() const { return owner_; }
+  HostWindow& Window() const;
 
   // The state a command family keeps across commands (servers, sessions, tables): one object per
   // family, made from this host on first use and destroyed with the host, the latest first.
@@ -51,6 +54,7 @@ class BridgeHost : public CommandHost {
 
   PlayerControl& player_;
   HWND owner_;
+  HostWindow* window_;
   NumberSeparators separators_;
   const std::u16string* wideArgs_ = nullptr;
   std::vector<FamilySlot> families_;

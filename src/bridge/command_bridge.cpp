@@ -5,8 +5,9 @@
 
 namespace vantrel {
 
-CommandBridge::CommandBridge(PlayerControl& player, HWND owner, const CommandTable& table)
-    : table_(table), host_(player, owner) {}
+CommandBridge::CommandBridge(PlayerControl& player, HWND owner, const CommandTable& table,
+                             HostWindow* window)
+    : table_(table), host_(player, owner, window) {}
 
 void CommandBridge::ShockwaveFlash1FSCommand(const std::wstring& command,
                                              const std::wstring& args) {

@@ -13,7 +13,8 @@ namespace vantrel {
 // and the host the commands see, and runs every fscommand of the movie.
 class CommandBridge {
  public:
-  CommandBridge(PlayerControl& player, HWND owner, const CommandTable& table);
+  CommandBridge(PlayerControl& player, HWND owner, const CommandTable& table,
+                HostWindow* window = nullptr);
 
   // The handler of the player's FSCommand event: converts both texts to ANSI and runs the
   // command to completion on the calling (main) thread.

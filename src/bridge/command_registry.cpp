@@ -1,5 +1,6 @@
 #include "bridge/command_registry.h"
 
+#include "bridge/window_commands.h"
 #include "commands/local/environment_commands.h"
 #include "commands/local/file_commands.h"
 #include "commands/local/file_info_commands.h"
@@ -14,6 +15,11 @@ namespace {
 CommandTable BuildTable() {
   CommandTable table;
   RegisterDispatchCommands(table);
+  RegisterWindowGeometryCommands(table);
+  RegisterWindowAppearanceCommands(table);
+  RegisterMovieCommands(table);
+  RegisterMouseAndDropCommands(table);
+  RegisterTrayCommands(table);
   RegisterFileCommands(table);
   RegisterFileInfoCommands(table);
   RegisterFolderCommands(table);

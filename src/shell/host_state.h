@@ -40,12 +40,26 @@ struct HostState {
   bool RightClickMenu = false;
   POINT StartCursor{};
 
+  // Screen-saver exits: a key, or a mouse move away from StartCursor, ends the screen-saver run.
+  bool KeypressExits = false;
+  bool MouseMoveExits = false;
+
+  // Movie variables that receive dropped files: the single one each name in turn, the multiple
+  // one the list of all. Empty: not set.
+  std::string SingleDropVariable;
+  std::string MultipleDropVariable;
+
+  // Frame label played when the user clicks the tray icon's balloon.
+  std::string BalloonLabel;
+
   // Menu commands: whether the menu bar's header item exists.
   bool MenuHeader = false;
 
   // Close sequence.
   std::string ExitHandlerLabel;
   bool EscapePressed = false;
+  // Set by the movie's exit command, never cleared: the close goes ahead whatever else decides.
+  bool ForceClose = false;
 };
 
 }  // namespace vantrel

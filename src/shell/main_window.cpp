@@ -7,7 +7,6 @@
 #include "core/failure.h"
 #include "core/settings/settings_lines.h"
 #include "core/swf/frame_size.h"
-#include "core/text/ascii.h"
 #include "platform/text.h"
 #include "player/create_player.h"
 #include "shell/fade.h"
@@ -99,7 +98,7 @@ void MainWindow::CreateChildren() {
   tray_ = std::make_unique<TrayIcon>(window_);
   panel2_ = CreatePanel(window_, GetSysColor(COLOR_BTNFACE), true);
   player_ = CreatePlayer(panel2_);
-  bridge_ = std::make_unique<CommandBridge>(*player_, window_, AllCommands());
+  bridge_ = std::make_unique<CommandBridge>(*player_, window_, AllCommands(), this);
   player_->OnFSCommand([this](const std::wstring& command, const std::wstring& args) {
     OnMovieCommand(command, args);
   });
@@ -228,8 +227,10 @@ void MainWindow::ApplyColourAndTrayLines(const SettingsRecord& record) {
   }
   if (record.LineIs(kTrayIcon, "SIT1")) {
     tray_->Show(app_.Icon(), app_.Title());
+    tray_->SetEnabled(true);
   } else if (record.HasLine(kTrayIcon)) {
     tray_->Hide();
+    tray_->SetEnabled(false);
   }
   if (record.LineIs(kNoTaskbarButton, "SIT1")) {
     app_.MakeToolWindow();
@@ -268,6 +269,18 @@ void MainWindow::SetTitle(const std::string& title) {
 void MainWindow::SetBorderStyle(Border border) {
   border_ = border;
   ApplyWindowStyle(window_, WindowStyleFor(border, state_.NoTitleBar));
+}
+
+void MainWindow::RestoreSettingsStyle() {
+  SetBorderStyle(border_);
+}
+
+void MainWindow::FillPanelWithPlayer() {
+  playerAligned_ = true;
+  RECT panel{};
+  GetClientRect(panel2_, &panel);
+  SetWindowPos(player_->Window(), nullptr, 0, 0, panel.right, panel.bottom,
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void MainWindow::SetClientSize(int width, int height) {
@@ -433,15 +446,8 @@ void MainWindow::OnApplicationActivated() {
   state_.StartOffScreen = false;
 }
 
-// Until the command dispatcher is plugged in here, the one command understood is
-// "vantrel.exit", so that a movie can end the program. The close is posted: the movie's frame
-// that asked for it finishes first.
 void MainWindow::OnMovieCommand(const std::wstring& command, const std::wstring& args) {
   bridge_->ShockwaveFlash1FSCommand(command, args);
-  // Until the window commands register "exit", a movie still needs a way to end the program.
-  if (AllCommands().Find("exit") == nullptr && AsciiLower(ToAnsi(command)) == "vantrel.exit") {
-    PostMessageA(window_, WM_CLOSE, 0, 0);
-  }
 }
 
 void MainWindow::RequestClose() {
@@ -478,6 +484,8 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;
     case WM_SIZE:
+      // Minimised into the tray: the window leaves the taskbar until the tray icon restores it.
+      if (wParam == SIZE_MINIMIZED && tray_->MinimizeToTray()) ShowWindow(window_, SW_HIDE);
       FormResize();
       return 0;
     case WM_TIMER:

@@ -4,24 +4,18 @@
 #include <memory>
 #include <string>
 
+#include "bridge/host_window.h"
 #include "core/settings/settings_meaning.h"
 #include "core/settings/settings_record.h"
 #include "shell/application.h"
 #include "shell/host_state.h"
+#include "shell/layered_look.h"
 #include "shell/player_control.h"
 #include "shell/tray_icon.h"
 
 namespace vantrel {
 
 class CommandBridge;
-
-// Translucency and colour key of the main window; either one makes it a layered window.
-struct LayeredLook {
-  bool alphaBlend = false;
-  BYTE alpha = 255;
-  bool colourKeyOn = false;
-  COLORREF colourKey = 0;
-};
 
 // Where the window goes when it is first shown.
 enum class FirstPlacement { kDesktopCentre, kScreenCentre };
@@ -30,7 +24,7 @@ enum class FirstPlacement { kDesktopCentre, kScreenCentre };
 // filling the panel, a hidden marker panel for window dragging, and a zero-size focus button
 // (Button1). Creation writes the movie to the temporary folder, applies the settings record and
 // starts the movie; showing and activation apply the deferred placement and the fade-in.
-class MainWindow {
+class MainWindow final : public HostWindow {
  public:
   static constexpr char kClassName[] = "TForm1";
   static constexpr int kDesignWidth = 565;
@@ -49,25 +43,28 @@ class MainWindow {
   // FormShow, then the window becomes visible (and active: FormActivate).
   void Show();
 
-  HWND Handle() const { return window_; }
+  HWND Handle() const override { return window_; }
   HWND BackingPanel() const { return panel2_; }
   HWND MarkerPanel() const { return markerPanel_; }
-  HWND FocusButton() const { return button1_; }
+  HWND FocusButton() const override { return button1_; }
   PlayerControl& Player() { return *player_; }
-  HostState& State() { return state_; }
-  Application& App() { return app_; }
-  TrayIcon& Tray() { return *tray_; }
-  LayeredLook& Look() { return look_; }
+  HostState& State() override { return state_; }
+  Application& App() override { return app_; }
+  TrayIcon& Tray() override { return *tray_; }
+  LayeredLook& Look() override { return look_; }
 
   // Every fscommand of the movie arrives here: the command bridge's entry point.
   void OnMovieCommand(const std::wstring& command, const std::wstring& args);
 
   // Asks the window to close, as its close button does.
-  void RequestClose();
+  void RequestClose() override;
 
-  void FitPlayerToWindow();
+  void FitPlayerToWindow() override;
   void CentreMovie();
-  void ApplyLayeredLook();
+  void ApplyLayeredLook() override;
+  void RestoreSettingsStyle() override;
+  void FillPanelWithPlayer() override;
+  void FormResize() override;
   void SetBorderStyle(Border border);
   void SetClientSize(int width, int height);
 
@@ -88,7 +85,6 @@ class MainWindow {
   void StartMovie(const std::string& moviePath);
   void FormActivate();
   void FormPaint();
-  void FormResize();
   void Timer2Timer();
   void OnApplicationActivated();
   void PlaceAtFirstShow();

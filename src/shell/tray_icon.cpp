@@ -41,6 +41,19 @@ void TrayIcon::Hide() {
   visible_ = false;
 }
 
+bool TrayIcon::ShowBalloon(const std::string& title, const std::string& text, DWORD infoFlags,
+                          int seconds) {
+  if (!visible_) return false;
+  NOTIFYICONDATAA data = Data();
+  data.uFlags = NIF_INFO;
+  std::copy_n(text.c_str(), std::min(text.size() + 1, sizeof data.szInfo - 1), data.szInfo);
+  std::copy_n(title.c_str(), std::min(title.size() + 1, sizeof data.szInfoTitle - 1),
+              data.szInfoTitle);
+  data.uTimeout = seconds > 0 ? static_cast<UINT>(seconds) * 1000u : 0u;
+  data.dwInfoFlags = infoFlags;
+  return Shell_NotifyIconA(NIM_MODIFY, &data) != FALSE;
+}
+
 void TrayIcon::SetExitCaption(const std::string& caption) {
   ModifyMenuA(menu_, kExitItemId, MF_BYCOMMAND | MF_STRING, kExitItemId, caption.c_str());
 }
@@ -52,6 +65,12 @@ std::string TrayIcon::ExitCaption() const {
 }
 
 void TrayIcon::HandleCallback(LPARAM event) {
+  if (!enabled_) return;
+  if (event == WM_LBUTTONUP && minimizeToTray_ && !IsWindowVisible(owner_)) {
+    ShowWindow(owner_, SW_RESTORE);
+    SetForegroundWindow(owner_);
+    return;
+  }
   if (event != WM_RBUTTONUP && event != WM_CONTEXTMENU) return;
   POINT cursor;
   GetCursorPos(&cursor);

@@ -1,6 +1,7 @@
 #pragma once
-#include <shellapi.h>
 #include <windows.h>
+// Needs the types of windows.h.
+#include <shellapi.h>
 
 #include <string>
 
@@ -23,10 +24,25 @@ class TrayIcon {
   void Hide();
   bool Visible() const { return visible_; }
 
+  // A disabled icon stays where it is but answers no clicks.
+  void SetEnabled(bool enabled) { enabled_ = enabled; }
+  bool Enabled() const { return enabled_; }
+
+  // Minimising the owner hides it into the icon instead of the taskbar; a click on the icon
+  // brings it back.
+  void SetMinimizeToTray(bool on) { minimizeToTray_ = on; }
+  bool MinimizeToTray() const { return minimizeToTray_; }
+
+  // A balloon tip at the icon, for `seconds` (the system may shorten or lengthen it). `infoFlags`
+  // is one of the NIIF_ icon kinds. False when the icon is not shown or the system refused.
+  bool ShowBalloon(const std::string& title, const std::string& text, DWORD infoFlags,
+                   int seconds);
+
   void SetExitCaption(const std::string& caption);
   std::string ExitCaption() const;
 
-  // Opens the context menu at the cursor for a right click on the icon.
+  // Opens the context menu at the cursor for a right click on the icon; a left click brings back
+  // an owner minimised into the tray.
   void HandleCallback(LPARAM event);
 
  private:
@@ -37,6 +53,8 @@ class TrayIcon {
   HICON icon_ = nullptr;
   std::string tip_;
   bool visible_ = false;
+  bool enabled_ = false;
+  bool minimizeToTray_ = false;
 };
 
 }  // namespace vantrel

@@ -1,0 +1,38 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "bridge/bridge_host.h"
+#include "core/bridge/call.h"
+
+namespace vantrel {
+
+inline HostWindow& WindowOf(Call& call) {
+  return HostOf(call).Window();
+}
+
+inline HWND HandleOf(Call& call) {
+  return HostOf(call).Window().Handle();
+}
+
+// The option words "true" and "false", exactly; any other text selects neither.
+enum class TruthWord { kTrue, kFalse, kOther };
+inline TruthWord TruthWordOf(const std::string& text) {
+  if (text == "true") return TruthWord::kTrue;
+  if (text == "false") return TruthWord::kFalse;
+  return TruthWord::kOther;
+}
+
+inline RECT WindowRectOf(HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  return rect;
+}
+
+// Moves a top-level window without touching its size, order or activation.
+inline void PlaceWindow(HWND window, int left, int top) {
+  SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,77 @@
+#include <windows.h>
+// Needs the types of windows.h.
+#include <shellapi.h>
+
+#include <string>
+
+#include "bridge/window_command_helpers.h"
+#include "bridge/window_commands.h"
+
+namespace vantrel {
+namespace {
+
+void ShowTrayIcon(Call& call) {
+  HostWindow& window = WindowOf(call);
+  window.Tray().Show(window.App().Icon(), window.App().Title());
+  window.Tray().SetEnabled(true);
+}
+
+void HideTrayIcon(Call& call) {
+  WindowOf(call).Tray().Hide();
+}
+
+// NIIF_ kind for the balloon's icon word; false for a word that shows no balloon.
+bool BalloonIcon(const std::string& kind, DWORD& flags) {
+  if (kind == "none")
+    flags = NIIF_NONE;
+  else if (kind == "info")
+    flags = NIIF_INFO;
+  else if (kind == "warning")
+    flags = NIIF_WARNING;
+  else if (kind == "error")
+    flags = NIIF_ERROR;
+  else
+    return false;
+  return true;
+}
+
+void TrayIconBalloon(Call& call) {
+  const std::string title = call.ResolveArg(1);
+  const std::string text = call.ResolveArg(2);
+  const std::string kind = call.ResolveArg(3);
+  const int seconds = call.StrictInt(call.ResolveArg(4));
+  const std::string label = call.ResolveArg(5);
+  HostWindow& window = WindowOf(call);
+  DWORD flags = 0;
+  if (BalloonIcon(kind, flags)) window.Tray().ShowBalloon(title, text, flags, seconds);
+  window.State().BalloonLabel = label;
+}
+
+void MinimizeToTray(Call& call) {
+  const TruthWord on = TruthWordOf(call.ResolveArg(1));
+  if (on != TruthWord::kOther) WindowOf(call).Tray().SetMinimizeToTray(on == TruthWord::kTrue);
+}
+
+constexpr CommandEntry kCommands[] = {
+    {"showtrayicon", "none", "", "Shows the tray icon and lets it answer clicks.", ShowTrayIcon},
+    {"hidetrayicon", "none", "", "Hides the tray icon.", HideTrayIcon},
+    {"trayiconballoon",
+     "1 title, 2 text, 3 icon \"none\", \"info\", \"warning\" or \"error\", 4 seconds (integer), "
+     "5 frame label (all resolved)",
+     "",
+     "Shows a balloon tip at the tray icon (another icon word shows none); a click on it plays "
+     "the label.",
+     TrayIconBalloon},
+    {"minimizetotray", "1 \"true\" or \"false\" (resolved)", "",
+     "Whether minimising hides the window into the tray icon instead of the taskbar; a click on "
+     "the icon brings it back.",
+     MinimizeToTray},
+};
+
+}  // namespace
+
+void RegisterTrayCommands(CommandTable& table) {
+  table.AddFamily("Tray icon", kCommands);
+}
+
+}  // namespace vantrel
