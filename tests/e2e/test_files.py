@@ -142,3 +142,38 @@ def test_delete_folder_removes_a_tree_with_a_read_only_file(run_movie, folder):
     assert values["after_ask"] == "true"
     assert values["after_noask"] == "false"
     assert not tree.exists()
+
+
+def test_file_information_as_a_movie_sees_it(run_movie, folder):
+    (folder / "Long Folder Name").mkdir()
+    long_file = folder / "Long Folder Name" / "a long file name.text"
+    long_file.write_bytes(b"x" * 10)
+    (folder / "dated.txt").write_bytes(b"d")
+    stamp = 1718452800  # 2024-06-15 12:00 UTC: the same day in every time zone's short date
+    os.utime(folder / "dated.txt", (stamp, stamp))
+    (folder / "one").mkdir()
+    (folder / ".dotted").mkdir()
+    a = Actions()
+    call(a, "setfileattribs", "hidden,\"+H\"", {"hidden": win(folder / "dated.txt")})
+    call(a, "getfileattribs", "hidden,arch,hid,ro,sys")
+    call(a, "fileexists", "pattern,wild", {"pattern": win(folder / "*.txt")})
+    call(a, "fileexists", "pattern,nowild", {"pattern": win(folder / "*.doc")})
+    call(a, "getfiledate", "hidden,date")
+    call(a, "getfiledate", "dir,dirdate", {"dir": win(folder / "one")})
+    call(a, "getfolderlist_del", "dir,folders,\";\"", {"dir": win(folder)})
+    call(a, "shortpathname", "long,short", {"long": win(long_file)})
+    call(a, "longpathname", "short,longagain")
+    call(a, "getfreespace", "\"3\",free")
+    call(a, "getfreespace", "\"24\",nofree")
+    trace_vars(a, "hid", "ro", "wild", "nowild", "date", "dirdate", "folders", "short",
+               "longagain", "free", "nofree")
+    values = traced(run(run_movie, a))
+    assert (values["hid"], values["ro"]) == ("true", "false")
+    assert (values["wild"], values["nowild"]) == ("true", "false")
+    assert "2024" in values["date"] and "15" in values["date"], values["date"]
+    assert values["dirdate"] == "File not found"
+    assert sorted(values["folders"].split(";")) == ["Long Folder Name", "one"]
+    assert "~" in values["short"] and values["short"] != win(long_file)
+    assert values["longagain"].lower() == win(long_file).lower()
+    assert int(values["free"]) > 0
+    assert values["nofree"] == "0"
