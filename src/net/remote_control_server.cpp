@@ -38,8 +38,21 @@ std::string SystemMessage(int error) {
   while (!message.empty() && std::string_view(" \r\n.").find(message.back()) != std::string::npos) {
     message.pop_back();
   }
-  if (message.empty()) message = "Winsock error " + std::to_string(error);
   return message;
+}
+
+// Why a port cannot be listened on, in words a movie author can act on.
+std::string ListenError(int error) {
+  std::string reason;
+  if (error == WSAEADDRINUSE) {
+    reason = "the port is in use";
+  } else if (error == WSAEACCES) {
+    reason = "the port is not allowed";
+  } else {
+    reason = SystemMessage(error);
+  }
+  if (reason.empty()) reason = "the network refused";
+  return reason + " (Winsock error " + std::to_string(error) + ")";
 }
 
 ULONGLONG Now() {
@@ -293,7 +306,10 @@ SOCKET OpenListener(int port) {
     throw Failure("Cannot listen on port " + std::to_string(port) + ": not a valid port number.");
   }
   SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  if (listener == INVALID_SOCKET) throw Failure(SystemMessage(WSAGetLastError()));
+  if (listener == INVALID_SOCKET) {
+    throw Failure("Cannot listen on port " + std::to_string(port) + ": " +
+                  ListenError(WSAGetLastError()) + ".");
+  }
   BOOL exclusive = TRUE;
   setsockopt(listener, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
              sizeof exclusive);
@@ -305,7 +321,7 @@ SOCKET OpenListener(int port) {
       listen(listener, kListenQueue) != 0) {
     int error = WSAGetLastError();
     closesocket(listener);
-    throw Failure("Cannot listen on port " + std::to_string(port) + ": " + SystemMessage(error) +
+    throw Failure("Cannot listen on port " + std::to_string(port) + ": " + ListenError(error) +
                   ".");
   }
   return listener;
@@ -337,7 +353,10 @@ void RemoteControlServer::Start(int port) {
   }
   auto session = std::make_shared<Session>();
   session->shared = shared_;
-  if (!session->stopEvent) throw Failure(SystemMessage(static_cast<int>(GetLastError())));
+  if (!session->stopEvent) {
+    throw Failure("Cannot start the remote-control server: " +
+                  SystemMessage(static_cast<int>(GetLastError())) + ".");
+  }
   session->listener = OpenListener(port_);
   session->listenerThread = std::thread(Listen, session);
   session_ = std::move(session);

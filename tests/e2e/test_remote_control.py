@@ -222,7 +222,7 @@ def test_a_port_in_use_is_reported_and_tried_again(build_projector, start_projec
         busy.close()
     report = wininfo.press("Error", "Ignore")
     assert report is not None, projector.describe()
-    assert f"Cannot listen on port {port}" in str(report), report
+    assert f"Cannot listen on port {port}: the port is in use" in str(report), report
     assert projector.wait_trace("second"), projector.describe()
     assert exchange(port, get("/?get&score")) == b"12\r\n"
     assert refused(other)

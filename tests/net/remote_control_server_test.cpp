@@ -384,9 +384,8 @@ TEST_F(RemoteControlServerTest, KeepsThePortOfTheFirstStart) {
     Server().Start(busyPort);
     ADD_FAILURE() << "started on a port in use";
   } catch (const Failure& failure) {
-    EXPECT_NE(failure.message().find("Cannot listen on port " + std::to_string(busyPort)),
-              std::string::npos)
-        << failure.message();
+    EXPECT_EQ(failure.message(), "Cannot listen on port " + std::to_string(busyPort) +
+                                     ": the port is in use (Winsock error 10048).");
   }
   EXPECT_FALSE(Server().Active());
   EXPECT_THROW(Server().Start(0), Failure);  // the first port again, still in use
