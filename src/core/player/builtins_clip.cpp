@@ -12,8 +12,8 @@ Object* ClipOf(const Value& thisValue) {
 
 // A frame number, a label or "path:frame"; the path may move the goto to another clip.
 int FrameArg(Vm& vm, Object*& clip, const Value& frame) {
-  if (frame.IsString()) {
-    std::string text = frame.string;
+  if (frame.IsString() || frame.IsObject()) {
+    std::string text = vm.ToString(frame);
     size_t colon = text.rfind(':');
     if (colon != std::string::npos) {
       clip = vm.ResolveTargetPath(clip, text.substr(0, colon), nullptr);

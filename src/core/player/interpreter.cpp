@@ -340,11 +340,15 @@ void Interpreter::Enumerate(const Value& value) {
   for (auto it = keys.rbegin(); it != keys.rend(); ++it) Push(Value::Str(*it));
 }
 
+// Comparing an ordinary object with NaN gives false where numbers and clips give undefined.
+bool PlainObject(const Value& value) { return value.IsObject() && !value.object->clip; }
+
 Value Interpreter::Compare(const Value& a, const Value& b) {
   Value pa = vm_.ToPrimitive(a), pb = vm_.ToPrimitive(b);
   if (pa.IsString() && pb.IsString()) return Value::Bool(pa.string < pb.string);
   double x = vm_.ToNumber(pa), y = vm_.ToNumber(pb);
-  if (std::isnan(x) || std::isnan(y)) return Value::Undefined();
+  if (std::isnan(x) || std::isnan(y))
+    return PlainObject(a) || PlainObject(b) ? Value::Bool(false) : Value::Undefined();
   return Value::Bool(x < y);
 }
 
@@ -522,7 +526,9 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       Object* clip = path.IsObject() ? path.object
                                      : vm_.ResolveTargetPath(act_.target, vm_.ToString(path), act_.scope);
       if (vm_.ToString(path).empty() && !path.IsObject()) clip = act_.target;
-      Push(clip && clip->clip ? vm_.ClipProperty(clip, ClampToInt(index)) : Value());
+      index = std::trunc(index);
+      bool valid = index >= 0 && index < 64;
+      Push(valid && clip && clip->clip ? vm_.ClipProperty(clip, ClampToInt(index)) : Value());
       break;
     }
     case 0x23: {  // SetProperty
@@ -532,7 +538,9 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       Object* clip = path.IsObject() ? path.object
                                      : vm_.ResolveTargetPath(act_.target, vm_.ToString(path), act_.scope);
       if (vm_.ToString(path).empty() && !path.IsObject()) clip = act_.target;
-      if (clip && clip->clip) vm_.SetClipProperty(clip, ClampToInt(index), value);
+      index = std::trunc(index);
+      bool valid = index >= 0 && index < 64;
+      if (valid && clip && clip->clip) vm_.SetClipProperty(clip, ClampToInt(index), value);
       break;
     }
     case 0x24: {  // CloneSprite

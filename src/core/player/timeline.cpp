@@ -385,6 +385,7 @@ bool Vm::SetClipNamedProperty(Object* clip, std::string_view name, const Value& 
 
 Object* Vm::ResolveTargetPath(Object* base, std::string_view path, Scope* scope) {
   if (!base) base = root;
+  if (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
   Object* current = base;
   size_t pos = 0;
   bool first = true;
@@ -406,10 +407,7 @@ Object* Vm::ResolveTargetPath(Object* base, std::string_view path, Scope* scope)
     while (end < path.size() && path[end] != '/' && path[end] != '.' && path[end] != ':') ++end;
     std::string_view segment = path.substr(pos, end - pos);
     pos = end < path.size() ? end + 1 : end;
-    if (segment.empty()) {
-      if (pos < path.size()) return nullptr;
-      continue;
-    }
+    if (segment.empty() || (end < path.size() && pos == path.size())) return nullptr;
     Value next;
     if (EqualsIgnoreCase(segment, "_root") || EqualsIgnoreCase(segment, "_level0")) {
       next = Value::Obj(root);
@@ -442,19 +440,13 @@ namespace {
 
 // Splits "path:name", "a.b.name" into the object path and the variable name.
 bool SplitPath(std::string_view full, std::string_view& path, std::string_view& name) {
-  size_t colon = full.rfind(':');
-  if (colon != std::string_view::npos) {
-    path = full.substr(0, colon);
-    name = full.substr(colon + 1);
-    return true;
-  }
-  size_t dot = full.rfind('.');
-  if (dot != std::string_view::npos && full.find('/') == std::string_view::npos) {
-    path = full.substr(0, dot);
-    name = full.substr(dot + 1);
-    return true;
-  }
-  return false;
+  size_t at = full.find_last_of(":.");
+  if (at == std::string_view::npos) return false;
+  bool parentDots = full[at] == '.' && ((at > 0 && full[at - 1] == '.') || (at + 1 < full.size() && full[at + 1] == '.'));
+  if (parentDots) return false;
+  path = full.substr(0, at);
+  name = full.substr(at + 1);
+  return true;
 }
 
 }  // namespace

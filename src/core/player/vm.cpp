@@ -109,8 +109,7 @@ std::string Vm::ToString(const Value& value) {
       if (text.IsString()) return text.string;
       if (text.IsObject()) return IsFunction(text) ? "[type Function]" : "[type Object]";
       if (IsFunction(value)) return "[type Function]";
-      return text.IsUndefined() && !HasProperty(object, "toString") ? "[type Object]"
-                                                                     : ToString(text);
+      return text.IsUndefined() ? "[type Object]" : ToString(text);
     }
   }
   return "";
@@ -139,7 +138,9 @@ bool Vm::ToBoolean(const Value& value) {
 Value Vm::ToPrimitive(const Value& value) {
   if (!value.IsObject()) return value;
   if (value.object->clip) return value;
-  return CallMethod(value, "valueOf", {});
+  // A valueOf that gives an object leaves the original object for the caller to convert.
+  Value primitive = CallMethod(value, "valueOf", {});
+  return primitive.IsObject() ? value : primitive;
 }
 
 Object* Vm::ToObject(const Value& value) {
