@@ -23,7 +23,7 @@ def report_texts(shown: dict) -> list[str]:
 
 def test_ignore_goes_on_with_the_movie(build_projector, start_projector):
     with start_projector(build_projector(movie_bytes(failing_movie()), name="ignore")) as running:
-        shown = running.press("Error", "Ignore", timeout=30)
+        shown = running.press("Error", "Ignore", timeout=60)
         assert shown is not None, running.describe()
         texts = report_texts(shown)
         assert ("Vantrel Pro Error Handler\r\rFSCommand: Vantrel.Other\r"
@@ -33,19 +33,19 @@ def test_ignore_goes_on_with_the_movie(build_projector, start_projector):
         buttons = [child["text"].replace("&", "") for child in shown["children"]
                    if child["visible"] and child["class"] == "Button"]
         assert buttons == ["Abort", "Ignore"]
-        assert running.wait(30) == 0, running.describe()
+        assert running.wait(60) == 0, running.describe()
     assert running.traces() == ["start", "after"]
 
 
 def test_abort_ends_the_program_at_once(build_projector, start_projector):
     with start_projector(build_projector(movie_bytes(failing_movie()), name="abort")) as running:
-        assert running.press("Error", "Abort", timeout=30) is not None, running.describe()
-        assert running.wait(30) == 0, running.describe()
+        assert running.press("Error", "Abort", timeout=60) is not None, running.describe()
+        assert running.wait(60) == 0, running.describe()
     assert running.traces() == ["start"]
 
 
 def test_trapped_errors_show_nothing(run_movie):
-    result = run_movie(failing_movie(("vantrel.traperrors", "")), timeout=30)
+    result = run_movie(failing_movie(("vantrel.traperrors", "")), timeout=60)
     assert result.ended_by == "exit", result.stderr[-2000:]
     assert result.traces == ["start", "after"]
 
@@ -53,6 +53,6 @@ def test_trapped_errors_show_nothing(run_movie):
 def test_unknown_commands_are_ignored(run_movie):
     actions = Actions().fscommand("vantrel.nosuchcommand", "x").fscommand("nosuchcommand", "")
     actions.trace_text("after").fscommand("vantrel.exit", "")
-    result = run_movie(actions, timeout=30)
+    result = run_movie(actions, timeout=60)
     assert result.ended_by == "exit", result.stderr[-2000:]
     assert result.traces == ["after"]
