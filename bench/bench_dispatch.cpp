@@ -1,7 +1,7 @@
 // The dispatcher's own cost per call: name lookup over a table of the full command count,
 // the call object, the argument splitting and the failure path, with handlers that do nothing.
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -7,8 +7,8 @@
 #include <typeindex>
 #include <vector>
 
-#include "core/bridge/call.h"
 #include "bridge/host_window.h"
+#include "core/bridge/call.h"
 #include "core/bridge/command_host.h"
 #include "shell/player_control.h"
 
