@@ -143,8 +143,9 @@ Value Interpreter::GetVariable(const std::string& name) {
   return vm_.GetVariable(act_.scope, act_.target, name);
 }
 
+// In a function the name is a local's, taken literally; on a timeline it may be a path.
 void Interpreter::DefineLocal(const std::string& name, Value value) {
-  if (name.find_first_of(":./") != std::string::npos) {
+  if (!act_.inFunction && name.find_first_of(":./") != std::string::npos) {
     vm_.SetVariable(act_.scope, act_.target, name, std::move(value));
     return;
   }
@@ -261,8 +262,9 @@ void Interpreter::GotoFrame2(SwfReader& r) {
   bool play = flags & 1;
   Value frame = Pop();
   Object* clip = act_.target;
-  if (frame.IsString()) {
-    std::string text = frame.string;
+  if (!frame.IsNumber()) {
+    // Anything but a number goes by its text: "path:frame", a frame number or a label.
+    std::string text = vm_.ToString(frame);
     size_t colon = text.rfind(':');
     if (colon != std::string::npos) {
       clip = vm_.ResolveTargetPath(act_.target, text.substr(0, colon), act_.scope);
@@ -344,11 +346,13 @@ void Interpreter::Enumerate(const Value& value) {
 bool PlainObject(const Value& value) { return value.IsObject() && !value.object->clip; }
 
 Value Interpreter::Compare(const Value& a, const Value& b) {
-  Value pa = vm_.ToPrimitive(a), pb = vm_.ToPrimitive(b);
+  Value pa = vm_.ToPrimitive(a);
+  if (PlainObject(pa)) return Value::Bool(false);
+  Value pb = vm_.ToPrimitive(b);
   if (pa.IsString() && pb.IsString()) return Value::Bool(pa.string < pb.string);
   double x = vm_.ToNumber(pa), y = vm_.ToNumber(pb);
   if (std::isnan(x) || std::isnan(y))
-    return PlainObject(a) || PlainObject(b) ? Value::Bool(false) : Value::Undefined();
+    return PlainObject(pa) || PlainObject(pb) ? Value::Bool(false) : Value::Undefined();
   return Value::Bool(x < y);
 }
 
@@ -655,6 +659,11 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
     }
     case 0x41: {  // DefineLocal2
       std::string name = PopString();
+      if (!act_.inFunction && name.find_first_of(":./") != std::string::npos) {
+        if (vm_.GetVariable(act_.scope, act_.target, name).IsUndefined())
+          vm_.SetVariable(act_.scope, act_.target, name, Value());
+        break;
+      }
       Scope* scope = act_.scope;
       while (scope && scope->kind == ScopeKind::With) scope = scope->parent;
       Object* object = scope ? scope->object : act_.target;
@@ -664,8 +673,23 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
     case 0x3D: {  // CallFunction
       std::string name = PopString();
       std::vector<Value> args = PopArgs();
-      Value function = GetVariable(name);
-      Push(vm_.Call(function, Value::Obj(act_.target), args));
+      // The function runs with the scope object it was found on as this (the clip for globals).
+      Value thisValue = Value::Obj(act_.target);
+      Value function;
+      bool plain = name.find_first_of(":./") == std::string::npos;
+      Scope* found = nullptr;
+      for (Scope* s = act_.scope; plain && s; s = s->parent)
+        if (vm_.HasProperty(s->object, name)) {
+          found = s;
+          break;
+        }
+      if (found) {
+        function = vm_.GetProperty(found->object, name, Value::Obj(found->object));
+        if (found->kind != ScopeKind::Global) thisValue = Value::Obj(found->object);
+      } else {
+        function = GetVariable(name);
+      }
+      Push(vm_.Call(function, thisValue, args));
       break;
     }
     case 0x3E:  // Return
