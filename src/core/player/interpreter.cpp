@@ -566,10 +566,7 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
     }
     case 0x26: {  // Trace
       Value value = Pop();
-      if (value.IsBool() && vm_.version < 5)
-        vm_.Trace(value.boolean ? "1" : "0");
-      else
-        vm_.Trace(value.IsUndefined() ? "undefined" : vm_.ToString(value));
+      vm_.Trace(value.IsUndefined() ? "undefined" : vm_.ToString(value));
       break;
     }
     case 0x27: {  // StartDrag

@@ -114,12 +114,17 @@ double StringToNumber(std::string_view text, int version) {
   if (rest.empty()) return kNaN;
   if (version >= 6 && rest.size() > 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) {
     uint32_t value = 0;
-    for (size_t i = 2; i < rest.size(); ++i) {
+    size_t i = 2;
+    bool negative = rest[i] == '-';
+    if (rest[i] == '-' || rest[i] == '+') ++i;
+    if (i == rest.size()) return kNaN;
+    for (; i < rest.size(); ++i) {
       int digit = HexDigit(rest[i]);
       if (digit < 0) return kNaN;
       value = value * 16 + static_cast<uint32_t>(digit);
     }
-    return static_cast<int32_t>(value);
+    int32_t signedValue = static_cast<int32_t>(value);
+    return negative ? -static_cast<double>(signedValue) : signedValue;
   }
   if (version >= 6) {
     std::string_view digits = rest;

@@ -82,7 +82,7 @@ double Vm::ToNumber(const Value& value) {
       return StringToNumber(value.string, version);
     case ValueType::Object: {
       Value primitive = ToPrimitive(value);
-      if (primitive.IsObject()) return std::numeric_limits<double>::quiet_NaN();
+      if (primitive.IsObject()) return version < 5 ? 0 : std::numeric_limits<double>::quiet_NaN();
       return ToNumber(primitive);
     }
   }
@@ -96,6 +96,7 @@ std::string Vm::ToString(const Value& value) {
     case ValueType::Null:
       return "null";
     case ValueType::Boolean:
+      if (version < 5) return value.boolean ? "1" : "0";
       return value.boolean ? "true" : "false";
     case ValueType::Number:
       return NumberToString(value.number);
@@ -451,13 +452,18 @@ Value CallScript(Vm& vm, Object* function, const Value& thisValue, std::span<con
     else if (reg == 0)
       locals->Define(def.params[i], std::move(value));
   }
-  Object* savedCallee = vm.currentCallee;
-  vm.currentCallee = function;
+  // Functions came with version 5; in older movies their code follows version 5 rules.
   struct Restore {
-    Object*& slot;
-    Object* value;
-    ~Restore() { slot = value; }
-  } restore{vm.currentCallee, savedCallee};
+    Vm& vm;
+    Object* callee;
+    int version;
+    ~Restore() {
+      vm.currentCallee = callee;
+      vm.version = version;
+    }
+  } restore{vm, vm.currentCallee, vm.version};
+  vm.currentCallee = function;
+  vm.version = std::max(vm.version, 5);
   return Execute(vm, act);
 }
 
