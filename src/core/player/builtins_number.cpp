@@ -43,7 +43,7 @@ bool BoolOf(Vm& vm, const Value& thisValue) {
 }
 
 Value BooleanCall(Vm& vm, Value, std::span<const Value> args) {
-  if (args.empty()) return vm.version >= 7 ? Value() : Value::Bool(false);
+  if (args.empty()) return Value();
   return Value::Bool(vm.ToBoolean(args[0]));
 }
 

@@ -133,12 +133,13 @@ double StringToNumber(std::string_view text, int version) {
       negative = digits[0] == '-';
       digits.remove_prefix(1);
     }
-    bool octal = digits.size() > 1 && digits[0] == '0';
+    bool octal = start == 0 && digits.size() > 1 && digits[0] == '0';
     for (char c : digits) octal = octal && c >= '0' && c <= '7';
     if (octal) {
-      double value = 0;
-      for (char c : digits) value = value * 8 + (c - '0');
-      return negative ? -value : value;
+      uint32_t value = 0;
+      for (char c : digits) value = value * 8 + static_cast<uint32_t>(c - '0');
+      double wrapped = static_cast<int32_t>(value);
+      return negative ? -wrapped : wrapped;
     }
   }
   size_t length = DecimalPrefix(rest);
