@@ -7,6 +7,7 @@ import fcntl
 import json
 import os
 import re
+import secrets
 import signal
 import subprocess
 import sys
@@ -467,6 +468,13 @@ class WinInfo:
             pytest.fail(f"vantrel-wininfo list failed ({done.returncode}):\n{done.stderr}")
         return [json.loads(line) for line in done.stdout.splitlines() if line.strip()]
 
+    def screen(self) -> dict:
+        """{"monitors": [[left, top, right, bottom], ...] in the system's order, "cursor": [x, y]}."""
+        done = self._run(["screen"])
+        if done.returncode != 0:
+            pytest.fail(f"vantrel-wininfo screen failed ({done.returncode}):\n{done.stderr}")
+        return json.loads(done.stdout)
+
     def key(self, exe: Path | str, virtual_key: int, alt: bool = False) -> dict:
         """Brings the program's window to the front and types one key (VK_ code), as a user."""
         args = ["key", "--exe", self._exe_arg(exe), "--vk", str(virtual_key)]
@@ -582,7 +590,9 @@ def build_projector(wine, bin_dir, tmp_path):
         folder.mkdir(parents=True, exist_ok=True)
         movie_path = folder / "movie.swf"
         movie_path.write_bytes(movie)
-        exe = tmp_path / f"{name}.exe"
+        # The file name gives the program its title, and one copy per title may run: names are
+        # unique, so projectors of tests running at the same time never meet as two copies.
+        exe = tmp_path / f"{name}-{secrets.token_hex(4)}.exe"
         args = [require(bin_dir / "vantrel-build.exe"), "--movie", Wine.windows_path(movie_path),
                 "--out", Wine.windows_path(exe)]
         if settings is not None:

@@ -11,6 +11,8 @@
 //       (with Alt held) through the system's input queue, as a user at the keyboard would
 //   vantrel-wininfo close --exe PATH|NAME
 //       asks the program's visible top-level windows to close, as their close button does
+//   vantrel-wininfo screen
+//       one JSON line: the monitors' rectangles in the system's order and the cursor position
 //
 // Exit codes: 0 done, 1 nothing found, 2 bad usage, 3 input not delivered.
 #include <windows.h>
@@ -121,6 +123,34 @@ std::string Layered(HWND window) {
   return out + "}";
 }
 
+// The window's shape, in window coordinates: null for a plain rectangle, else its bounding box
+// and its rectangles (at most kMaxRegionRects of them, "count" tells how many there are).
+std::string Region(HWND window) {
+  constexpr DWORD kMaxRegionRects = 200;
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  const int kind = GetWindowRgn(window, region);
+  if (kind == ERROR) {
+    DeleteObject(region);
+    return "null";
+  }
+  std::vector<char> data(GetRegionData(region, 0, nullptr));
+  std::string out = "{\"count\":0,\"box\":[0,0,0,0],\"rects\":[]}";
+  if (!data.empty() && GetRegionData(region, static_cast<DWORD>(data.size()),
+                                     reinterpret_cast<RGNDATA*>(data.data()))) {
+    const auto* header = reinterpret_cast<const RGNDATAHEADER*>(data.data());
+    const auto* rects = reinterpret_cast<const RECT*>(data.data() + header->dwSize);
+    out = "{\"count\":" + Decimal(header->nCount) + ",\"box\":" + Rect(header->rcBound) +
+          ",\"rects\":[";
+    for (DWORD i = 0; i < header->nCount && i < kMaxRegionRects; ++i) {
+      if (i) out += ",";
+      out += Rect(rects[i]);
+    }
+    out += "]}";
+  }
+  DeleteObject(region);
+  return out;
+}
+
 BOOL CALLBACK CollectWindow(HWND window, LPARAM list) {
   reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
   return TRUE;
@@ -177,7 +207,7 @@ std::string Describe(HWND window, bool withChildren) {
       ",\"zoomed\":" + (IsZoomed(window) ? "true" : "false") +
       ",\"topmost\":" + ((exStyle & WS_EX_TOPMOST) ? "true" : "false") +
       ",\"owner\":" + std::to_string(reinterpret_cast<UINT_PTR>(GetWindow(window, GW_OWNER))) +
-      ",\"layered\":" + Layered(window);
+      ",\"layered\":" + Layered(window) + ",\"region\":" + Region(window);
   if (withChildren) out += ",\"children\":" + Children(window);
   return out + "}";
 }
@@ -287,6 +317,26 @@ int Close(const Options& options) {
   return windows.empty() ? 1 : 0;
 }
 
+BOOL CALLBACK CollectMonitor(HMONITOR, HDC, LPRECT area, LPARAM list) {
+  reinterpret_cast<std::vector<RECT>*>(list)->push_back(*area);
+  return TRUE;
+}
+
+int Screen() {
+  std::vector<RECT> monitors;
+  EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&monitors));
+  std::string out = "{\"monitors\":[";
+  for (size_t i = 0; i < monitors.size(); ++i) {
+    if (i) out += ",";
+    out += Rect(monitors[i]);
+  }
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  out += "],\"cursor\":[" + std::to_string(cursor.x) + "," + std::to_string(cursor.y) + "]}";
+  std::printf("%s\n", out.c_str());
+  return 0;
+}
+
 bool ParseOptions(int argc, char** argv, Options& options) {
   if (argc < 2) return false;
   options.mode = argv[1];
@@ -316,7 +366,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   if (options.mode == "press") return !options.button.empty();
   if (options.mode == "key") return !options.exe.empty() && options.virtualKey != 0;
   if (options.mode == "close") return !options.exe.empty();
-  return options.mode == "list";
+  return options.mode == "list" || options.mode == "screen";
 }
 
 }  // namespace
@@ -329,13 +379,15 @@ int main(int argc, char** argv) {
                  "       vantrel-wininfo press --caption TEXT --button TEXT [--timeout MS] [--exe "
                  "PATH|NAME]\n"
                  "       vantrel-wininfo key --exe PATH|NAME --vk CODE [--alt]\n"
-                 "       vantrel-wininfo close --exe PATH|NAME\n");
+                 "       vantrel-wininfo close --exe PATH|NAME\n"
+                 "       vantrel-wininfo screen\n");
     return 2;
   }
-  int code = options.mode == "list"    ? List(options)
-             : options.mode == "press" ? Press(options)
-             : options.mode == "key"   ? Key(options)
-                                       : Close(options);
+  int code = options.mode == "list"     ? List(options)
+             : options.mode == "screen" ? Screen()
+             : options.mode == "press"  ? Press(options)
+             : options.mode == "key"    ? Key(options)
+                                        : Close(options);
   std::fflush(stdout);
   return code;
 }
