@@ -27,6 +27,10 @@ constexpr std::size_t kReadChunk = 16 * 1024;
 // connection before the client has read the answer.
 constexpr DWORD kDrainMs = 1000;
 constexpr std::size_t kDrainBytes = 64 * 1024;
+// Network events are edge-triggered, and Wine has been seen to drop one now and then (a listener
+// with connections waiting in its queue that never signals again). So no wait on a socket event
+// is longer than this; after it the socket is simply tried again.
+constexpr DWORD kEventSliceMs = 200;
 
 std::string SystemMessage(int error) {
   char* text = nullptr;
@@ -234,17 +238,19 @@ class Connection : public AnswerWriter {
     }
   }
 
-  // Waits for the socket's next network event. False at the deadline, or at a stop when asked.
+  // Waits for the socket's next network event, or a slice of time at most: true means "try the
+  // socket again". False at the deadline, or at a stop when asked.
   bool WaitForSocket(ULONGLONG deadline, bool stopToo) {
     ULONGLONG now = Now();
     if (now >= deadline) return false;
     HANDLE handles[2] = {event_, session_.stopEvent};
-    DWORD woken =
-        WaitForMultipleObjects(stopToo ? 2 : 1, handles, FALSE, static_cast<DWORD>(deadline - now));
-    if (woken != WAIT_OBJECT_0) return false;
-    WSANETWORKEVENTS events;
-    WSAEnumNetworkEvents(socket_, event_, &events);
-    return true;
+    DWORD slice = static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, kEventSliceMs));
+    DWORD woken = WaitForMultipleObjects(stopToo ? 2 : 1, handles, FALSE, slice);
+    if (woken == WAIT_OBJECT_0) {
+      WSANETWORKEVENTS events;
+      WSAEnumNetworkEvents(socket_, event_, &events);
+    }
+    return woken == WAIT_OBJECT_0 || woken == WAIT_TIMEOUT;
   }
 
   Session& session_;
@@ -292,9 +298,14 @@ void Listen(std::shared_ptr<Session> session) {
   WSAEVENT acceptEvent = WSACreateEvent();
   if (WSAEventSelect(session->listener, acceptEvent, FD_ACCEPT) == 0) {
     HANDLE handles[2] = {session->stopEvent, acceptEvent};
-    while (WaitForMultipleObjects(2, handles, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
-      WSANETWORKEVENTS events;
-      WSAEnumNetworkEvents(session->listener, acceptEvent, &events);
+    for (;;) {
+      DWORD woken = WaitForMultipleObjects(2, handles, FALSE, kEventSliceMs);
+      if (woken == WAIT_OBJECT_0 + 1) {
+        WSANETWORKEVENTS events;
+        WSAEnumNetworkEvents(session->listener, acceptEvent, &events);
+      } else if (woken != WAIT_TIMEOUT) {
+        break;
+      }
       AcceptPending(session);
     }
   }

@@ -400,6 +400,25 @@ TEST_F(RemoteControlServerTest, KeepsThePortOfTheFirstStart) {
   EXPECT_EQ(Exchange(busyPort, Get("/?get&score")), "12\r\n");
 }
 
+TEST_F(RemoteControlServerTest, ServesManyClientsAtOnce) {
+  int port = StartServer();
+  std::atomic<int> answered = 0, finished = 0;
+  std::vector<std::thread> clients;
+  for (int c = 0; c < 4; ++c) {
+    clients.emplace_back([&] {
+      for (int i = 0; i < 50; ++i) {
+        Client client(port);
+        client.Send(Get("/?get&score"));
+        if (client.ReadToClose() == "12\r\n") ++answered;
+      }
+      ++finished;
+    });
+  }
+  PumpUntil([&] { return finished.load() == 4; });
+  for (auto& client : clients) client.join();
+  EXPECT_EQ(answered.load(), 200);
+}
+
 TEST_F(RemoteControlServerTest, RefusesAPortOutsideTheRange) {
   EXPECT_THROW(Server().Start(70000), Failure);
   EXPECT_FALSE(Server().Active());
