@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../tests/core/bridge/memory_host.h"
+#include "bridge/helpers.h"
 #include "commands/local/file_commands.h"
 #include "commands/local/file_info_commands.h"
 #include "commands/local/file_system.h"
@@ -48,12 +49,31 @@ void PrintRate(const char* what, double seconds, std::size_t bytes) {
   std::printf("%-40s %8.3f s  %8.1f MB/s\n", what, seconds, bytes / 1048576.0 / seconds);
 }
 
+// What the machine takes to fill 200 MB of fresh memory: every whole-file command copies its
+// text at least once (into or out of the movie's variables), so this bounds what they can reach.
+void FreshMemory() {
+  const auto start = Clock::now();
+  std::string block(kBigFile, 'm');
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  PrintRate("baseline: fill 200 MB of fresh memory", seconds, block.size());
+}
+
 void WholeFiles(Bench& bench, const std::string& folder) {
+  FreshMemory();
   const std::string file = folder + "big.txt";
   bench.host.variables["file"] = file;
   bench.host.variables["text"] = std::string(kBigFile, 'x');
   PrintRate("savetofile 200 MB", bench.Time("savetofile", "file,text"), kBigFile);
   PrintRate("loadfromfile 200 MB", bench.Time("loadfromfile", "file,loaded"), kBigFile);
+  // The shared routines alone, without the movie variables' copies.
+  auto start = Clock::now();
+  const std::string read = ReadFileText(file);
+  PrintRate("ReadFileText 200 MB", std::chrono::duration<double>(Clock::now() - start).count(),
+            read.size());
+  start = Clock::now();
+  WriteFileText(file, read);
+  PrintRate("WriteFileText 200 MB", std::chrono::duration<double>(Clock::now() - start).count(),
+            read.size());
   if (bench.host.variables["loaded"].size() != kBigFile) std::printf("FAILED: size differs\n");
   bench.host.variables.erase("loaded");
   bench.host.variables.erase("text");

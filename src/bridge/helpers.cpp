@@ -25,7 +25,7 @@ class FileHandle {
 };
 
 // One ReadFile or WriteFile call moves at most this much.
-constexpr std::size_t kChunk = 64u << 20;
+constexpr std::size_t kChunk = 1u << 20;
 
 }  // namespace
 
