@@ -171,8 +171,11 @@ int CompareDefault(Vm& vm, const Value& a, const Value& b, int flags) {
   }
   std::string x = vm.ToString(a), y = vm.ToString(b);
   if (flags & kCaseInsensitive) {
-    x = ToLowerAscii(x);
-    y = ToLowerAscii(y);
+    bool utf8 = vm.version >= 6;
+    std::vector<uint16_t> a = ToUnits(x, utf8), b = ToUnits(y, utf8);
+    for (auto& unit : a) unit = LowerUnit(unit);
+    for (auto& unit : b) unit = LowerUnit(unit);
+    return a < b ? -1 : (a > b ? 1 : 0);
   }
   return x < y ? -1 : (x > y ? 1 : 0);
 }
@@ -191,10 +194,11 @@ Value SortItems(Vm& vm, Value self, std::vector<Value> keys, const Value& compar
       result = CompareDefault(vm, keys[a], keys[b], flags);
     }
     if (result == 0 && a != b) duplicate = true;
-    if (flags & kDescending) result = -result;
     return result < 0;
   };
   std::stable_sort(order.begin(), order.end(), cmp);
+  // Descending order is the ascending order reversed, equal items included.
+  if (flags & kDescending) std::reverse(order.begin(), order.end());
   if ((flags & kUniqueSort) && duplicate) return Value::Num(0);
   if (flags & kReturnIndexedArray) {
     std::vector<Value> indices;

@@ -73,6 +73,7 @@ Value IndexOf(Vm& vm, Value thisValue, std::span<const Value> args) {
   Units units = SelfUnits(vm, thisValue);
   Units needle = ToUnits(vm.ToString(Arg(args, 0)), Utf8(vm));
   double start = std::max(0.0, IntArg(vm, args, 1, 0));
+  if (start > static_cast<double>(units.size())) return Value::Num(-1);
   for (size_t i = static_cast<size_t>(std::min(start, static_cast<double>(units.size())));
        i + needle.size() <= units.size(); ++i)
     if (std::equal(needle.begin(), needle.end(), units.begin() + static_cast<ptrdiff_t>(i)))
@@ -149,16 +150,14 @@ Value Split(Vm& vm, Value thisValue, std::span<const Value> args) {
   return Value::Obj(vm.NewArray(parts));
 }
 
-Value ToLower(Vm& vm, Value thisValue, std::span<const Value>) {
-  return Value::Str(ToLowerAscii(Self(vm, thisValue)));
+Value MapCase(Vm& vm, const Value& thisValue, uint16_t (*map)(uint16_t)) {
+  Units units = SelfUnits(vm, thisValue);
+  for (uint16_t& unit : units) unit = map(unit);
+  return Value::Str(FromUnits(units.data(), units.size(), Utf8(vm)));
 }
 
-Value ToUpper(Vm& vm, Value thisValue, std::span<const Value>) {
-  std::string text = Self(vm, thisValue);
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return Value::Str(text);
-}
+Value ToLower(Vm& vm, Value thisValue, std::span<const Value>) { return MapCase(vm, thisValue, LowerUnit); }
+Value ToUpper(Vm& vm, Value thisValue, std::span<const Value>) { return MapCase(vm, thisValue, UpperUnit); }
 
 Value FromCharCode(Vm& vm, Value, std::span<const Value> args) {
   Units units;

@@ -491,7 +491,7 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
     }
     case 0x15:    // StringExtract
     case 0x35: {  // MBStringExtract
-      double count = PopNumber(), index = PopNumber();
+      double count = ToInt32(PopNumber()), index = ToInt32(PopNumber());
       bool utf8 = Utf8() || op == 0x35;
       std::vector<uint16_t> units = ToUnits(PopString(), utf8);
       double chars = static_cast<double>(units.size());
