@@ -238,7 +238,9 @@ TEST_F(RemoteControlServerTest, AnswersRequestsAsBareLines) {
     std::size_t before = player_.Calls().size();
     std::string answer = Exchange(port, c.request);
     EXPECT_EQ(answer.substr(0, c.answer.size()), c.answer) << c.name;
-    if (c.answer.find("HTTP/") == std::string::npos) EXPECT_EQ(answer, c.answer) << c.name;
+    if (c.answer.find("HTTP/") == std::string::npos) {
+      EXPECT_EQ(answer, c.answer) << c.name;
+    }
     auto calls = player_.Calls();
     EXPECT_EQ(std::vector<std::string>(calls.begin() + before, calls.end()), c.calls) << c.name;
   }
