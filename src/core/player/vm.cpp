@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 
 #include "core/player/interpreter.h"
 
@@ -218,6 +219,7 @@ Value Vm::FindProperty(Object* object, std::string_view name, bool& found, const
     }
     current = current->Proto();
   }
+  if (current) throw ScriptAbort{"the prototype chain loops"};
   return Value();
 }
 
@@ -309,25 +311,28 @@ bool Vm::DeleteMember(Object* object, std::string_view name) {
   return object->DeleteOwn(name, CaseSensitive());
 }
 
+// Inherited names come first, the deepest prototype's first; an own name shadows an inherited
+// one. Within an object the most recently added name comes first.
 std::vector<std::string> Vm::EnumerableKeys(Object* object) {
-  std::vector<std::string> keys;
-  std::vector<std::string> seen;
+  std::vector<std::vector<std::string>> levels;
+  std::unordered_set<std::string> seen;
   Object* current = object;
   for (int depth = 0; current && depth < kMaxProtoDepth; ++depth) {
+    std::vector<std::string> level;
     for (auto& key : current->Keys(false)) {
-      bool shadowed = false;
-      for (auto& s : seen)
-        if (s == key) shadowed = true;
-      if (shadowed) continue;
-      seen.push_back(key);
+      if (!seen.insert(key).second) continue;
       Property* property = current->FindOwn(key, true);
-      if (property && !(property->flags & kDontEnum)) keys.push_back(key);
+      if (property && !(property->flags & kDontEnum)) level.push_back(key);
     }
     if (current->clip && current == object)
       for (auto it = current->clip->children.rbegin(); it != current->clip->children.rend(); ++it)
-        if (!it->second->clip->name.empty()) keys.push_back(it->second->clip->name);
+        if (!it->second->clip->name.empty() && seen.insert(it->second->clip->name).second)
+          level.push_back(it->second->clip->name);
+    levels.push_back(std::move(level));
     current = current->Proto();
   }
+  std::vector<std::string> keys;
+  for (auto it = levels.rbegin(); it != levels.rend(); ++it) keys.insert(keys.end(), it->begin(), it->end());
   return keys;
 }
 
