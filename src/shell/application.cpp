@@ -65,6 +65,7 @@ void Application::ProcessMessages() {
       exitCode_ = static_cast<int>(msg.wParam);
       break;
     }
+    if (Filtered(msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
@@ -83,6 +84,7 @@ int Application::Run() {
       exitCode_ = got == 0 ? static_cast<int>(msg.wParam) : 1;
       break;
     }
+    if (Filtered(msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/main_thread.h"
@@ -35,8 +36,16 @@ class Application {
   // Runs until the quit request; returns its exit code.
   int Run();
 
+  // Sees every message the loop (and ProcessMessages) takes before it is dispatched; returning
+  // true marks the message handled, and it goes no further.
+  using MessageFilter = std::function<bool(MSG& msg)>;
+  void SetMessageFilter(MessageFilter filter) { filter_ = std::move(filter); }
+
  private:
+  bool Filtered(MSG& msg) { return filter_ && filter_(msg); }
+
   MainThreadHandOff handOff_;
+  MessageFilter filter_;
   HWND window_ = nullptr;
   HICON icon_ = nullptr;
   std::string title_;

@@ -15,6 +15,7 @@
 #include "shell/panel.h"
 #include "shell/resource_data.h"
 #include "shell/settings_loader.h"
+#include "shell/start_modes.h"
 #include "shell/startup_variables.h"
 #include "shell/window_style.h"
 
@@ -23,6 +24,7 @@ namespace {
 
 using namespace settings_line;
 
+constexpr UINT_PTR kTimer1 = 1;
 constexpr UINT_PTR kTimer2 = 2;
 constexpr UINT kButton1Id = 100;
 constexpr DWORD kMovieOpenWaitMs = 100;
@@ -70,6 +72,7 @@ RECT WindowRect(HWND window) {
 MainWindow::MainWindow(Application& app) : app_(app) {}
 
 MainWindow::~MainWindow() {
+  app_.SetMessageFilter(nullptr);
   tray_.reset();
   player_.reset();
   if (window_) DestroyWindow(window_);
@@ -85,6 +88,9 @@ void MainWindow::Create() {
                             GetModuleHandleA(nullptr), this);
   if (!window_) throw Failure("Cannot create the main window. " + SystemMessage(GetLastError()));
   CreateChildren();
+  inputFilter_ = std::make_unique<InputFilter>(*this, CommandLineParameters());
+  app_.SetMessageFilter([this](MSG& msg) { return (*inputFilter_)(msg); });
+  SetTimer(window_, kTimer1, 1, nullptr);
   try {
     FormCreate();
   } catch (const std::exception& failure) {
@@ -489,6 +495,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       FormResize();
       return 0;
     case WM_TIMER:
+      if (wParam == kTimer1 && Timer1Timer()) KillTimer(window_, kTimer1);
       if (wParam == kTimer2) Timer2Timer();
       return 0;
     case WM_COMMAND:
@@ -496,10 +503,15 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (LOWORD(wParam) == TrayIcon::kExitItemId && HIWORD(wParam) == 0) RequestClose();
       return 0;
     case TrayIcon::kCallbackMessage:
+      TrayBalloonEvent(lParam);
       tray_->HandleCallback(lParam);
+      return 0;
+    case WM_CLOSE:
+      if (FormCloseQuery()) FormClose();
       return 0;
     case WM_DESTROY:
       tray_->Hide();
+      KillTimer(window_, kTimer1);
       KillTimer(window_, kTimer2);
       window_ = nullptr;
       PostQuitMessage(0);

@@ -9,6 +9,7 @@
 #include "core/settings/settings_record.h"
 #include "shell/application.h"
 #include "shell/host_state.h"
+#include "shell/input_filter.h"
 #include "shell/layered_look.h"
 #include "shell/player_control.h"
 #include "shell/tray_icon.h"
@@ -66,6 +67,11 @@ class MainWindow final : public HostWindow {
   void FillPanelWithPlayer() override;
   void FormResize() override;
   void SetBorderStyle(Border border);
+
+  // Close sequence (main_window_events.cpp): the decision every close request passes, and what
+  // an allowed close does before the window goes.
+  bool FormCloseQuery();
+  void FormClose();
   void SetClientSize(int width, int height);
 
  private:
@@ -85,7 +91,10 @@ class MainWindow final : public HostWindow {
   void StartMovie(const std::string& moviePath);
   void FormActivate();
   void FormPaint();
+  // The focus click of a borderless window (main_window_events.cpp); true once it is done.
+  bool Timer1Timer();
   void Timer2Timer();
+  void TrayBalloonEvent(LPARAM event);
   void OnApplicationActivated();
   void PlaceAtFirstShow();
   void MoveBy(int dx);
@@ -108,6 +117,7 @@ class MainWindow final : public HostWindow {
   // After the player: commands and their families' state go before the player they use.
   std::unique_ptr<CommandBridge> bridge_;
   std::unique_ptr<TrayIcon> tray_;
+  std::unique_ptr<InputFilter> inputFilter_;
 };
 
 }  // namespace vantrel

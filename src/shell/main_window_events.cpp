@@ -1,0 +1,74 @@
+// The main window's close sequence, its focus-click timer and the tray balloon's events.
+#include <exception>
+
+#include "core/settings/settings_lines.h"
+#include "platform/text.h"
+#include "shell/close_sequence.h"
+#include "shell/main_window.h"
+#include "shell/settings_loader.h"
+
+namespace vantrel {
+namespace {
+
+std::string ClosingRule() {
+  const SettingsRecord record = LoadSettingsLines();
+  return record.HasLine(settings_line::kClosing) ? record.Line(settings_line::kClosing) : "";
+}
+
+}  // namespace
+
+bool MainWindow::FormCloseQuery() {
+  std::string rule;
+  try {
+    rule = ClosingRule();
+  } catch (const std::exception& failure) {
+    // The settings cannot be read: the request stays as it is, and the user learns why.
+    ShowFailure(failure.what());
+  }
+  const CloseDecision decision =
+      DecideClose(rule, state_.EscapePressed, state_.ExitHandlerLabel, state_.ForceClose);
+  state_.EscapePressed = false;
+  if (decision.playExitHandler) player_->TGotoLabel(L"/", ToWide(state_.ExitHandlerLabel));
+  if (decision.minimise) ShowWindow(window_, SW_MINIMIZE);
+  if (!decision.allowed) return false;
+  RunFadeOut(
+      state_,
+      [this](int opacity) {
+        look_.alpha = static_cast<BYTE>(opacity);
+        ApplyLayeredLook();
+      },
+      [this] { app_.ProcessMessages(); });
+  return true;
+}
+
+// Undoes "vantrel.hidetaskbar"; the window's end then ends the message loop.
+void MainWindow::FormClose() {
+  if (HWND taskbar = FindWindowA("Shell_TrayWnd", nullptr)) ShowWindow(taskbar, SW_SHOW);
+  DestroyWindow(window_);
+}
+
+// A borderless window gets the keyboard focus only from a click: one click at its top-left
+// corner, the cursor put back where it was.
+bool MainWindow::Timer1Timer() {
+  if (border_ != Border::kNone || !IsWindowVisible(window_)) return false;
+  SetFocus(window_);
+  POINT saved{};
+  GetCursorPos(&saved);
+  RECT rect{};
+  GetWindowRect(window_, &rect);
+  SetCursorPos(rect.left, rect.top);
+  mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+  mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+  SetCursorPos(saved.x, saved.y);
+  SetForegroundWindow(window_);
+  return true;
+}
+
+void MainWindow::TrayBalloonEvent(LPARAM event) {
+  if (event == NIN_BALLOONUSERCLICK) player_->TGotoLabel(L"/", ToWide(state_.BalloonLabel));
+  if (event == NIN_BALLOONTIMEOUT && IsWindowVisible(app_.Window())) {
+    ShowWindow(app_.Window(), SW_HIDE);
+  }
+}
+
+}  // namespace vantrel
