@@ -391,7 +391,7 @@ Object* Vm::NewScriptFunction(std::shared_ptr<const FunctionDef> def, Scope* sco
   function->baseClip = baseClip;
   Object* prototype = NewObject(objectProto);
   prototype->Define("constructor", Value::Obj(function), kDontEnum);
-  function->Define("prototype", Value::Obj(prototype), kDontEnum);
+  function->Define("prototype", Value::Obj(prototype), kDontEnum | kDontDelete);
   return function;
 }
 
