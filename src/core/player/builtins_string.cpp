@@ -70,6 +70,7 @@ Value Concat(Vm& vm, Value thisValue, std::span<const Value> args) {
 }
 
 Value IndexOf(Vm& vm, Value thisValue, std::span<const Value> args) {
+  if (args.empty()) return Value();
   Units units = SelfUnits(vm, thisValue);
   Units needle = ToUnits(vm.ToString(Arg(args, 0)), Utf8(vm));
   double start = std::max(0.0, IntArg(vm, args, 1, 0));
@@ -82,6 +83,7 @@ Value IndexOf(Vm& vm, Value thisValue, std::span<const Value> args) {
 }
 
 Value LastIndexOf(Vm& vm, Value thisValue, std::span<const Value> args) {
+  if (args.empty()) return Value();
   Units units = SelfUnits(vm, thisValue);
   Units needle = ToUnits(vm.ToString(Arg(args, 0)), Utf8(vm));
   if (needle.size() > units.size()) return Value::Num(-1);

@@ -253,7 +253,9 @@ void Interpreter::GetUrl(const std::string& url, const std::string& targetName) 
     vm_.host.OnFSCommand(command, targetName);
     return;
   }
-  vm_.host.OnGetUrl(url, targetName);
+  // The player names a new window "_blank" however the movie spells it.
+  std::string lower = ToLowerAscii(targetName);
+  vm_.host.OnGetUrl(url, lower == "blank" || lower == "_blank" ? "_blank" : targetName);
 }
 
 void Interpreter::GotoFrame2(SwfReader& r) {
