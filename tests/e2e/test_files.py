@@ -177,3 +177,24 @@ def test_file_information_as_a_movie_sees_it(run_movie, folder):
     assert values["longagain"].lower() == win(long_file).lower()
     assert int(values["free"]) > 0
     assert values["nofree"] == "0"
+
+
+@pytest.mark.parametrize("button, kept", [("Cancel", True), ("OK", False)])
+def test_delete_folder_asks_first(build_projector, start_projector, folder, button, kept):
+    from swfasm import Movie
+
+    tree = folder / "asked"
+    (tree / "inner").mkdir(parents=True)
+    (tree / "inner" / "f.txt").write_bytes(b"f")
+    a = Actions()
+    call(a, "deletefolder", "tree,\"ask\"", {"tree": win(tree)})
+    finish(a)
+    movie = Movie(width=320, height=240).frame(a).to_bytes()
+    with start_projector(build_projector(movie)) as running:
+        box = running.press("Confirm", button, timeout=30)
+        assert box is not None, running.describe()
+        texts = [child["text"] for child in box["children"]]
+        assert (f"This will delete the following directory and its contents. {win(tree)} "
+                "Are you sure?") in texts, texts
+        assert running.wait_trace(DONE), running.describe()
+    assert tree.exists() == kept
