@@ -1,6 +1,6 @@
 #pragma once
 #include <windows.h>
-
+// Needs the types of windows.h.
 #include <shellapi.h>
 
 #include <string>

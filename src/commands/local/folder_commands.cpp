@@ -1,7 +1,7 @@
 #include "commands/local/folder_commands.h"
 
 #include <windows.h>
-
+// Needs the types of windows.h.
 #include <shlobj.h>
 
 #include <string>
