@@ -3,6 +3,7 @@ geometry, styles, layered attributes and shape as vantrel-wininfo sees them, the
 traces, the screen's pixels and the tray."""
 
 import struct
+import time
 
 import pytest
 
@@ -333,13 +334,14 @@ def test_allowscale_places_the_player(shown, settings, commands, placement):
 
 # --- movie and player -----------------------------------------------------------------------------
 
-def test_setvar_sets_named_and_indirect_variables(shown):
+def test_setvar_sets_named_and_indirect_variables(shown_with):
     def before(a):
         trace_vars(a, "plain", "target")
 
-    running, _ = shown([("setvar", '"plain","one"'), ("setvar", 'holder,"two"')],
-                       before=before, name="setvar")
-    # holder is set before the commands run: the movie names its target indirectly.
+    running = shown_with({"holder": "target"},
+                         [("setvar", '"plain","one"'), ("setvar", 'holder,"two"')], extra=before)
+    assert running.wait_trace(READY, 30), running.describe()
+    # An unquoted name is read as the variable that holds the target's name.
     assert traced(running.traces()) == {"plain": "one", "target": "two"}
 
 
@@ -415,7 +417,9 @@ def test_loadswf_copies_beside_the_temporary_movie(shown_with, tmp_path, wine_te
         assert running.wait_trace(READY, 30), running.describe()
         assert target.read_bytes() == b"new piece"
         running.stop()
-        (run_dir / sub / "deep" / "piece.swf").write_bytes(b"newer piece")
+        second_dir = tmp_path / "run-2" / sub / "deep"  # the second projector's current folder
+        second_dir.mkdir(parents=True)
+        (second_dir / "piece.swf").write_bytes(b"newer piece")
         running = shown_with({"rel": sub + "\\deep\\piece.swf"}, [("loadswf", "rel")],
                              name="again")
         assert running.wait_trace(READY, 30), running.describe()
@@ -480,7 +484,13 @@ def tray_tips(wininfo) -> list[str]:
 def test_tray_icon_balloon_shows_at_the_icon(shown, wininfo):
     import uuid
     text = "balloon " + uuid.uuid4().hex[:8]
-    running, _ = shown([("showtrayicon", ""), ("trayiconballoon", f'"Note","{text}","info","5","x"')])
+    running, _ = shown([("showtrayicon", ""),
+                        ("trayiconballoon", f'"Note","{text}","info","5","x"')])
+    # The tray shows the balloon when it gets round to it.
+    for _ in range(50):
+        if text in tray_tips(wininfo):
+            break
+        time.sleep(0.1)
     assert text in tray_tips(wininfo)
 
 
