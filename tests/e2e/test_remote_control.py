@@ -75,6 +75,8 @@ def remote_movie(port: int, second_port: int) -> Movie:
         ("release", Actions().fscommand("vantrel.sethttpresponse", '"released"')
          .fscommand("vantrel.httpresume", "").trace_text("released").stop()),
         ("bare", Actions().fscommand("vantrel.httpresume", "").trace_text("bare").stop()),
+        ("quit", Actions().fscommand("vantrel.sethttpresponse", '"bye"')
+         .fscommand("vantrel.exit", "").stop()),
     ]
     for label, actions in labelled:
         movie.frame(actions, label=label)
@@ -186,6 +188,15 @@ def test_stop_releases_a_held_request_and_a_restart_keeps_the_first_port(remote)
     assert remote.wait_trace("restarted"), remote.describe()
     assert exchange(remote.port, get("/?get&score")) == b"12\r\n"
     assert refused(remote.second_port)
+
+
+def test_ending_the_program_releases_a_held_request(remote):
+    held = open_held(remote.port, "/?gotolabel_ret&hold&1")
+    assert remote.wait_trace("holding"), remote.describe()
+    assert exchange(remote.port, get("/?gotolabel&quit")) == b"Gone!\r\n"
+    assert read_to_close(held) == b"bye\r\n"
+    held.close()
+    assert remote.wait(CLIENT_TIMEOUT) == 0, remote.describe()
 
 
 def test_a_silent_client_is_dropped(remote):
