@@ -63,11 +63,11 @@ int main() {
   std::string result;
   double loopSeconds = SecondsFor(CountingLoop(), kFrames, result);
   double actions = 15.0 * kIterations * kFrames;
-  std::printf("loop movie: %d frames of %d passes (sum %s) in %.3f s: %.2f million actions/s\n", kFrames,
-              kIterations, result.c_str(), loopSeconds, actions / loopSeconds / 1e6);
+  std::printf("loop movie: %d frames of %d passes (sum %s) in %.3f s: %.2f million actions/s\n",
+              kFrames, kIterations, result.c_str(), loopSeconds, actions / loopSeconds / 1e6);
   double callSeconds = SecondsFor(CallingLoop(), kFrames, result);
   double calls = static_cast<double>(kIterations) * kFrames;
-  std::printf("call movie: %d frames of %d calls (sum %s) in %.3f s: %.0f thousand calls/s\n", kFrames,
-              kIterations, result.c_str(), callSeconds, calls / callSeconds / 1e3);
+  std::printf("call movie: %d frames of %d calls (sum %s) in %.3f s: %.0f thousand calls/s\n",
+              kFrames, kIterations, result.c_str(), callSeconds, calls / callSeconds / 1e3);
   return 0;
 }

@@ -8,7 +8,8 @@
 using namespace vantrel::conformance;
 
 int main(int argc, char** argv) {
-  std::filesystem::path dir = argc > 1 ? std::filesystem::path(argv[1]) : CorpusDir(VANTREL_SOURCE_DIR);
+  std::filesystem::path dir =
+      argc > 1 ? std::filesystem::path(argv[1]) : CorpusDir(VANTREL_SOURCE_DIR);
   std::string only = argc > 2 ? argv[2] : "";
   if (!std::filesystem::exists(dir / "INDEX.tsv")) {
     std::printf("no corpus at %s\n", dir.string().c_str());
@@ -27,12 +28,16 @@ int main(int argc, char** argv) {
     count(byGroupTier[entry.group + " " + entry.tier + " (" + entry.reference + ")"]);
     count(byGroup[entry.group]);
     ++total;
-    if (result.passed) ++passed;
-    else std::printf("FAIL %-40s %s %s  %s\n", entry.name.c_str(), entry.group.c_str(), entry.tier.c_str(),
-                     result.detail.c_str());
+    if (result.passed)
+      ++passed;
+    else
+      std::printf("FAIL %-40s %s %s  %s\n", entry.name.c_str(), entry.group.c_str(),
+                  entry.tier.c_str(), result.detail.c_str());
   }
-  for (auto& [key, c] : byGroupTier) std::printf("%-28s %3d / %3d\n", key.c_str(), c.first, c.second);
-  for (auto& [key, c] : byGroup) std::printf("group %-22s %3d / %3d\n", key.c_str(), c.first, c.second);
+  for (auto& [key, c] : byGroupTier)
+    std::printf("%-28s %3d / %3d\n", key.c_str(), c.first, c.second);
+  for (auto& [key, c] : byGroup)
+    std::printf("group %-22s %3d / %3d\n", key.c_str(), c.first, c.second);
   std::printf("all %25d / %3d\n", passed, total);
   return 0;
 }

@@ -148,7 +148,8 @@ inline CorpusResult RunCorpusMovie(const std::filesystem::path& movieDir) {
     std::string want = i < expected.size() ? expected[i] : "<end of output>";
     std::string got = i < actual.size() ? actual[i] : "<end of output>";
     if (want != got) {
-      result.detail = "line " + std::to_string(i + 1) + ": expected \"" + want + "\", got \"" + got + "\"";
+      result.detail =
+          "line " + std::to_string(i + 1) + ": expected \"" + want + "\", got \"" + got + "\"";
       return result;
     }
   }

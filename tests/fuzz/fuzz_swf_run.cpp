@@ -34,7 +34,8 @@ void PutTag(std::vector<uint8_t>& out, int code, const uint8_t* body, size_t siz
 }
 
 std::vector<uint8_t> WrapAsMovie(const uint8_t* data, size_t size, uint8_t version) {
-  std::vector<uint8_t> body{0x80, 0x00, 0x01, 0x57, 0xC0, 0x00, 0x00, 0xFA, 0x00, 0x00, 0x0C, 0x02, 0x00};
+  std::vector<uint8_t> body{0x80, 0x00, 0x01, 0x57, 0xC0, 0x00, 0x00,
+                            0xFA, 0x00, 0x00, 0x0C, 0x02, 0x00};
   PutTag(body, 12, data, size);
   PutTag(body, 1, nullptr, 0);
   PutTag(body, 43, reinterpret_cast<const uint8_t*>("l\0"), 2);
@@ -51,9 +52,11 @@ std::vector<uint8_t> WrapAsMovie(const uint8_t* data, size_t size, uint8_t versi
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  bool isMovie = size >= 3 && (data[0] == 'F' || data[0] == 'C') && data[1] == 'W' && data[2] == 'S';
-  std::vector<uint8_t> movie = isMovie ? std::vector<uint8_t>(data, data + size)
-                                       : WrapAsMovie(data, size, size ? static_cast<uint8_t>(4 + data[0] % 7) : 8);
+  bool isMovie =
+      size >= 3 && (data[0] == 'F' || data[0] == 'C') && data[1] == 'W' && data[2] == 'S';
+  std::vector<uint8_t> movie =
+      isMovie ? std::vector<uint8_t>(data, data + size)
+              : WrapAsMovie(data, size, size ? static_cast<uint8_t>(4 + data[0] % 7) : 8);
   CallingHost host;
   vantrel::player::Engine engine(host);
   host.engine = &engine;

@@ -15,7 +15,9 @@ double Length(Vm& vm, const Value& array) {
   return std::min(std::floor(length), kMaxArrayLength);
 }
 
-Value At(Vm& vm, const Value& array, double index) { return vm.GetMember(array, NumberToString(index)); }
+Value At(Vm& vm, const Value& array, double index) {
+  return vm.GetMember(array, NumberToString(index));
+}
 
 void Put(Vm& vm, const Value& array, double index, Value value) {
   vm.SetMember(array, NumberToString(index), std::move(value));
@@ -128,8 +130,10 @@ std::string JoinItems(Vm& vm, const Value& self, const std::string& separator) {
   for (double i = 0; i < length; ++i) {
     if (i > 0) out += separator;
     Value item = At(vm, self, i);
-    if (!item.IsNullish()) out += vm.ToString(item);
-    else if (vm.version >= 7 || item.IsNull()) out += vm.ToString(item);
+    if (!item.IsNullish())
+      out += vm.ToString(item);
+    else if (vm.version >= 7 || item.IsNull())
+      out += vm.ToString(item);
     if (out.size() > kMaxStringBytes) throw ScriptAbort{"a string grew too large"};
   }
   return out;
@@ -244,15 +248,25 @@ void InstallArrayBuiltins(Vm& vm) {
     const char* name;
     NativeFn fn;
   };
-  for (const Method& m : {Method{"push", Push}, {"pop", Pop}, {"shift", Shift}, {"unshift", Unshift},
-                          {"slice", Slice}, {"splice", Splice}, {"join", Join},
-                          {"toString", ToStringMethod}, {"reverse", Reverse}, {"concat", Concat},
-                          {"sort", Sort}, {"sortOn", SortOn}})
+  for (const Method& m : {Method{"push", Push},
+                          {"pop", Pop},
+                          {"shift", Shift},
+                          {"unshift", Unshift},
+                          {"slice", Slice},
+                          {"splice", Splice},
+                          {"join", Join},
+                          {"toString", ToStringMethod},
+                          {"reverse", Reverse},
+                          {"concat", Concat},
+                          {"sort", Sort},
+                          {"sortOn", SortOn}})
     DefineMethod(vm, vm.arrayProto, m.name, m.fn);
-  array->Define("CASEINSENSITIVE", Value::Num(kCaseInsensitive), kDontEnum | kDontDelete | kReadOnly);
+  array->Define("CASEINSENSITIVE", Value::Num(kCaseInsensitive),
+                kDontEnum | kDontDelete | kReadOnly);
   array->Define("DESCENDING", Value::Num(kDescending), kDontEnum | kDontDelete | kReadOnly);
   array->Define("UNIQUESORT", Value::Num(kUniqueSort), kDontEnum | kDontDelete | kReadOnly);
-  array->Define("RETURNINDEXEDARRAY", Value::Num(kReturnIndexedArray), kDontEnum | kDontDelete | kReadOnly);
+  array->Define("RETURNINDEXEDARRAY", Value::Num(kReturnIndexedArray),
+                kDontEnum | kDontDelete | kReadOnly);
   array->Define("NUMERIC", Value::Num(kNumeric), kDontEnum | kDontDelete | kReadOnly);
   vm.global->Define("Array", Value::Obj(array), kDontEnum);
 }

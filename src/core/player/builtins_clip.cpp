@@ -37,8 +37,12 @@ Value Goto(Vm& vm, Value thisValue, std::span<const Value> args, bool play) {
   return Value();
 }
 
-Value GotoAndPlay(Vm& vm, Value self, std::span<const Value> args) { return Goto(vm, self, args, true); }
-Value GotoAndStop(Vm& vm, Value self, std::span<const Value> args) { return Goto(vm, self, args, false); }
+Value GotoAndPlay(Vm& vm, Value self, std::span<const Value> args) {
+  return Goto(vm, self, args, true);
+}
+Value GotoAndStop(Vm& vm, Value self, std::span<const Value> args) {
+  return Goto(vm, self, args, false);
+}
 
 Value PlayMethod(Vm&, Value self, std::span<const Value>) {
   if (Object* clip = ClipOf(self)) clip->clip->playing = true;
@@ -56,7 +60,8 @@ Value NextFrameMethod(Vm& vm, Value self, std::span<const Value>) {
 }
 
 Value PrevFrameMethod(Vm& vm, Value self, std::span<const Value>) {
-  if (Object* clip = ClipOf(self)) vm.ClipGotoFrame(clip, std::max(0, clip->clip->currentFrame - 1), false);
+  if (Object* clip = ClipOf(self))
+    vm.ClipGotoFrame(clip, std::max(0, clip->clip->currentFrame - 1), false);
   return Value();
 }
 
@@ -118,26 +123,36 @@ Value NextHighestDepth(Vm&, Value self, std::span<const Value>) {
   return Value::Num(depth);
 }
 
-Value HitTest(Vm&, Value, std::span<const Value>) { return Value::Bool(false); }
+Value HitTest(Vm&, Value, std::span<const Value>) {
+  return Value::Bool(false);
+}
 
 }  // namespace
 
 void InstallClipBuiltins(Vm& vm) {
   vm.clipProto = vm.NewObject();
-  Object* movieClip = vm.NewNativeFunction([](Vm&, Value, std::span<const Value>) { return Value(); });
+  Object* movieClip =
+      vm.NewNativeFunction([](Vm&, Value, std::span<const Value>) { return Value(); });
   movieClip->Define("prototype", Value::Obj(vm.clipProto), kDontEnum | kDontDelete | kReadOnly);
   vm.clipProto->Define("constructor", Value::Obj(movieClip), kDontEnum);
   struct Method {
     const char* name;
     NativeFn fn;
   };
-  for (const Method& m :
-       {Method{"play", PlayMethod}, {"stop", StopMethod}, {"gotoAndPlay", GotoAndPlay},
-        {"gotoAndStop", GotoAndStop}, {"nextFrame", NextFrameMethod}, {"prevFrame", PrevFrameMethod},
-        {"getBytesLoaded", BytesLoaded}, {"getBytesTotal", BytesLoaded},
-        {"createEmptyMovieClip", CreateEmptyMovieClip}, {"removeMovieClip", RemoveMovieClip},
-        {"duplicateMovieClip", DuplicateMovieClip}, {"getDepth", GetDepth},
-        {"getNextHighestDepth", NextHighestDepth}, {"hitTest", HitTest}})
+  for (const Method& m : {Method{"play", PlayMethod},
+                          {"stop", StopMethod},
+                          {"gotoAndPlay", GotoAndPlay},
+                          {"gotoAndStop", GotoAndStop},
+                          {"nextFrame", NextFrameMethod},
+                          {"prevFrame", PrevFrameMethod},
+                          {"getBytesLoaded", BytesLoaded},
+                          {"getBytesTotal", BytesLoaded},
+                          {"createEmptyMovieClip", CreateEmptyMovieClip},
+                          {"removeMovieClip", RemoveMovieClip},
+                          {"duplicateMovieClip", DuplicateMovieClip},
+                          {"getDepth", GetDepth},
+                          {"getNextHighestDepth", NextHighestDepth},
+                          {"hitTest", HitTest}})
     DefineMethod(vm, vm.clipProto, m.name, m.fn);
   vm.global->Define("MovieClip", Value::Obj(movieClip), kDontEnum);
 }

@@ -9,7 +9,9 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 int DigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -173,8 +175,12 @@ void InstallGlobalFunctions(Vm& vm) {
     const char* name;
     NativeFn fn;
   };
-  for (const Function& f : {Function{"parseInt", ParseInt}, {"parseFloat", ParseFloat}, {"isNaN", IsNaN},
-                            {"isFinite", IsFinite}, {"escape", Escape}, {"unescape", Unescape}})
+  for (const Function& f : {Function{"parseInt", ParseInt},
+                            {"parseFloat", ParseFloat},
+                            {"isNaN", IsNaN},
+                            {"isFinite", IsFinite},
+                            {"escape", Escape},
+                            {"unescape", Unescape}})
     DefineMethod(vm, vm.global, f.name, f.fn);
   vm.global->Define("NaN", Value::Num(kNaN), kDontEnum);
   vm.global->Define("Infinity", Value::Num(std::numeric_limits<double>::infinity()), kDontEnum);

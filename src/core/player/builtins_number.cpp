@@ -72,19 +72,45 @@ Value Unary(Vm& vm, Value, std::span<const Value> args) {
   return Value::Num(F(NumArg(vm, args, 0)));
 }
 
-double Abs(double x) { return std::fabs(x); }
-double Acos(double x) { return std::acos(x); }
-double Asin(double x) { return std::asin(x); }
-double Atan(double x) { return std::atan(x); }
-double Ceil(double x) { return std::ceil(x); }
-double Cos(double x) { return std::cos(x); }
-double Exp(double x) { return std::exp(x); }
-double Floor(double x) { return std::floor(x); }
-double Log(double x) { return std::log(x); }
-double Round(double x) { return std::floor(x + 0.5); }
-double Sin(double x) { return std::sin(x); }
-double Sqrt(double x) { return std::sqrt(x); }
-double Tan(double x) { return std::tan(x); }
+double Abs(double x) {
+  return std::fabs(x);
+}
+double Acos(double x) {
+  return std::acos(x);
+}
+double Asin(double x) {
+  return std::asin(x);
+}
+double Atan(double x) {
+  return std::atan(x);
+}
+double Ceil(double x) {
+  return std::ceil(x);
+}
+double Cos(double x) {
+  return std::cos(x);
+}
+double Exp(double x) {
+  return std::exp(x);
+}
+double Floor(double x) {
+  return std::floor(x);
+}
+double Log(double x) {
+  return std::log(x);
+}
+double Round(double x) {
+  return std::floor(x + 0.5);
+}
+double Sin(double x) {
+  return std::sin(x);
+}
+double Sqrt(double x) {
+  return std::sqrt(x);
+}
+double Tan(double x) {
+  return std::tan(x);
+}
 
 Value Atan2(Vm& vm, Value, std::span<const Value> args) {
   return Value::Num(std::atan2(NumArg(vm, args, 0), NumArg(vm, args, 1)));
@@ -95,7 +121,8 @@ Value Pow(Vm& vm, Value, std::span<const Value> args) {
 }
 
 Value MinMax(Vm& vm, std::span<const Value> args, bool max) {
-  double result = max ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+  double result =
+      max ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
   for (size_t i = 0; i < args.size() || (i < 2 && !args.empty()); ++i) {
     double x = vm.ToNumber(Arg(args, i));
     if (std::isnan(x)) return Value::Num(kNaN);
@@ -104,8 +131,12 @@ Value MinMax(Vm& vm, std::span<const Value> args, bool max) {
   return Value::Num(result);
 }
 
-Value Max(Vm& vm, Value, std::span<const Value> args) { return MinMax(vm, args, true); }
-Value Min(Vm& vm, Value, std::span<const Value> args) { return MinMax(vm, args, false); }
+Value Max(Vm& vm, Value, std::span<const Value> args) {
+  return MinMax(vm, args, true);
+}
+Value Min(Vm& vm, Value, std::span<const Value> args) {
+  return MinMax(vm, args, false);
+}
 
 Value RandomValue(Vm&, Value, std::span<const Value>) {
   static std::mt19937_64 generator(std::random_device{}());
@@ -118,21 +149,37 @@ void InstallMath(Vm& vm) {
     const char* name;
     NativeFn fn;
   };
-  for (const Method& m :
-       {Method{"abs", Unary<Abs>}, {"acos", Unary<Acos>}, {"asin", Unary<Asin>}, {"atan", Unary<Atan>},
-        {"ceil", Unary<Ceil>}, {"cos", Unary<Cos>}, {"exp", Unary<Exp>}, {"floor", Unary<Floor>},
-        {"log", Unary<Log>}, {"round", Unary<Round>}, {"sin", Unary<Sin>}, {"sqrt", Unary<Sqrt>},
-        {"tan", Unary<Tan>}, {"atan2", Atan2}, {"pow", Pow}, {"max", Max}, {"min", Min},
-        {"random", RandomValue}})
+  for (const Method& m : {Method{"abs", Unary<Abs>},
+                          {"acos", Unary<Acos>},
+                          {"asin", Unary<Asin>},
+                          {"atan", Unary<Atan>},
+                          {"ceil", Unary<Ceil>},
+                          {"cos", Unary<Cos>},
+                          {"exp", Unary<Exp>},
+                          {"floor", Unary<Floor>},
+                          {"log", Unary<Log>},
+                          {"round", Unary<Round>},
+                          {"sin", Unary<Sin>},
+                          {"sqrt", Unary<Sqrt>},
+                          {"tan", Unary<Tan>},
+                          {"atan2", Atan2},
+                          {"pow", Pow},
+                          {"max", Max},
+                          {"min", Min},
+                          {"random", RandomValue}})
     DefineMethod(vm, math, m.name, m.fn);
   struct Constant {
     const char* name;
     double value;
   };
-  for (const Constant& c : {Constant{"E", 2.718281828459045}, {"LN10", 2.302585092994046},
-                            {"LN2", 0.6931471805599453}, {"LOG10E", 0.4342944819032518},
-                            {"LOG2E", 1.442695040888963387}, {"PI", 3.141592653589793},
-                            {"SQRT1_2", 0.7071067811865476}, {"SQRT2", 1.4142135623730951}})
+  for (const Constant& c : {Constant{"E", 2.718281828459045},
+                            {"LN10", 2.302585092994046},
+                            {"LN2", 0.6931471805599453},
+                            {"LOG10E", 0.4342944819032518},
+                            {"LOG2E", 1.442695040888963387},
+                            {"PI", 3.141592653589793},
+                            {"SQRT1_2", 0.7071067811865476},
+                            {"SQRT2", 1.4142135623730951}})
     math->Define(c.name, Value::Num(c.value), kDontEnum | kDontDelete | kReadOnly);
   vm.global->Define("Math", Value::Obj(math), kDontEnum);
 }

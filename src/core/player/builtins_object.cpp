@@ -5,7 +5,9 @@
 namespace vantrel::player {
 namespace {
 
-Object* ThisObject(const Value& thisValue) { return thisValue.IsObject() ? thisValue.object : nullptr; }
+Object* ThisObject(const Value& thisValue) {
+  return thisValue.IsObject() ? thisValue.object : nullptr;
+}
 
 Value ObjectCall(Vm& vm, Value, std::span<const Value> args) {
   Value value = Arg(args, 0);
@@ -27,7 +29,9 @@ Value ObjectToString(Vm& vm, Value thisValue, std::span<const Value>) {
   return Value::Str("[object Object]");
 }
 
-Value ObjectValueOf(Vm&, Value thisValue, std::span<const Value>) { return thisValue; }
+Value ObjectValueOf(Vm&, Value thisValue, std::span<const Value>) {
+  return thisValue;
+}
 
 Value HasOwnProperty(Vm& vm, Value thisValue, std::span<const Value> args) {
   Object* object = ThisObject(thisValue);
@@ -58,7 +62,9 @@ Value AddProperty(Vm& vm, Value thisValue, std::span<const Value> args) {
   Object* object = ThisObject(thisValue);
   std::string name = vm.ToString(Arg(args, 0));
   Value getter = Arg(args, 1), setter = Arg(args, 2);
-  auto callable = [](const Value& v) { return v.IsObject() && (v.object->native || v.object->def); };
+  auto callable = [](const Value& v) {
+    return v.IsObject() && (v.object->native || v.object->def);
+  };
   if (!object || name.empty() || !callable(getter)) return Value::Bool(false);
   if (!setter.IsNullish() && !callable(setter)) return Value::Bool(false);
   Property* existing = object->FindOwn(name, vm.CaseSensitive());
@@ -73,7 +79,9 @@ Value AddProperty(Vm& vm, Value thisValue, std::span<const Value> args) {
   return Value::Bool(true);
 }
 
-Value ReturnFalse(Vm&, Value, std::span<const Value>) { return Value::Bool(false); }
+Value ReturnFalse(Vm&, Value, std::span<const Value>) {
+  return Value::Bool(false);
+}
 
 Value FunctionCall(Vm& vm, Value thisValue, std::span<const Value> args) {
   Value self = Arg(args, 0);

@@ -9,7 +9,9 @@ namespace {
 
 using Units = std::vector<uint16_t>;
 
-bool Utf8(Vm& vm) { return vm.version >= 6; }
+bool Utf8(Vm& vm) {
+  return vm.version >= 6;
+}
 
 std::string Self(Vm& vm, const Value& thisValue) {
   if (thisValue.IsObject() && thisValue.object->kind == ObjectKind::String)
@@ -17,11 +19,14 @@ std::string Self(Vm& vm, const Value& thisValue) {
   return vm.ToString(thisValue);
 }
 
-Units SelfUnits(Vm& vm, const Value& thisValue) { return ToUnits(Self(vm, thisValue), Utf8(vm)); }
+Units SelfUnits(Vm& vm, const Value& thisValue) {
+  return ToUnits(Self(vm, thisValue), Utf8(vm));
+}
 
 Value Piece(Vm& vm, const Units& units, double from, double to) {
   if (to <= from) return Value::Str("");
-  return Value::Str(FromUnits(units.data() + static_cast<size_t>(from), static_cast<size_t>(to - from), Utf8(vm)));
+  return Value::Str(FromUnits(units.data() + static_cast<size_t>(from),
+                              static_cast<size_t>(to - from), Utf8(vm)));
 }
 
 // Integer arguments wrap as 32-bit integers, as the player's do.
@@ -89,7 +94,8 @@ Value LastIndexOf(Vm& vm, Value thisValue, std::span<const Value> args) {
   if (needle.size() > units.size()) return Value::Num(-1);
   double start = IntArg(vm, args, 1, static_cast<double>(units.size()));
   if (start < 0) return Value::Num(-1);
-  size_t from = static_cast<size_t>(std::min(start, static_cast<double>(units.size() - needle.size())));
+  size_t from =
+      static_cast<size_t>(std::min(start, static_cast<double>(units.size() - needle.size())));
   for (size_t i = from + 1; i-- > 0;)
     if (std::equal(needle.begin(), needle.end(), units.begin() + static_cast<ptrdiff_t>(i)))
       return Value::Num(static_cast<double>(i));
@@ -97,13 +103,17 @@ Value LastIndexOf(Vm& vm, Value thisValue, std::span<const Value> args) {
 }
 
 Value Slice(Vm& vm, Value thisValue, std::span<const Value> args) {
+  if (args.empty()) return Value();
   Units units = SelfUnits(vm, thisValue);
   double length = static_cast<double>(units.size());
-  auto clamp = [&](double index) { return index < 0 ? std::max(0.0, length + index) : std::min(index, length); };
+  auto clamp = [&](double index) {
+    return index < 0 ? std::max(0.0, length + index) : std::min(index, length);
+  };
   return Piece(vm, units, clamp(IntArg(vm, args, 0, 0)), clamp(IntArg(vm, args, 1, length)));
 }
 
 Value Substring(Vm& vm, Value thisValue, std::span<const Value> args) {
+  if (args.empty()) return Value();
   Units units = SelfUnits(vm, thisValue);
   double length = static_cast<double>(units.size());
   double start = std::clamp(IntArg(vm, args, 0, 0), 0.0, length);
@@ -113,6 +123,7 @@ Value Substring(Vm& vm, Value thisValue, std::span<const Value> args) {
 }
 
 Value Substr(Vm& vm, Value thisValue, std::span<const Value> args) {
+  if (args.empty()) return Value();
   Units units = SelfUnits(vm, thisValue);
   double length = static_cast<double>(units.size());
   double start = IntArg(vm, args, 0, 0);
@@ -127,14 +138,16 @@ Value Split(Vm& vm, Value thisValue, std::span<const Value> args) {
   std::string text = Self(vm, thisValue);
   std::vector<Value> parts;
   Value separator = Arg(args, 0);
-  double limit = args.size() > 1 && !args[1].IsUndefined() ? ToInt32(vm.ToNumber(args[1])) : kMaxArrayLength;
+  double limit =
+      args.size() > 1 && !args[1].IsUndefined() ? ToInt32(vm.ToNumber(args[1])) : kMaxArrayLength;
   if (separator.IsUndefined()) {
     parts.push_back(Value::Str(text));
   } else {
     std::string sep = vm.ToString(separator);
     if (sep.empty()) {
       Units units = ToUnits(text, Utf8(vm));
-      for (size_t i = 0; i < units.size(); ++i) parts.push_back(Piece(vm, units, static_cast<double>(i), static_cast<double>(i + 1)));
+      for (size_t i = 0; i < units.size(); ++i)
+        parts.push_back(Piece(vm, units, static_cast<double>(i), static_cast<double>(i + 1)));
     } else {
       size_t start = 0;
       while (true) {
@@ -148,7 +161,8 @@ Value Split(Vm& vm, Value thisValue, std::span<const Value> args) {
       }
     }
   }
-  if (limit >= 0 && static_cast<double>(parts.size()) > limit) parts.resize(static_cast<size_t>(limit));
+  if (limit >= 0 && static_cast<double>(parts.size()) > limit)
+    parts.resize(static_cast<size_t>(limit));
   return Value::Obj(vm.NewArray(parts));
 }
 
@@ -158,8 +172,12 @@ Value MapCase(Vm& vm, const Value& thisValue, uint16_t (*map)(uint16_t)) {
   return Value::Str(FromUnits(units.data(), units.size(), Utf8(vm)));
 }
 
-Value ToLower(Vm& vm, Value thisValue, std::span<const Value>) { return MapCase(vm, thisValue, LowerUnit); }
-Value ToUpper(Vm& vm, Value thisValue, std::span<const Value>) { return MapCase(vm, thisValue, UpperUnit); }
+Value ToLower(Vm& vm, Value thisValue, std::span<const Value>) {
+  return MapCase(vm, thisValue, LowerUnit);
+}
+Value ToUpper(Vm& vm, Value thisValue, std::span<const Value>) {
+  return MapCase(vm, thisValue, UpperUnit);
+}
 
 Value FromCharCode(Vm& vm, Value, std::span<const Value> args) {
   Units units;
@@ -182,11 +200,19 @@ void InstallStringBuiltins(Vm& vm) {
     const char* name;
     NativeFn fn;
   };
-  for (const Method& m :
-       {Method{"toString", ValueOf}, {"valueOf", ValueOf}, {"charAt", CharAt}, {"charCodeAt", CharCodeAt},
-        {"concat", Concat}, {"indexOf", IndexOf}, {"lastIndexOf", LastIndexOf}, {"slice", Slice},
-        {"substring", Substring}, {"substr", Substr}, {"split", Split}, {"toLowerCase", ToLower},
-        {"toUpperCase", ToUpper}})
+  for (const Method& m : {Method{"toString", ValueOf},
+                          {"valueOf", ValueOf},
+                          {"charAt", CharAt},
+                          {"charCodeAt", CharCodeAt},
+                          {"concat", Concat},
+                          {"indexOf", IndexOf},
+                          {"lastIndexOf", LastIndexOf},
+                          {"slice", Slice},
+                          {"substring", Substring},
+                          {"substr", Substr},
+                          {"split", Split},
+                          {"toLowerCase", ToLower},
+                          {"toUpperCase", ToUpper}})
     DefineMethod(vm, vm.stringProto, m.name, m.fn);
   DefineMethod(vm, string, "fromCharCode", FromCharCode);
   vm.global->Define("String", Value::Obj(string), kDontEnum);

@@ -45,7 +45,8 @@ Engine::Engine(EngineHost& host) : impl_(std::make_unique<Impl>(host)) {}
 Engine::~Engine() = default;
 
 void Engine::Load(std::span<const uint8_t> bytes) {
-  if (impl_->vm && impl_->vm->runDepth > 0) throw SwfError{"a movie cannot be loaded while its script runs"};
+  if (impl_->vm && impl_->vm->runDepth > 0)
+    throw SwfError{"a movie cannot be loaded while its script runs"};
   auto movie = ParseMovie(bytes);
   auto vm = std::make_unique<Vm>(impl_->host, movie);
   vm->root = vm->NewClip(std::make_shared<TimelineDef>(movie->root), nullptr, "", 0);
@@ -55,7 +56,9 @@ void Engine::Load(std::span<const uint8_t> bytes) {
   impl_->cellsAfterCollect = impl_->vm->heap.Count();
 }
 
-bool Engine::Loaded() const { return impl_->vm != nullptr; }
+bool Engine::Loaded() const {
+  return impl_->vm != nullptr;
+}
 
 const MovieHeader& Engine::Header() const {
   return impl_->movie ? impl_->movie->header : impl_->emptyHeader;
@@ -78,9 +81,13 @@ void Engine::Tick() {
   impl_->MaybeCollect();
 }
 
-void Engine::SetLoop(bool loop) { impl_->loop = loop; }
+void Engine::SetLoop(bool loop) {
+  impl_->loop = loop;
+}
 
-void Engine::SetActionBudget(uint64_t actionsPerFrame) { impl_->budget = actionsPerFrame; }
+void Engine::SetActionBudget(uint64_t actionsPerFrame) {
+  impl_->budget = actionsPerFrame;
+}
 
 void Engine::Play() {
   if (impl_->vm) impl_->vm->root->clip->playing = true;
@@ -90,7 +97,9 @@ void Engine::Stop() {
   if (impl_->vm) impl_->vm->root->clip->playing = false;
 }
 
-bool Engine::IsPlaying() const { return impl_->vm && impl_->vm->root->clip->playing; }
+bool Engine::IsPlaying() const {
+  return impl_->vm && impl_->vm->root->clip->playing;
+}
 
 void Engine::GotoFrame(int frame) {
   Vm* vm = impl_->vm.get();

@@ -150,7 +150,8 @@ void Interpreter::DefineLocal(const std::string& name, Value value) {
     return;
   }
   Scope* scope = act_.scope;
-  while (scope && scope->kind == ScopeKind::With && !scope->object->FindOwn(name, vm_.CaseSensitive()))
+  while (scope && scope->kind == ScopeKind::With &&
+         !scope->object->FindOwn(name, vm_.CaseSensitive()))
     scope = scope->parent;
   Object* object = scope ? scope->object : act_.target;
   vm_.PutProperty(object, name, std::move(value));
@@ -195,8 +196,7 @@ void Interpreter::DefineFunction(SwfReader& r, size_t next, size_t& target, bool
     DefineLocal(name, Value::Obj(function));
 }
 
-Flow Interpreter::DoTry(SwfReader& r, size_t next, size_t& target, Value& result,
-                        size_t& exitPc) {
+Flow Interpreter::DoTry(SwfReader& r, size_t next, size_t& target, Value& result, size_t& exitPc) {
   uint8_t flags = r.U8();
   size_t trySize = r.U16(), catchSize = r.U16(), finallySize = r.U16();
   bool catchInRegister = flags & 4;
@@ -233,8 +233,7 @@ Flow Interpreter::DoTry(SwfReader& r, size_t next, size_t& target, Value& result
   if (flags & 2) {
     Value finallyResult;
     size_t finallyTarget = after;
-    Flow finallyFlow =
-        RunBlock(finallyBegin, after, after, finallyTarget, finallyResult, exitPc);
+    Flow finallyFlow = RunBlock(finallyBegin, after, after, finallyTarget, finallyResult, exitPc);
     if (finallyFlow == Flow::Return || finallyFlow == Flow::End) {
       result = finallyResult;
       return finallyFlow;
@@ -345,7 +344,9 @@ void Interpreter::Enumerate(const Value& value) {
 }
 
 // Comparing an ordinary object with NaN gives false where numbers and clips give undefined.
-bool PlainObject(const Value& value) { return value.IsObject() && !value.object->clip; }
+bool PlainObject(const Value& value) {
+  return value.IsObject() && !value.object->clip;
+}
 
 Value Interpreter::Compare(const Value& a, const Value& b) {
   Value pa = vm_.ToPrimitive(a);
@@ -485,7 +486,7 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       Push(BoolV1(b == a));
       break;
     }
-    case 0x14:  // StringLength
+    case 0x14:    // StringLength
     case 0x31: {  // MBStringLength
       std::string text = PopString();
       Push(Value::Num(static_cast<double>(UnitCount(text, Utf8() || op == 0x31))));
@@ -498,8 +499,10 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       std::vector<uint16_t> units = ToUnits(PopString(), utf8);
       double chars = static_cast<double>(units.size());
       double start = std::isnan(index) ? 0 : std::max(0.0, std::min(chars, std::trunc(index) - 1));
-      double take = (std::isnan(count) || count < 0) ? chars - start : std::min(std::trunc(count), chars - start);
-      Push(Value::Str(FromUnits(units.data() + static_cast<size_t>(start), static_cast<size_t>(take), utf8)));
+      double take = (std::isnan(count) || count < 0) ? chars - start
+                                                     : std::min(std::trunc(count), chars - start);
+      Push(Value::Str(
+          FromUnits(units.data() + static_cast<size_t>(start), static_cast<size_t>(take), utf8)));
       break;
     }
     case 0x17:  // Pop
@@ -529,8 +532,9 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
     case 0x22: {  // GetProperty
       double index = PopNumber();
       Value path = Pop();
-      Object* clip = path.IsObject() ? path.object
-                                     : vm_.ResolveTargetPath(act_.target, vm_.ToString(path), act_.scope);
+      Object* clip = path.IsObject()
+                         ? path.object
+                         : vm_.ResolveTargetPath(act_.target, vm_.ToString(path), act_.scope);
       if (vm_.ToString(path).empty() && !path.IsObject()) clip = act_.target;
       index = std::trunc(index);
       bool valid = index >= 0 && index < 64;
@@ -541,8 +545,9 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       Value value = Pop();
       double index = PopNumber();
       Value path = Pop();
-      Object* clip = path.IsObject() ? path.object
-                                     : vm_.ResolveTargetPath(act_.target, vm_.ToString(path), act_.scope);
+      Object* clip = path.IsObject()
+                         ? path.object
+                         : vm_.ResolveTargetPath(act_.target, vm_.ToString(path), act_.scope);
       if (vm_.ToString(path).empty() && !path.IsObject()) clip = act_.target;
       index = std::trunc(index);
       bool valid = index >= 0 && index < 64;
@@ -553,16 +558,18 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       double depth = PopNumber();
       std::string name = PopString();
       Value source = Pop();
-      Object* clip = source.IsObject() ? source.object
-                                       : vm_.ResolveTargetPath(act_.target, vm_.ToString(source), act_.scope);
+      Object* clip = source.IsObject()
+                         ? source.object
+                         : vm_.ResolveTargetPath(act_.target, vm_.ToString(source), act_.scope);
       vm_.CallMethod(Value::Obj(clip), "duplicateMovieClip",
                      std::vector<Value>{Value::Str(name), Value::Num(depth - 16384)});
       break;
     }
     case 0x25: {  // RemoveSprite
       Value source = Pop();
-      Object* clip = source.IsObject() ? source.object
-                                       : vm_.ResolveTargetPath(act_.target, vm_.ToString(source), act_.scope);
+      Object* clip = source.IsObject()
+                         ? source.object
+                         : vm_.ResolveTargetPath(act_.target, vm_.ToString(source), act_.scope);
       if (clip) vm_.CallMethod(Value::Obj(clip), "removeMovieClip", {});
       break;
     }
@@ -596,7 +603,8 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
     case 0x2B: {  // CastOp
       Value object = Pop();
       Value constructor = Pop();
-      bool ok = object.IsObject() && constructor.IsObject() && vm_.InstanceOf(object, constructor.object);
+      bool ok =
+          object.IsObject() && constructor.IsObject() && vm_.InstanceOf(object, constructor.object);
       Push(ok ? object : Value::Null());
       break;
     }
@@ -610,14 +618,16 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
     case 0x30: {  // RandomNumber
       double max = PopNumber();
       int32_t limit = ToInt32(max);
-      Push(Value::Num(limit > 0 ? static_cast<double>(Random()() % static_cast<uint32_t>(limit)) : 0));
+      Push(Value::Num(limit > 0 ? static_cast<double>(Random()() % static_cast<uint32_t>(limit))
+                                : 0));
       break;
     }
     case 0x32:    // CharToAscii
     case 0x36: {  // MBCharToAscii
       std::string text = PopString();
       if (text.empty()) {
-        Push(vm_.version >= 7 ? Value::Num(std::numeric_limits<double>::quiet_NaN()) : Value::Num(0));
+        Push(vm_.version >= 7 ? Value::Num(std::numeric_limits<double>::quiet_NaN())
+                              : Value::Num(0));
         break;
       }
       uint16_t unit = ToUnits(text, Utf8() || op == 0x36)[0];
@@ -845,11 +855,21 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       int32_t a = ToInt32(PopNumber()), b = ToInt32(PopNumber());
       double out = 0;
       switch (op) {
-        case 0x60: out = b & a; break;
-        case 0x61: out = b | a; break;
-        case 0x62: out = b ^ a; break;
-        case 0x63: out = static_cast<int32_t>(static_cast<uint32_t>(b) << (a & 31)); break;
-        case 0x64: out = b >> (a & 31); break;
+        case 0x60:
+          out = b & a;
+          break;
+        case 0x61:
+          out = b | a;
+          break;
+        case 0x62:
+          out = b ^ a;
+          break;
+        case 0x63:
+          out = static_cast<int32_t>(static_cast<uint32_t>(b) << (a & 31));
+          break;
+        case 0x64:
+          out = b >> (a & 31);
+          break;
         default:
           // Players before version 9 gave the unsigned shift a signed result.
           out = static_cast<uint32_t>(b) >> (a & 31);
@@ -930,16 +950,30 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       while (!r.AtEnd()) {
         uint8_t type = r.U8();
         switch (type) {
-          case 0: Push(Value::Str(r.CString())); break;
-          case 1: Push(Value::Num(r.F32())); break;
-          case 2: Push(Value::Null()); break;
-          case 3: Push(Value()); break;
+          case 0:
+            Push(Value::Str(r.CString()));
+            break;
+          case 1:
+            Push(Value::Num(r.F32()));
+            break;
+          case 2:
+            Push(Value::Null());
+            break;
+          case 3:
+            Push(Value());
+            break;
           case 4:
             Push(Register(r.U8()));
             break;
-          case 5: Push(Value::Bool(r.U8() != 0)); break;
-          case 6: Push(Value::Num(r.F64())); break;
-          case 7: Push(Value::Num(static_cast<int32_t>(r.U32()))); break;
+          case 5:
+            Push(Value::Bool(r.U8() != 0));
+            break;
+          case 6:
+            Push(Value::Num(r.F64()));
+            break;
+          case 7:
+            Push(Value::Num(static_cast<int32_t>(r.U32())));
+            break;
           case 8:
           case 9: {
             size_t index = type == 8 ? r.U8() : r.U16();

@@ -298,7 +298,8 @@ std::shared_ptr<const Movie> ParseMovie(std::span<const uint8_t> bytes) {
   movie->header.version = bytes[3];
   movie->header.compressed = compressed;
   size_t declared = bytes[4] | (bytes[5] << 8) | (bytes[6] << 16) | (size_t(bytes[7]) << 24);
-  if (declared < kHeaderBytes) throw SwfError{"the movie's declared length is shorter than its header"};
+  if (declared < kHeaderBytes)
+    throw SwfError{"the movie's declared length is shorter than its header"};
   if (declared > kMaxMovieBytes) throw SwfError{"the movie's declared length is too large"};
 
   std::vector<uint8_t> inflated;

@@ -98,7 +98,8 @@ std::vector<std::string> Object::Keys(bool enumerableOnly) const {
   std::vector<std::pair<uint64_t, const std::string*>> ordered;
   ordered.reserve(properties_.size());
   for (const auto& [name, property] : properties_)
-    if (!enumerableOnly || !(property.flags & kDontEnum)) ordered.emplace_back(property.order, &name);
+    if (!enumerableOnly || !(property.flags & kDontEnum))
+      ordered.emplace_back(property.order, &name);
   std::sort(ordered.begin(), ordered.end(), [](auto& a, auto& b) { return a.first > b.first; });
   std::vector<std::string> keys;
   keys.reserve(ordered.size());
@@ -108,7 +109,8 @@ std::vector<std::string> Object::Keys(bool enumerableOnly) const {
 
 size_t Object::StringBytes() const {
   size_t bytes = primitive.string.size();
-  for (const auto& [name, property] : properties_) bytes += name.size() + property.value.string.size();
+  for (const auto& [name, property] : properties_)
+    bytes += name.size() + property.value.string.size();
   return bytes;
 }
 

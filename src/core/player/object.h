@@ -35,7 +35,17 @@ struct Property {
   uint64_t order = 0;
 };
 
-enum class ObjectKind : uint8_t { Plain, Function, Array, Clip, Boolean, Number, String, Super, Error };
+enum class ObjectKind : uint8_t {
+  Plain,
+  Function,
+  Array,
+  Clip,
+  Boolean,
+  Number,
+  String,
+  Super,
+  Error
+};
 
 using NativeFn = Value (*)(Vm& vm, Value thisValue, std::span<const Value> args);
 

@@ -1,10 +1,9 @@
-#include "core/player/vm.h"
-
 #include <algorithm>
 #include <cmath>
 #include <map>
 
 #include "core/player/interpreter.h"
+#include "core/player/vm.h"
 
 namespace vantrel::player {
 namespace {
@@ -63,12 +62,15 @@ std::map<int, Placement> SimulateTimeline(const TimelineDef& timeline, int frame
 
 bool Named(const Object* child) {
   CharacterKind kind = child->clip->character;
-  return kind == CharacterKind::Sprite || kind == CharacterKind::Button || kind == CharacterKind::Text;
+  return kind == CharacterKind::Sprite || kind == CharacterKind::Button ||
+         kind == CharacterKind::Text;
 }
 
 }  // namespace
 
-Object* Vm::Parent(Object* clip) const { return clip && clip->clip ? clip->clip->parent : nullptr; }
+Object* Vm::Parent(Object* clip) const {
+  return clip && clip->clip ? clip->clip->parent : nullptr;
+}
 
 Object* Vm::NewClip(std::shared_ptr<const TimelineDef> timeline, Object* parent, std::string name,
                     int depth) {
@@ -278,10 +280,11 @@ std::string SlashPath(Object* clip) {
 }
 
 constexpr const char* kPropertyNames[] = {
-    "_x",     "_y",      "_xscale", "_yscale",     "_currentframe", "_totalframes", "_alpha",
-    "_visible", "_width", "_height", "_rotation",  "_target",       "_framesloaded", "_name",
-    "_droptarget", "_url", "_highquality", "_focusrect", "_soundbuftime", "_quality", "_xmouse",
-    "_ymouse"};
+    "_x",           "_y",           "_xscale",       "_yscale",       "_currentframe",
+    "_totalframes", "_alpha",       "_visible",      "_width",        "_height",
+    "_rotation",    "_target",      "_framesloaded", "_name",         "_droptarget",
+    "_url",         "_highquality", "_focusrect",    "_soundbuftime", "_quality",
+    "_xmouse",      "_ymouse"};
 
 int PropertyIndex(std::string_view name) {
   for (int i = 0; i < static_cast<int>(std::size(kPropertyNames)); ++i)
@@ -295,29 +298,50 @@ Value Vm::ClipProperty(Object* clip, int index) {
   ClipState& state = *clip->clip;
   const Matrix& m = state.matrix;
   switch (index) {
-    case 0: return Value::Num(m.translateX / 20.0);
-    case 1: return Value::Num(m.translateY / 20.0);
-    case 2: return Value::Num(std::sqrt(m.scaleX * m.scaleX + m.rotate0 * m.rotate0) * 100);
-    case 3: return Value::Num(std::sqrt(m.scaleY * m.scaleY + m.rotate1 * m.rotate1) * 100);
-    case 4: return Value::Num(state.timeline ? state.currentFrame + 1 : 1);
-    case 5: return Value::Num(state.TotalFrames());
-    case 6: return Value::Num(state.alpha);
-    case 7: return Value::Bool(state.visible);
+    case 0:
+      return Value::Num(m.translateX / 20.0);
+    case 1:
+      return Value::Num(m.translateY / 20.0);
+    case 2:
+      return Value::Num(std::sqrt(m.scaleX * m.scaleX + m.rotate0 * m.rotate0) * 100);
+    case 3:
+      return Value::Num(std::sqrt(m.scaleY * m.scaleY + m.rotate1 * m.rotate1) * 100);
+    case 4:
+      return Value::Num(state.timeline ? state.currentFrame + 1 : 1);
+    case 5:
+      return Value::Num(state.TotalFrames());
+    case 6:
+      return Value::Num(state.alpha);
+    case 7:
+      return Value::Bool(state.visible);
     case 8:
-    case 9: return Value::Num(0);
-    case 10: return Value::Num(std::atan2(m.rotate0, m.scaleX) * 180 / 3.14159265358979323846);
-    case 11: return Value::Str(SlashPath(clip));
-    case 12: return Value::Num(state.TotalFrames());
-    case 13: return Value::Str(state.name);
-    case 14: return Value::Str("");
-    case 15: return Value::Str("");
-    case 16: return Value::Num(1);
-    case 17: return Value::Bool(true);
-    case 18: return Value::Num(5);
-    case 19: return Value::Str("HIGH");
+    case 9:
+      return Value::Num(0);
+    case 10:
+      return Value::Num(std::atan2(m.rotate0, m.scaleX) * 180 / 3.14159265358979323846);
+    case 11:
+      return Value::Str(SlashPath(clip));
+    case 12:
+      return Value::Num(state.TotalFrames());
+    case 13:
+      return Value::Str(state.name);
+    case 14:
+      return Value::Str("");
+    case 15:
+      return Value::Str("");
+    case 16:
+      return Value::Num(1);
+    case 17:
+      return Value::Bool(true);
+    case 18:
+      return Value::Num(5);
+    case 19:
+      return Value::Str("HIGH");
     case 20:
-    case 21: return Value::Num(0);
-    default: return Value();
+    case 21:
+      return Value::Num(0);
+    default:
+      return Value();
   }
 }
 
@@ -356,7 +380,8 @@ Object* Vm::ChildByName(Object* clip, std::string_view name) {
   bool cs = CaseSensitive();
   for (auto it = clip->clip->children.rbegin(); it != clip->clip->children.rend(); ++it) {
     Object* child = it->second;
-    if (Named(child) && (cs ? child->clip->name == name : EqualsIgnoreCase(child->clip->name, name)))
+    if (Named(child) &&
+        (cs ? child->clip->name == name : EqualsIgnoreCase(child->clip->name, name)))
       return child;
   }
   return nullptr;
@@ -442,7 +467,8 @@ namespace {
 bool SplitPath(std::string_view full, std::string_view& path, std::string_view& name) {
   size_t at = full.find_last_of(":.");
   if (at == std::string_view::npos) return false;
-  bool parentDots = full[at] == '.' && ((at > 0 && full[at - 1] == '.') || (at + 1 < full.size() && full[at + 1] == '.'));
+  bool parentDots = full[at] == '.' && ((at > 0 && full[at - 1] == '.') ||
+                                        (at + 1 < full.size() && full[at + 1] == '.'));
   if (parentDots) return false;
   path = full.substr(0, at);
   name = full.substr(at + 1);
@@ -472,18 +498,21 @@ Value Vm::GetVariable(Scope* scope, Object* target, std::string_view fullName) {
   }
   if (fullName == "_global" && version >= 6) return Value::Obj(global);
   for (Scope* s = scope; s; s = s->parent)
-    if (HasProperty(s->object, fullName)) return GetProperty(s->object, fullName, Value::Obj(s->object));
+    if (HasProperty(s->object, fullName))
+      return GetProperty(s->object, fullName, Value::Obj(s->object));
   return Value();
 }
 
 void Vm::SetVariable(Scope* scope, Object* target, std::string_view fullName, Value value) {
   std::string_view path, name;
   if (SplitPath(fullName, path, name)) {
-    if (Object* object = ResolveInScopes(scope, target, path)) PutProperty(object, name, std::move(value));
+    if (Object* object = ResolveInScopes(scope, target, path))
+      PutProperty(object, name, std::move(value));
     return;
   }
   for (Scope* s = scope; s; s = s->parent) {
-    if (s->kind == ScopeKind::Target || s->kind == ScopeKind::Global || HasProperty(s->object, fullName)) {
+    if (s->kind == ScopeKind::Target || s->kind == ScopeKind::Global ||
+        HasProperty(s->object, fullName)) {
       PutProperty(s->object, fullName, std::move(value));
       return;
     }

@@ -8,8 +8,12 @@
 namespace vantrel::player {
 namespace {
 
-bool IsWhitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsWhitespace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -167,7 +171,8 @@ std::vector<uint16_t> ToUnits(std::string_view text, bool utf8) {
       continue;
     }
     uint32_t code = first & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) code = (code << 6) | (static_cast<uint8_t>(text[i + k]) & 0x3F);
+    for (int k = 1; k <= extra; ++k)
+      code = (code << 6) | (static_cast<uint8_t>(text[i + k]) & 0x3F);
     i += static_cast<size_t>(extra) + 1;
     if (code > 0xFFFF) {
       code -= 0x10000;
@@ -190,7 +195,8 @@ std::string FromUnits(const uint16_t* units, size_t count, bool utf8) {
       continue;
     }
     bool surrogate = code >= 0xD800 && code < 0xE000;
-    if (surrogate && code < 0xDC00 && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
+    if (surrogate && code < 0xDC00 && i + 1 < count && units[i + 1] >= 0xDC00 &&
+        units[i + 1] < 0xE000) {
       code = 0x10000 + ((code - 0xD800) << 10) + (units[++i] - 0xDC00);
       out += static_cast<char>(0xF0 | (code >> 18));
       out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
@@ -212,15 +218,19 @@ std::string FromUnits(const uint16_t* units, size_t count, bool utf8) {
   return out;
 }
 
-size_t UnitCount(std::string_view text, bool utf8) { return utf8 ? ToUnits(text, true).size() : text.size(); }
+size_t UnitCount(std::string_view text, bool utf8) {
+  return utf8 ? ToUnits(text, true).size() : text.size();
+}
 
 uint16_t LowerUnit(uint16_t unit) {
-  if ((unit >= 'A' && unit <= 'Z') || (unit >= 0xC0 && unit <= 0xDE && unit != 0xD7)) return unit + 32;
+  if ((unit >= 'A' && unit <= 'Z') || (unit >= 0xC0 && unit <= 0xDE && unit != 0xD7))
+    return unit + 32;
   return unit;
 }
 
 uint16_t UpperUnit(uint16_t unit) {
-  if ((unit >= 'a' && unit <= 'z') || (unit >= 0xE0 && unit <= 0xFE && unit != 0xF7)) return unit - 32;
+  if ((unit >= 'a' && unit <= 'z') || (unit >= 0xE0 && unit <= 0xFE && unit != 0xF7))
+    return unit - 32;
   return unit;
 }
 
@@ -240,6 +250,8 @@ int ClampToInt(double number) {
   return static_cast<int>(number);
 }
 
-uint32_t ToUint32(double number) { return static_cast<uint32_t>(ToInt32(number)); }
+uint32_t ToUint32(double number) {
+  return static_cast<uint32_t>(ToInt32(number));
+}
 
 }  // namespace vantrel::player

@@ -332,7 +332,8 @@ std::vector<std::string> Vm::EnumerableKeys(Object* object) {
     current = current->Proto();
   }
   std::vector<std::string> keys;
-  for (auto it = levels.rbegin(); it != levels.rend(); ++it) keys.insert(keys.end(), it->begin(), it->end());
+  for (auto it = levels.rbegin(); it != levels.rend(); ++it)
+    keys.insert(keys.end(), it->begin(), it->end());
   return keys;
 }
 
@@ -421,7 +422,8 @@ Value CallScript(Vm& vm, Object* function, const Value& thisValue, std::span<con
   Object* arguments = wantsArguments ? vm.NewArray(args) : nullptr;
   if (arguments) {
     arguments->Define("callee", Value::Obj(function), kDontEnum);
-    arguments->Define("caller", vm.currentCallee ? Value::Obj(vm.currentCallee) : Value::Null(), kDontEnum);
+    arguments->Define("caller", vm.currentCallee ? Value::Obj(vm.currentCallee) : Value::Null(),
+                      kDontEnum);
   }
   Object* super = nullptr;
   if (home && thisValue.IsObject()) {
@@ -482,7 +484,8 @@ Value Vm::Call(const Value& function, const Value& thisValue, std::span<const Va
   char probe;
   auto here = reinterpret_cast<uintptr_t>(&probe);
   if (callDepth == 0) stackBase = here;
-  if (stackBase > here && stackBase - here > kStackBudget) throw ScriptAbort{"the script used too much stack"};
+  if (stackBase > here && stackBase - here > kStackBudget)
+    throw ScriptAbort{"the script used too much stack"};
   ++callDepth;
   struct Leave {
     int& depth;
@@ -533,9 +536,8 @@ Scope* Vm::FrameScope(Object* clip) {
 }
 
 void Vm::Collect() {
-  std::vector<GcCell*> roots = {global,       objectProto, functionProto, arrayProto,
-                                stringProto,  numberProto, booleanProto,  clipProto,
-                                errorProto,   root};
+  std::vector<GcCell*> roots = {global,      objectProto,  functionProto, arrayProto, stringProto,
+                                numberProto, booleanProto, clipProto,     errorProto, root};
   for (const QueuedAction& action : queue) roots.push_back(action.clip);
   heap.Collect(roots);
   heap.Measure(propertyCount, stringBytes);

@@ -167,6 +167,7 @@ void InstallClipBuiltins(Vm& vm);
 
 // Helpers builtins share.
 Value Arg(std::span<const Value> args, size_t index);
-void DefineMethod(Vm& vm, Object* target, std::string_view name, NativeFn fn, uint8_t flags = kDontEnum);
+void DefineMethod(Vm& vm, Object* target, std::string_view name, NativeFn fn,
+                  uint8_t flags = kDontEnum);
 
 }  // namespace vantrel::player

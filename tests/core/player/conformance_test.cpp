@@ -9,7 +9,9 @@
 namespace vantrel::conformance {
 namespace {
 
-std::filesystem::path Corpus() { return CorpusDir(VANTREL_SOURCE_DIR); }
+std::filesystem::path Corpus() {
+  return CorpusDir(VANTREL_SOURCE_DIR);
+}
 
 std::vector<std::string> CorpusNames() {
   std::vector<std::string> names;
@@ -19,8 +21,8 @@ std::vector<std::string> CorpusNames() {
 }
 
 const std::map<std::string, std::string>& KnownFailures() {
-  static const auto known = ReadKnownFailures(std::filesystem::path(VANTREL_SOURCE_DIR) / "tests" / "core" /
-                                              "player" / "conformance_known_failures.txt");
+  static const auto known = ReadKnownFailures(std::filesystem::path(VANTREL_SOURCE_DIR) / "tests" /
+                                              "core" / "player" / "conformance_known_failures.txt");
   return known;
 }
 
@@ -33,8 +35,9 @@ TEST_P(Conformance, TraceOutputMatches) {
   auto known = KnownFailures().find(name);
   if (known != KnownFailures().end()) {
     if (result.passed)
-      std::printf("[ NOW PASS ] %s is listed as a known failure but matches: remove it from the list\n",
-                  name.c_str());
+      std::printf(
+          "[ NOW PASS ] %s is listed as a known failure but matches: remove it from the list\n",
+          name.c_str());
     else
       GTEST_SKIP() << "known failure (" << known->second << "): " << result.detail;
     return;

@@ -46,7 +46,8 @@ struct BytecodeCase {
 
 // Each case is one frame of bytecode and the trace lines it must give.
 const BytecodeCase kCases[] = {
-    {"push_every_type", 10,
+    {"push_every_type",
+     10,
      [](Actions& a) {
        a.Push("text").Trace().PushInt(-7).Trace().PushDouble(2.5).Trace().PushFloat(0.5f).Trace();
        a.PushBool(true).Trace().PushNull().Trace().PushUndefined().Trace();
@@ -54,72 +55,85 @@ const BytecodeCase kCases[] = {
        a.PushInt(42).StoreRegister(2).Op(0x17).PushRegister(2).Trace();
      },
      {"text", "-7", "2.5", "0.5", "true", "null", "undefined", "one", "42"}},
-    {"stack_duplicate_swap_pop", 10,
+    {"stack_duplicate_swap_pop",
+     10,
      [](Actions& a) {
-       a.Push("a").Op(0x4C).Op(0x21).Trace();                    // PushDuplicate, StringAdd
-       a.Push("x").Push("y").Op(0x4D).Trace().Trace();          // StackSwap
-       a.Push("kept").Push("dropped").Op(0x17).Trace();          // Pop
+       a.Push("a").Op(0x4C).Op(0x21).Trace();            // PushDuplicate, StringAdd
+       a.Push("x").Push("y").Op(0x4D).Trace().Trace();   // StackSwap
+       a.Push("kept").Push("dropped").Op(0x17).Trace();  // Pop
      },
      {"aa", "x", "y", "kept"}},
-    {"numbers_print_like_the_player", 10,
+    {"numbers_print_like_the_player",
+     10,
      [](Actions& a) {
-       a.PushInt(1).PushInt(3).Op(0x0D).Trace();                 // 1/3
-       a.PushDouble(1e21).Trace().PushDouble(1.5e-7).Trace().PushDouble(123456789012345680.0).Trace();
-       a.PushInt(0).PushInt(0).Op(0x0D).Trace();                 // NaN
-       a.PushInt(-1).PushInt(0).Op(0x0D).Trace();                // -Infinity
+       a.PushInt(1).PushInt(3).Op(0x0D).Trace();  // 1/3
+       a.PushDouble(1e21)
+           .Trace()
+           .PushDouble(1.5e-7)
+           .Trace()
+           .PushDouble(123456789012345680.0)
+           .Trace();
+       a.PushInt(0).PushInt(0).Op(0x0D).Trace();   // NaN
+       a.PushInt(-1).PushInt(0).Op(0x0D).Trace();  // -Infinity
        a.PushDouble(0.1).PushDouble(0.2).Op(0x47).Trace();
      },
-     {"0.333333333333333", "1e+21", "1.5e-7", "1.23456789012346e+17", "NaN", "-Infinity",
-      "0.3"}},
-    {"arithmetic", 10,
+     {"0.333333333333333", "1e+21", "1.5e-7", "1.23456789012346e+17", "NaN", "-Infinity", "0.3"}},
+    {"arithmetic",
+     10,
      [](Actions& a) {
-       a.PushInt(7).PushInt(2).Op(0x0B).Trace();                 // Subtract
-       a.PushInt(7).PushInt(2).Op(0x0C).Trace();                 // Multiply
-       a.Push("4").PushInt(2).Op(0x0A).Trace();                  // Add converts
-       a.Push("4").PushInt(2).Op(0x47).Trace();                  // Add2 concatenates
-       a.PushDouble(3.9).Op(0x18).Trace();                       // ToInteger
-       a.Push("12abc").Op(0x4A).Trace();                         // ToNumber
-       a.PushInt(5).Op(0x4B).Push("!").Op(0x21).Trace();         // ToString, StringAdd
+       a.PushInt(7).PushInt(2).Op(0x0B).Trace();          // Subtract
+       a.PushInt(7).PushInt(2).Op(0x0C).Trace();          // Multiply
+       a.Push("4").PushInt(2).Op(0x0A).Trace();           // Add converts
+       a.Push("4").PushInt(2).Op(0x47).Trace();           // Add2 concatenates
+       a.PushDouble(3.9).Op(0x18).Trace();                // ToInteger
+       a.Push("12abc").Op(0x4A).Trace();                  // ToNumber
+       a.PushInt(5).Op(0x4B).Push("!").Op(0x21).Trace();  // ToString, StringAdd
      },
      {"5", "14", "6", "42", "3", "NaN", "5!"}},
-    {"comparisons_and_logic", 10,
+    {"comparisons_and_logic",
+     10,
      [](Actions& a) {
-       a.PushInt(1).PushInt(2).Op(0x0F).Trace();                 // Less
-       a.PushInt(1).PushInt(2).Op(0x48).Trace();                 // Less2
-       a.PushInt(1).PushInt(2).Op(0x67).Trace();                 // Greater
-       a.Push("b").Push("a").Op(0x48).Trace();                   // Less2 on strings
-       a.Push("5").PushInt(5).Op(0x0E).Trace();                  // Equals
-       a.Push("5").PushInt(5).Op(0x49).Trace();                  // Equals2
-       a.Push("5").PushInt(5).Op(0x66).Trace();                  // StrictEquals
+       a.PushInt(1).PushInt(2).Op(0x0F).Trace();  // Less
+       a.PushInt(1).PushInt(2).Op(0x48).Trace();  // Less2
+       a.PushInt(1).PushInt(2).Op(0x67).Trace();  // Greater
+       a.Push("b").Push("a").Op(0x48).Trace();    // Less2 on strings
+       a.Push("5").PushInt(5).Op(0x0E).Trace();   // Equals
+       a.Push("5").PushInt(5).Op(0x49).Trace();   // Equals2
+       a.Push("5").PushInt(5).Op(0x66).Trace();   // StrictEquals
        a.PushUndefined().PushNull().Op(0x49).Trace();
-       a.PushBool(true).PushBool(false).Op(0x10).Trace();        // And
-       a.PushBool(true).PushBool(false).Op(0x11).Trace();        // Or
-       a.PushInt(0).Op(0x12).Trace();                            // Not
-       a.Push("ab").Push("ab").Op(0x13).Trace();                 // StringEquals
+       a.PushBool(true).PushBool(false).Op(0x10).Trace();  // And
+       a.PushBool(true).PushBool(false).Op(0x11).Trace();  // Or
+       a.PushInt(0).Op(0x12).Trace();                      // Not
+       a.Push("ab").Push("ab").Op(0x13).Trace();           // StringEquals
      },
      {"true", "true", "false", "false", "true", "true", "false", "true", "false", "true", "true",
       "true"}},
-    {"version4_logic_gives_numbers", 4,
+    {"version4_logic_gives_numbers",
+     4,
      [](Actions& a) {
        a.PushInt(1).PushInt(2).Op(0x0F).Trace();
        a.PushInt(0).Op(0x12).Trace();
      },
      {"1", "1"}},
-    {"strings", 10,
+    {"strings",
+     10,
      [](Actions& a) {
-       a.Push("hello").Op(0x14).Trace();                         // StringLength
-       a.Push("hello").PushInt(2).PushInt(3).Op(0x15).Trace();   // StringExtract
-       a.Push("A").Op(0x32).Trace();                             // CharToAscii
-       a.PushInt(66).Op(0x33).Trace();                           // AsciiToChar
+       a.Push("hello").Op(0x14).Trace();                        // StringLength
+       a.Push("hello").PushInt(2).PushInt(3).Op(0x15).Trace();  // StringExtract
+       a.Push("A").Op(0x32).Trace();                            // CharToAscii
+       a.PushInt(66).Op(0x33).Trace();                          // AsciiToChar
      },
      {"5", "ell", "65", "B"}},
-    {"undefined_prints_by_version_6", 6,
+    {"undefined_prints_by_version_6",
+     6,
      [](Actions& a) { a.PushUndefined().Push("x").Op(0x21).Trace(); },
      {"x"}},
-    {"undefined_prints_by_version_7", 7,
+    {"undefined_prints_by_version_7",
+     7,
      [](Actions& a) { a.PushUndefined().Push("x").Op(0x21).Trace(); },
      {"undefinedx"}},
-    {"variables_and_paths", 10,
+    {"variables_and_paths",
+     10,
      [](Actions& a) {
        a.SetVariable("plain", "1").GetVariable("plain").Trace();
        a.SetVariable("/:slashed", "2").GetVariable("slashed").Trace();
@@ -128,7 +142,8 @@ const BytecodeCase kCases[] = {
        a.GetVariable("missing").Trace();
      },
      {"1", "2", "3", "4", "undefined"}},
-    {"control_flow", 10,
+    {"control_flow",
+     10,
      [](Actions& a) {
        a.PushInt(0).StoreRegister(1).Op(0x17);
        a.Label("loop").PushRegister(1).PushInt(3).Op(0x48).Op(0x12).If("done");
@@ -136,7 +151,8 @@ const BytecodeCase kCases[] = {
        a.Label("done").TraceText("end");
      },
      {"0", "1", "2", "end"}},
-    {"functions_and_return", 10,
+    {"functions_and_return",
+     10,
      [](Actions& a) {
        Actions body;
        body.GetVariable("x").GetVariable("y").Op(0x47).Op(0x3E);
@@ -148,18 +164,20 @@ const BytecodeCase kCases[] = {
        a.PushInt(6).PushInt(7).PushInt(2).Push("mul").Op(0x3D).Trace();
      },
      {"42", "42"}},
-    {"objects_and_methods", 10,
+    {"objects_and_methods",
+     10,
      [](Actions& a) {
-       a.Push("o").PushInt(0).Push("Object").Op(0x40).Op(0x3C);   // var o = new Object()
-       a.GetVariable("o").Push("k").Push("v").Op(0x4F);            // o.k = "v"
+       a.Push("o").PushInt(0).Push("Object").Op(0x40).Op(0x3C);  // var o = new Object()
+       a.GetVariable("o").Push("k").Push("v").Op(0x4F);          // o.k = "v"
        a.GetVariable("o").Push("k").Op(0x4E).Trace();
        a.Push("c").Push("b").Push("a").PushInt(3).Op(0x42).StoreRegister(1).Op(0x17);
        a.Push("-").PushInt(1).PushRegister(1).Push("join").Op(0x52).Trace();
        a.PushRegister(1).Push("length").Op(0x4E).Trace();
-       a.GetVariable("o").Op(0x44).Trace();                        // TypeOf
+       a.GetVariable("o").Op(0x44).Trace();  // TypeOf
      },
      {"v", "a-b-c", "3", "object"}},
-    {"try_catch", 10,
+    {"try_catch",
+     10,
      [](Actions& a) {
        Actions tryBlock;
        tryBlock.Push("boom").Op(0x2A);
@@ -275,7 +293,8 @@ TEST(EngineVariables, MissingNullAndUndefinedAreNullopt) {
 
 Movie ThreeFrames() {
   Movie movie;
-  for (int i = 1; i <= 3; ++i) movie.Frame(Actions().TraceText("frame " + std::to_string(i)), "label" + std::to_string(i));
+  for (int i = 1; i <= 3; ++i)
+    movie.Frame(Actions().TraceText("frame " + std::to_string(i)), "label" + std::to_string(i));
   return movie;
 }
 
@@ -392,14 +411,20 @@ TEST(EngineLimits, EndlessLoopIsAbandonedAndTheMovieGoesOn) {
   Movie movie;
   movie.Frame(Actions().TraceText("start").Label("spin").Jump("spin"));
   movie.Frame(Actions().TraceText("next frame"));
-  EXPECT_EQ(RunFrames(movie.Build(), 2, nullptr, 100000), (std::vector<std::string>{"start", "next frame"}));
+  EXPECT_EQ(RunFrames(movie.Build(), 2, nullptr, 100000),
+            (std::vector<std::string>{"start", "next frame"}));
 }
 
 TEST(EngineLimits, RunawayRecursionStopsAtTheCallDepth) {
   Actions body;
   body.PushInt(0).Push("recurse").Op(0x3D).Op(0x3E);
   Movie movie;
-  movie.Frame(Actions().Function("recurse", {}, body).PushInt(0).Push("recurse").Op(0x3D).TraceText("unreached"));
+  movie.Frame(Actions()
+                  .Function("recurse", {}, body)
+                  .PushInt(0)
+                  .Push("recurse")
+                  .Op(0x3D)
+                  .TraceText("unreached"));
   movie.Frame(Actions().TraceText("next frame"));
   EXPECT_EQ(RunFrames(movie.Build(), 2), (std::vector<std::string>{"next frame"}));
 }

@@ -113,7 +113,8 @@ class Actions {
   Actions& Jump(const std::string& label) { return Branch(0x99, label); }
   Actions& If(const std::string& label) { return Branch(0x9D, label); }
   // DefineFunction (version 1): the body follows the header.
-  Actions& Function(const std::string& name, const std::vector<std::string>& params, const Actions& body) {
+  Actions& Function(const std::string& name, const std::vector<std::string>& params,
+                    const Actions& body) {
     Bytes b = body.Code();
     Bytes p;
     PutString(p, name);
@@ -126,7 +127,8 @@ class Actions {
   }
   // DefineFunction2 with (register, name) parameters.
   Actions& Function2(const std::string& name, uint8_t registers, uint16_t flags,
-                     const std::vector<std::pair<uint8_t, std::string>>& params, const Actions& body) {
+                     const std::vector<std::pair<uint8_t, std::string>>& params,
+                     const Actions& body) {
     Bytes b = body.Code();
     Bytes p;
     PutString(p, name);
@@ -222,7 +224,8 @@ class Movie {
     Put16(body, static_cast<uint32_t>(frameRate_ * 256));
     Put16(body, static_cast<uint32_t>(frames_.size()));
     if (hasBackground_)
-      Append(body, Tag(9, Bytes{static_cast<uint8_t>(background_ >> 16), static_cast<uint8_t>(background_ >> 8),
+      Append(body, Tag(9, Bytes{static_cast<uint8_t>(background_ >> 16),
+                                static_cast<uint8_t>(background_ >> 8),
                                 static_cast<uint8_t>(background_)}));
     for (auto& raw : rawTags_) Append(body, raw);
     for (auto& frame : frames_) {
@@ -240,7 +243,8 @@ class Movie {
 
   Bytes Build(bool compressed = false) const {
     Bytes body = Body();
-    Bytes out{static_cast<uint8_t>(compressed ? 'C' : 'F'), 'W', 'S', static_cast<uint8_t>(version_)};
+    Bytes out{static_cast<uint8_t>(compressed ? 'C' : 'F'), 'W', 'S',
+              static_cast<uint8_t>(version_)};
     Put32(out, static_cast<uint32_t>(body.size() + 8));
     if (!compressed) {
       Append(out, body);
@@ -255,7 +259,9 @@ class Movie {
   }
 
  private:
-  static void Append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
+  static void Append(Bytes& out, const Bytes& more) {
+    out.insert(out.end(), more.begin(), more.end());
+  }
 
   int version_;
   double frameRate_ = 12;
