@@ -12,7 +12,7 @@ struct RemoteControlLimits {
   int maxConnections = 64;            // open at once, held requests included; more get a 503
   unsigned idleTimeoutMs = 5000;      // a request that brings no byte for this long is dropped
   unsigned requestTimeoutMs = 30000;  // the whole request must arrive within this time
-  unsigned sendTimeoutMs = 5000;   // a client that takes no answer bytes for this long is dropped
+  unsigned sendTimeoutMs = 5000;   // an answer not taken by the client within this time is dropped
   unsigned stopTimeoutMs = 10000;  // Stop waits this long for the connection threads
   HttpRequestLimits request;
 };
