@@ -823,18 +823,18 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       Value name = Pop();
       Value object = Pop();
       std::vector<Value> args = PopArgs();
-      if (name.IsNullish() || (name.IsString() && name.string.empty())) {
+      std::string method = name.IsUndefined() ? std::string() : vm_.ToString(name);
+      if (method.empty())
         Push(vm_.Call(object, Value::Obj(act_.target), args));
-      } else {
-        Push(vm_.CallMethod(object, vm_.ToString(name), args));
-      }
+      else
+        Push(vm_.CallMethod(object, method, args));
       break;
     }
     case 0x53: {  // NewMethod
       Value name = Pop();
       Value object = Pop();
       std::vector<Value> args = PopArgs();
-      Value constructor = (name.IsNullish() || (name.IsString() && name.string.empty()))
+      Value constructor = (name.IsUndefined() || (name.IsString() && name.string.empty()))
                               ? object
                               : vm_.GetMember(object, vm_.ToString(name));
       Push(vm_.Construct(constructor, args));
