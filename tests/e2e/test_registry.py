@@ -6,7 +6,8 @@ import uuid
 import pytest
 
 from swfasm import Actions, Movie
-from test_files import call, run, trace_vars, traced
+from conftest import Wine
+from test_files import DONE, call, finish, run, trace_vars, traced
 
 
 @pytest.fixture
@@ -117,7 +118,7 @@ def test_private_settings_live_under_the_window_title(run_movie, wine, tmp_path)
         wine.run(["reg", "delete", f"HKCU\\Software\\{title}", "/f"], tmp_path)
 
 
-def test_environment_and_command_line(run_movie):
+def test_environment_and_command_line(build_projector, run_projector):
     a = Actions()
     call(a, "setenvvar", "\"VANTREL_E2E\",\"set by the movie\"")
     call(a, "getenvvar", "\"VANTREL_E2E\",env")
@@ -127,10 +128,14 @@ def test_environment_and_command_line(run_movie):
     call(a, "cmdparameters", "\"2\",p2")
     call(a, "cmdparameters", "\"3\",p3")
     trace_vars(a, "env", "unset", "p0", "p1", "p2", "p3")
-    values = traced(run(run_movie, a, args=("two words", "x")))
+    finish(a)
+    exe = build_projector(Movie(width=320, height=240).frame(a).to_bytes(), name="cmdline")
+    result = run_projector(exe, args=("two words", "x"), until_trace=DONE)
+    assert DONE in result.traces, result.stderr[-3000:]
+    values = traced(result)
     assert values["env"] == "set by the movie"
     assert values["unset"] == ""
-    assert values["p0"].lower().endswith("\\movie.exe")
+    assert values["p0"].lower() == Wine.windows_path(exe).lower()
     assert values["p1"] == "two words"
     assert values["p2"] == "x"
     assert values["p3"] == ""
