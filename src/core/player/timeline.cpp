@@ -496,7 +496,13 @@ Value Vm::GetVariable(Scope* scope, Object* target, std::string_view fullName) {
     Object* object = ResolveTargetPath(target, fullName, scope);
     return object ? Value::Obj(object) : Value();
   }
-  if (fullName == "_global" && version >= 6) return Value::Obj(global);
+  // A variable named _global hides the global object; an inherited property does not.
+  if (fullName == "_global" && version >= 6) {
+    for (Scope* s = scope; s; s = s->parent)
+      if (Property* own = s->object->FindOwn(fullName, CaseSensitive()); own && !own->getter)
+        return own->value;
+    return Value::Obj(global);
+  }
   for (Scope* s = scope; s; s = s->parent)
     if (HasProperty(s->object, fullName))
       return GetProperty(s->object, fullName, Value::Obj(s->object));
