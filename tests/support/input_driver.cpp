@@ -137,8 +137,7 @@ class FileData final : public IDataObject {
   }
   HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override {
-    return format->cfFormat == CF_HDROP && (format->tymed & TYMED_HGLOBAL) ? S_OK
-                                                                           : DV_E_FORMATETC;
+    return format->cfFormat == CF_HDROP && (format->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_FORMATETC;
   }
   HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
     out->ptd = nullptr;
@@ -264,9 +263,9 @@ int main(int argc, char** argv) {
   }
   int code = options.mode == "drop"      ? Drop(options)
              : options.mode == "oledrop" ? OleDrop(options)
-             : options.mode == "drag"  ? Drag(options)
-             : options.mode == "click" ? Click(options)
-                                       : Move(options);
+             : options.mode == "drag"    ? Drag(options)
+             : options.mode == "click"   ? Click(options)
+                                         : Move(options);
   POINT cursor{};
   GetCursorPos(&cursor);
   std::printf("{\"cursor\":[%ld,%ld]}\n", cursor.x, cursor.y);
