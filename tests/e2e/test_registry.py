@@ -139,3 +139,22 @@ def test_environment_and_command_line(build_projector, run_projector):
     assert values["p1"] == "two words"
     assert values["p2"] == "x"
     assert values["p3"] == ""
+
+
+def test_private_settings_follow_a_changed_window_title(run_movie, wine, tmp_path):
+    title = f"VantrelE2E Title {uuid.uuid4().hex[:12]}"
+    other = "Other " + title
+    a = Actions()
+    call(a, "savetoreg", "\"colour\",\"red\"")
+    call(a, "setwindowtitle", "new", {"new": other})
+    call(a, "loadfromreg", "\"colour\",renamed")
+    call(a, "savetoreg", "\"colour\",\"blue\"")
+    trace_vars(a, "renamed")
+    try:
+        values = traced(run(run_movie, a, settings={"title": title}))
+        assert values["renamed"] == "", "the settings area must follow the new title"
+        assert wine.reg_query(f"HKCU\\Software\\{title}", tmp_path)["colour"] == ("REG_SZ", "red")
+        assert wine.reg_query(f"HKCU\\Software\\{other}", tmp_path)["colour"] == ("REG_SZ", "blue")
+    finally:
+        wine.run(["reg", "delete", f"HKCU\\Software\\{title}", "/f"], tmp_path)
+        wine.run(["reg", "delete", f"HKCU\\Software\\{other}", "/f"], tmp_path)
