@@ -26,6 +26,7 @@ using namespace settings_line;
 
 constexpr UINT_PTR kTimer1 = 1;
 constexpr UINT_PTR kTimer2 = 2;
+constexpr UINT kHideToTray = WM_APP + 21;
 constexpr UINT kButton1Id = 100;
 constexpr DWORD kMovieOpenWaitMs = 100;
 
@@ -491,8 +492,13 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 1;
     case WM_SIZE:
       // Minimised into the tray: the window leaves the taskbar until the tray icon restores it.
-      if (wParam == SIZE_MINIMIZED && tray_->MinimizeToTray()) ShowWindow(window_, SW_HIDE);
+      // Hidden once the minimising is over, or its end would show the window again.
+      if (wParam == SIZE_MINIMIZED && tray_->MinimizeToTray())
+        PostMessageA(window_, kHideToTray, 0, 0);
       FormResize();
+      return 0;
+    case kHideToTray:
+      if (IsIconic(window_)) ShowWindow(window_, SW_HIDE);
       return 0;
     case WM_TIMER:
       if (wParam == kTimer1 && Timer1Timer()) KillTimer(window_, kTimer1);

@@ -495,16 +495,25 @@ def test_tray_icon_balloon_shows_at_the_icon(shown, wininfo):
 
 
 @pytest.mark.parametrize("commands", [
-    [("trayiconballoon", '"Note","TEXT","info","5","x"')],
-    [("showtrayicon", ""), ("trayiconballoon", '"Note","TEXT","question","5","x"')],
-    [("showtrayicon", ""), ("hidetrayicon", ""), ("trayiconballoon", '"Note","TEXT","info","5","x"')],
+    [("trayiconballoon", '"Note","FIRST","info","5","x"')],
+    [("showtrayicon", ""), ("trayiconballoon", '"Note","FIRST","question","5","x"')],
+    [("showtrayicon", ""), ("hidetrayicon", ""), ("trayiconballoon", '"Note","FIRST","info","5","x"')],
 ], ids=["no-icon", "unknown-kind", "hidden-icon"])
 def test_tray_icon_balloon_shows_nothing(shown, wininfo, commands):
+    """A second balloon follows at a shown icon; the tray shows balloons one after another, so had
+    the first one been shown, it would be the one on screen now."""
     import uuid
-    text = "balloon " + uuid.uuid4().hex[:8]
-    commands = [(c, a.replace("TEXT", text)) for c, a in commands]
+    first, second = (f"balloon {uuid.uuid4().hex[:8]}" for _ in range(2))
+    commands = [(c, a.replace("FIRST", first)) for c, a in commands]
+    commands += [("showtrayicon", ""), ("trayiconballoon", f'"Note","{second}","info","5","y"')]
     running, _ = shown(commands)
-    assert text not in tray_tips(wininfo)
+    seen = []
+    for _ in range(50):
+        seen = [t for t in tray_tips(wininfo) if t in (first, second)]
+        if seen:
+            break
+        time.sleep(0.1)
+    assert seen == [second]
 
 
 def test_minimizetotray_hides_the_window_until_restored(build_projector, start_projector):
@@ -513,11 +522,8 @@ def test_minimizetotray_hides_the_window_until_restored(build_projector, start_p
     call(a, "minimizetotray", '"true"')
     call(a, "minimize")
     a.trace_text("minimised")
-    delay = Actions()
-    for _ in range(24):  # about two seconds at 12 frames a second
-        pass
     movie_data = Movie(width=320, height=240, frame_rate=12).frame().frame(a)
-    for _ in range(24):
+    for _ in range(60):  # about five seconds at 12 frames a second
         movie_data.frame()
     back = Actions()
     call(back, "restore")
@@ -526,9 +532,9 @@ def test_minimizetotray_hides_the_window_until_restored(build_projector, start_p
     exe = build_projector(movie_data.to_bytes(), settings=PLAIN, name="totray")
     running = start_projector(exe)
     assert running.wait_trace("minimised", 30), running.describe()
-    if not running.has_trace(READY):
-        hidden = [w for w in running.windows(visible_only=False) if w["class"] == "TForm1"]
-        assert hidden and not hidden[0]["visible"], hidden
+    forms = [w for w in running.windows(visible_only=False) if w["class"] == "TForm1"]
+    assert not running.has_trace(READY), "restored before it was looked at"
+    assert [(w["iconic"], w["visible"]) for w in forms] == [(True, False)], forms
     assert running.wait_trace(READY, 30), running.describe()
     window = running.wait_window(title="Window Test")
     assert window is not None and not window["iconic"], running.windows(visible_only=False)
