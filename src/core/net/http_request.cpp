@@ -105,6 +105,11 @@ void HttpRequestParser::ParseLines() {
     }
   }
   if (state_ != State::kIncomplete || phase_ == Phase::kBody) return;
+  // Lines are taken off in one go, and a partial line is never searched twice: a client that
+  // sends its header block a byte at a time costs linear work.
+  pending_.erase(0, lineStart_);
+  searchFrom_ -= lineStart_;
+  lineStart_ = 0;
   std::size_t lineLimit =
       phase_ == Phase::kRequestLine ? limits_.requestLine + 2 : limits_.headerBlock;
   if (headerBytes_ + pending_.size() > limits_.headerBlock || pending_.size() > lineLimit) {
@@ -113,18 +118,21 @@ void HttpRequestParser::ParseLines() {
   }
 }
 
-// Takes one line ended by LF (an optional CR before it is dropped) off the pending bytes.
+// Takes the next line ended by LF (an optional CR before it is dropped) from the pending bytes.
 bool HttpRequestParser::TakeLine(std::string& line) {
-  std::size_t lf = pending_.find('\n');
-  if (lf == std::string::npos) return false;
-  headerBytes_ += lf + 1;
+  std::size_t lf = pending_.find('\n', searchFrom_);
+  if (lf == std::string::npos) {
+    searchFrom_ = pending_.size();
+    return false;
+  }
+  headerBytes_ += lf + 1 - lineStart_;
   if (headerBytes_ > limits_.headerBlock) {
     Refuse(400, "Request header block too large.");
     return false;
   }
-  std::size_t end = lf > 0 && pending_[lf - 1] == '\r' ? lf - 1 : lf;
-  line.assign(pending_, 0, end);
-  pending_.erase(0, lf + 1);
+  std::size_t end = lf > lineStart_ && pending_[lf - 1] == '\r' ? lf - 1 : lf;
+  line.assign(pending_, lineStart_, end - lineStart_);
+  lineStart_ = searchFrom_ = lf + 1;
   return true;
 }
 
@@ -183,8 +191,9 @@ void HttpRequestParser::EndOfHeaders() {
   bodyLength_ = length < 0 ? 0 : static_cast<std::size_t>(length);
   phase_ = Phase::kBody;
   // Bytes that came with the header block already belong to the body; any beyond it are ignored.
-  request_.body.assign(pending_, 0, std::min(pending_.size(), bodyLength_));
+  request_.body.assign(pending_, lineStart_, std::min(pending_.size() - lineStart_, bodyLength_));
   pending_.clear();
+  lineStart_ = searchFrom_ = 0;
   TakeBody();
 }
 
@@ -197,6 +206,7 @@ void HttpRequestParser::Refuse(int status, std::string reason) {
   refusalStatus_ = status;
   refusalReason_ = std::move(reason);
   pending_.clear();
+  lineStart_ = searchFrom_ = 0;
 }
 
 std::string UrlDecode(std::string_view text) {

@@ -56,7 +56,9 @@ class HttpRequestParser {
   HttpRequestLimits limits_;
   State state_ = State::kIncomplete;
   Phase phase_ = Phase::kRequestLine;
-  std::string pending_;  // bytes of the header block not yet split into lines
+  std::string pending_;         // bytes of the header block not yet split into lines
+  std::size_t lineStart_ = 0;   // where the next line begins in pending_
+  std::size_t searchFrom_ = 0;  // pending_ holds no LF between lineStart_ and this
   std::size_t headerBytes_ = 0;
   std::size_t bodyLength_ = 0;
   HttpRequest request_;
