@@ -78,6 +78,7 @@ Value CreateEmptyMovieClip(Vm& vm, Value self, std::span<const Value> args) {
     it->second->clip->removed = true;
   auto empty = std::make_shared<TimelineDef>();
   empty->frames.resize(1);
+  empty->complete = true;
   Object* clip = vm.NewClip(std::move(empty), parent, vm.ToString(args[0]), depth);
   clip->clip->placedByScript = true;
   clip->clip->currentFrame = 0;

@@ -177,7 +177,10 @@ class TagParser {
                        std::to_string(length) + " bytes, " + std::to_string(reader.Remaining()) +
                        " remain"};
       SwfReader body(reader.Bytes(length));
-      if (code == kEnd) break;
+      if (code == kEnd) {
+        timeline.complete = !pendingUsed;
+        break;
+      }
       if (code == kShowFrame) {
         timeline.frames.push_back(std::move(pending));
         pending = FrameDef{};

@@ -47,6 +47,9 @@ struct FrameDef {
 struct TimelineDef {
   std::vector<FrameDef> frames;
   std::vector<std::pair<std::string, int>> labels;  // frame label and its frame, from 0
+  // Ended by an End tag right after a ShowFrame. The player treats a timeline without one as
+  // still loading: it plays what it has and does not loop.
+  bool complete = false;
 };
 
 enum class CharacterKind { Sprite, Shape, Text, Button, Other };

@@ -230,20 +230,25 @@ bool Vm::ClipGotoLabel(Object* clip, std::string_view label, bool play) {
   return true;
 }
 
+// Children step before their parent, the highest depth first, so a parent's frame script sees
+// its children already on their new frames; clips the parent places now start next tick.
 void Vm::AdvanceTree(Object* clip, bool loop) {
   ClipState& state = *clip->clip;
   if (state.removed) return;
   std::vector<Object*> children;
   for (auto it = state.children.rbegin(); it != state.children.rend(); ++it)
     children.push_back(it->second);
+  for (Object* child : children)
+    if (!child->clip->removed && child->clip->timeline) AdvanceTree(child, loop);
+  if (state.removed) return;
   QueueEvent(clip, kEventEnterFrame);
   queue.push_back({clip, nullptr, "onEnterFrame"});
   int total = state.TotalFrames();
   if (state.playing && state.timeline && total > 1) {
     int next = state.currentFrame + 1;
     if (next >= total) {
-      if (clip == root && !loop) {
-        state.playing = false;
+      if ((clip == root && !loop) || !state.timeline->complete) {
+        if (clip == root) state.playing = false;
         next = -1;
       } else {
         next = 0;
@@ -251,8 +256,6 @@ void Vm::AdvanceTree(Object* clip, bool loop) {
     }
     if (next >= 0) ShowFrame(clip, next);
   }
-  for (Object* child : children)
-    if (!child->clip->removed && child->clip->timeline) AdvanceTree(child, loop);
 }
 
 std::string Vm::TargetPath(Object* clip) {
