@@ -686,18 +686,12 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       Value thisValue = Value::Obj(act_.target);
       Value function;
       bool plain = name.find_first_of(":./") == std::string::npos;
-      Scope* found = nullptr;
-      for (Scope* s = act_.scope; plain && s; s = s->parent)
-        if (vm_.HasProperty(s->object, name)) {
-          found = s;
-          break;
-        }
-      if (found) {
-        function = vm_.GetProperty(found->object, name, Value::Obj(found->object));
-        if (found->kind != ScopeKind::Global) thisValue = Value::Obj(found->object);
-      } else {
-        function = GetVariable(name);
+      bool found = false;
+      for (Scope* s = act_.scope; plain && s && !found; s = s->parent) {
+        function = vm_.FindProperty(s->object, name, found, Value::Obj(s->object));
+        if (found && s->kind != ScopeKind::Global) thisValue = Value::Obj(s->object);
       }
+      if (!found) function = GetVariable(name);
       Push(vm_.Call(function, thisValue, args));
       break;
     }

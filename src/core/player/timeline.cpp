@@ -395,6 +395,12 @@ Value Vm::ClipNamedProperty(Object* clip, std::string_view name, bool& found) {
   ClipState& state = *clip->clip;
   bool cs = CaseSensitive();
   auto is = [&](std::string_view want) { return cs ? name == want : EqualsIgnoreCase(name, want); };
+  bool special = !name.empty() && name[0] == '_';
+  if (!special) {
+    if (Object* child = ChildByName(clip, name)) return Value::Obj(child);
+    found = false;
+    return Value();
+  }
   if (is("_root") || is("_level0")) return Value::Obj(root);
   if (is("_parent")) return state.parent ? Value::Obj(state.parent) : Value();
   if (Object* child = ChildByName(clip, name)) return Value::Obj(child);
@@ -506,9 +512,11 @@ Value Vm::GetVariable(Scope* scope, Object* target, std::string_view fullName) {
         return own->value;
     return Value::Obj(global);
   }
-  for (Scope* s = scope; s; s = s->parent)
-    if (HasProperty(s->object, fullName))
-      return GetProperty(s->object, fullName, Value::Obj(s->object));
+  for (Scope* s = scope; s; s = s->parent) {
+    bool found = false;
+    Value value = FindProperty(s->object, fullName, found, Value::Obj(s->object));
+    if (found) return value;
+  }
   return Value();
 }
 
