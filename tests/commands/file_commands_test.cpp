@@ -259,5 +259,45 @@ TEST_F(FileCommands, DeleteFolderKeepsWhatCannotGo) {
   EXPECT_FALSE(Exists(Path("tree\\free.txt")));
 }
 
+// Restores an environment variable when the test ends.
+class SavedVariable {
+ public:
+  explicit SavedVariable(const char* name) : name_(name) {
+    char value[4096] = {};
+    had_ = GetEnvironmentVariableA(name, value, sizeof value) != 0;
+    value_ = value;
+  }
+  ~SavedVariable() { SetEnvironmentVariableA(name_, had_ ? value_.c_str() : nullptr); }
+
+ private:
+  const char* name_;
+  bool had_;
+  std::string value_;
+};
+
+TEST_F(FileCommands, TemporaryFolderBeyond255CharactersIsNotAvailable) {
+  std::string longFolder = Dir();
+  while (longFolder.size() < 300) {
+    longFolder += std::string(60, 't') + "\\";
+    MakeDir(longFolder);
+  }
+  SavedVariable tmp("TMP");
+  SavedVariable temp("TEMP");
+  SavedVariable profile("USERPROFILE");
+  SetEnvironmentVariableA("TMP", longFolder.c_str());
+  SetEnvironmentVariableA("TEMP", longFolder.c_str());
+  SetEnvironmentVariableA("USERPROFILE", longFolder.c_str());
+  // The system either fails or reports a length beyond the 256-character buffer.
+  char reported[256] = {};
+  const DWORD length = GetTempPathA(sizeof reported, reported);
+  ASSERT_TRUE(length == 0 || length >= sizeof reported) << reported;
+  EXPECT_EQ(Run("tempdir", "r"), "");
+  EXPECT_EQ(Get("r"), "");
+  SetCurrentDirectoryA(Dir().c_str());
+  WriteBytes(Path("source.txt"), "keep me");
+  EXPECT_EQ(Run("prepfile", "\"source.txt\""), "");
+  EXPECT_EQ(ReadBytes(Path("source.txt")), "keep me");
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -81,6 +81,8 @@ std::string CurrentFolder() {
 void PrepFile(Call& call) {
   const std::string file = call.ResolveArg(1);
   const std::string temp = TempDir();
+  // Without the temporary folder the target would be the source itself, which step 2 deletes.
+  if (temp.empty()) return;
   std::string folder = FolderPart(file);
   if (!folder.empty() && folder.back() == '\\') folder.pop_back();
   MakeFolder(temp + folder + "\\");
