@@ -127,7 +127,13 @@ void Engine::SetVariable(std::string_view path, std::string_view value) {
   Vm* vm = impl_->vm.get();
   if (!vm) return;
   Scope* scope = vm->FrameScope(vm->root);
-  vm->SetVariable(scope, vm->root, path, Value::Str(std::string(value)));
+  // A setter the movie installed may throw or run away; the host's call still returns.
+  try {
+    vm->SetVariable(scope, vm->root, path, Value::Str(std::string(value)));
+  } catch (const ScriptAbort&) {
+  } catch (const ScriptThrow&) {
+  } catch (const SwfError&) {
+  }
 }
 
 std::optional<std::string> Engine::GetVariable(std::string_view path) {
@@ -142,6 +148,8 @@ std::optional<std::string> Engine::GetVariable(std::string_view path) {
   } catch (const ScriptAbort&) {
     return std::nullopt;
   } catch (const ScriptThrow&) {
+    return std::nullopt;
+  } catch (const SwfError&) {
     return std::nullopt;
   }
 }

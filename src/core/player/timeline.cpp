@@ -498,6 +498,16 @@ Object* Vm::ResolveInScopes(Scope* scope, Object* target, std::string_view path)
 Value Vm::GetVariable(Scope* scope, Object* target, std::string_view fullName) {
   std::string_view path, name;
   if (SplitPath(fullName, path, name)) {
+    // Each scope in turn, until one gives an object that has the variable.
+    if (!path.empty() && path[0] != '/' && scope) {
+      for (Scope* s = scope; s; s = s->parent) {
+        Object* object = ResolveTargetPath(s->object, path, nullptr);
+        bool found = false;
+        Value value = object ? FindProperty(object, name, found, Value::Obj(object)) : Value();
+        if (found) return value;
+      }
+      return Value();
+    }
     Object* object = ResolveInScopes(scope, target, path);
     return object ? GetProperty(object, name, Value::Obj(object)) : Value();
   }
