@@ -1,11 +1,15 @@
-"""The input filter seen from outside: window drags with the mouse and Escape typed at the keyboard, through the system's input queue,
-and the screen-saver exits of the "/S" run."""
+"""The input filter seen from outside: files dropped on the window (a real WM_DROPFILES, made by
+Wine from a drop on the X display), window drags with the mouse and Escape typed at the keyboard
+through the system's input queue, and the screen-saver exits of the "/S" run."""
 
 import json
+import re
+import secrets
 
 import pytest
 
-from conftest import record_with, require
+import xdnd
+from conftest import Wine, record_with, require
 from swfasm import Actions, Movie
 
 READY = "input: ready"
@@ -65,6 +69,29 @@ def running(build_projector, start_projector):
         return projector, windows[0]
 
     return start
+
+
+# --- dropped files --------------------------------------------------------------------------------
+
+@pytest.mark.parametrize("commands, expected", [
+    ([("setdnd", "single"), ("setdnd_multiple", "multi")],
+     lambda a, b: {"single": b, "multi": f"|{a}|{b}"}),
+    ([("setdnd_multiple", "multi")], lambda a, b: {"single": "", "multi": f"|{a}|{b}"}),
+], ids=["both", "multiple-only"])
+def test_dropped_files_reach_the_movie(running, wine, tmp_path, commands, expected):
+    first, second = tmp_path / "first file.txt", tmp_path / "second.txt"
+    first.write_text("1")
+    second.write_text("2")
+    title = f"Drop {secrets.token_hex(4)}"
+    projector, window = running(waiting_movie(commands, watch="multi"),
+                                record_with({2: "BT1", 3: title, 5: "DES"}))
+    names = [Wine.windows_path(first), Wine.windows_path(second)]
+    left, top, right, bottom = window["client_screen"]
+    xdnd.drop_files(wine.env["DISPLAY"], title, [first, second],
+                    ((left + right) // 2, (top + bottom) // 2))
+    assert projector.wait_trace(re.compile("^multi="), 20), projector.describe()
+    traced = dict(line.split("=", 1) for line in projector.traces() if "=" in line)
+    assert traced == expected(*names), projector.describe()
 
 
 # --- drags ------------------------------------------------------------------------------------------
