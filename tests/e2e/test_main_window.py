@@ -3,6 +3,7 @@ outside with vantrel-wininfo (styles, placement, opacity, colour key), screen ca
 temporary folder and the movie's own traces of its start-up variables."""
 
 import re
+import time
 
 import pytest
 
@@ -114,6 +115,9 @@ WINDOW_CASES = {
     "TR1 opacity 1 without fade steps": (
         {5: "DES", 16: "TR1", 17: "1", 18: "FI1", 19: "10"},
         lambda w: w["layered"] is not None and w["layered"]["alpha"] == 1),
+    "TR1 opacity 0 stays invisible": (
+        {5: "DES", 16: "TR1", 17: "0", 18: "FI1", 19: "10"},
+        lambda w: w["layered"] is not None and w["layered"]["alpha"] == 0),
     "TR1 without fade-in": (
         {5: "DES", 16: "TR1", 17: "200", 18: "FI0"},
         lambda w: w["layered"] is not None and w["layered"]["alpha"] == 200),
@@ -142,12 +146,22 @@ def test_transparent_background_keys_out_the_movie_colour(window_for):
     assert layered["colorkey"].upper() == "#00FF00"
 
 
+def settled_capture(projector, window, ready):
+    """The window's pixels once painting has caught up (frame 1 may run before the first paint)."""
+    deadline = time.monotonic() + 10
+    shot = projector.capture(window)
+    while not ready(shot) and time.monotonic() < deadline:
+        time.sleep(0.1)
+        shot = projector.capture(window)
+    return shot
+
+
 def test_backing_panel_colour_shows_around_an_unscaled_movie(window_for):
     # SCA1 keeps the movie at its native size in the middle; line 25 colours what is around it.
     window, projector = window_for(record_with({2: "BT2", 4: "SOT1", 5: "CUS", 6: "500",
                                                 7: "600", 24: "SCA1", 25: "#FF0000"}),
                                    movie=ready_movie(background=0x0000FF))
-    shot = projector.capture(window)
+    shot = settled_capture(projector, window, lambda s: s.pixel(3, 3) == 0xFF0000)
     assert shot.pixel(3, 3) == 0xFF0000, hex(shot.pixel(3, 3))
     assert shot.pixel(shot.width // 2, shot.height // 2) == 0x0000FF
     inside = shot.colours().get(0x0000FF, 0)
@@ -158,7 +172,7 @@ def test_movie_fills_the_window_by_default(window_for):
     window, projector = window_for(record_with({2: "BT2", 4: "SOT1", 5: "CUS", 6: "500",
                                                 7: "600", 25: "#FF0000"}),
                                    movie=ready_movie(background=0x0000FF))
-    shot = projector.capture(window)
+    shot = settled_capture(projector, window, lambda s: s.pixel(3, 3) == 0x0000FF)
     assert shot.pixel(3, 3) == 0x0000FF
     assert shot.colours().get(0xFF0000, 0) == 0
 

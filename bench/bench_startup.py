@@ -1,0 +1,93 @@
+#!/usr/bin/python3
+"""Start-up time of a projector under Wine: from process start to the first trace of the movie's
+first frame, over several runs (min / median / max), and the size of vantrel.exe.
+
+    VANTREL_BIN=build/win64/bin /usr/bin/python3 bench/bench_startup.py [runs]
+
+Uses the end-to-end helpers (tests/e2e): the Wine prefix, the builder and the SWF assembler.
+Prints figures only; it never fails on a time."""
+
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parents[1]
+sys.path.insert(0, str(REPO / "tests" / "e2e"))
+
+from conftest import EXAMPLE_RECORD, Wine, pe_bits, vantrel_bin  # noqa: E402
+from swfasm import Actions, Movie  # noqa: E402
+
+FIRST_TRACE = b'OutputDebugStringA "first frame'
+RUN_LIMIT = 30.0
+
+
+def build(wine: Wine, bin_dir: Path, folder: Path) -> Path:
+    movie = Movie(width=320, height=240, frame_rate=24).frame(
+        Actions().trace_text("first frame").fscommand("vantrel.exit", ""))
+    (folder / "movie.swf").write_bytes(movie.to_bytes())
+    record = list(EXAMPLE_RECORD)
+    record[4] = "DES"  # design size: no maximising in the figure
+    (folder / "record.txt").write_bytes("".join(f"{line}\r\n" for line in record).encode())
+    exe = folder / "bench-startup.exe"
+    done = wine.run([bin_dir / "vantrel-build.exe", "--movie", Wine.windows_path(folder / "movie.swf"),
+                     "--record", Wine.windows_path(folder / "record.txt"),
+                     "--out", Wine.windows_path(exe)], folder)
+    if done.returncode != 0 or not exe.exists():
+        sys.exit(f"vantrel-build failed: {done.stderr}{done.stdout}")
+    return exe
+
+
+def one_run(wine: Wine, exe: Path, folder: Path, index: int) -> float | None:
+    err = folder / f"run-{index}.err"
+    started = time.monotonic()
+    proc = wine.popen([exe], folder / f"run-{index}.out", err, debug="-all,+debugstr")
+    seen = None
+    while time.monotonic() - started < RUN_LIMIT:
+        if seen is None and FIRST_TRACE in err.read_bytes():
+            seen = time.monotonic() - started
+        if proc.poll() is not None:
+            break
+        time.sleep(0.002)
+    if proc.poll() is None:
+        proc.kill()
+    proc.wait()
+    if seen is None and FIRST_TRACE in err.read_bytes():
+        seen = time.monotonic() - started
+    return seen
+
+
+def sizes() -> list[str]:
+    lines = []
+    for label, folder in (("i686", REPO / "build" / "win" / "bin"), ("x86_64", vantrel_bin())):
+        exe = folder / "vantrel.exe"
+        if exe.exists():
+            lines.append(f"vantrel.exe {label} ({pe_bits(exe)}-bit PE): {exe.stat().st_size} bytes")
+        else:
+            lines.append(f"vantrel.exe {label}: not built ({exe})")
+    return lines
+
+
+def main() -> None:
+    runs = int(sys.argv[1]) if len(sys.argv) > 1 else 10
+    bin_dir = vantrel_bin()
+    with tempfile.TemporaryDirectory(prefix="bench-startup-") as scratch:
+        folder = Path(scratch)
+        wine = Wine(pe_bits(bin_dir / "vantrel.exe") or 64, folder)
+        exe = build(wine, bin_dir, folder)
+        one_run(wine, exe, folder, 0)  # warms the wineserver and the file cache
+        times = [one_run(wine, exe, folder, i) for i in range(1, runs + 1)]
+    measured = [t for t in times if t is not None]
+    print(f"start-up to the first frame's first trace, {len(measured)} of {runs} runs:")
+    if measured:
+        print(f"  min {min(measured) * 1000:.0f} ms, median {statistics.median(measured) * 1000:.0f} ms,"
+              f" max {max(measured) * 1000:.0f} ms")
+    for line in sizes():
+        print(line)
+
+
+if __name__ == "__main__":
+    main()
