@@ -4,6 +4,8 @@ first frame, over several runs (min / median / max), and the size of vantrel.exe
 
     VANTREL_BIN=build/win64/bin /usr/bin/python3 bench/bench_startup.py [runs]
 
+VANTREL_BIN32 names the folder of the i686 build for its size (default build/win/bin).
+
 Uses the end-to-end helpers (tests/e2e): the Wine prefix, the builder and the SWF assembler.
 Prints figures only; it never fails on a time."""
 
@@ -62,7 +64,8 @@ def one_run(wine: Wine, exe: Path, folder: Path, index: int) -> float | None:
 
 def sizes() -> list[str]:
     lines = []
-    for label, folder in (("i686", REPO / "build" / "win" / "bin"), ("x86_64", vantrel_bin())):
+    i686 = Path(os.environ.get("VANTREL_BIN32", REPO / "build" / "win" / "bin"))
+    for label, folder in (("i686", i686), ("x86_64", vantrel_bin())):
         exe = folder / "vantrel.exe"
         if exe.exists():
             lines.append(f"vantrel.exe {label} ({pe_bits(exe)}-bit PE): {exe.stat().st_size} bytes")
