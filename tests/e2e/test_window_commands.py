@@ -137,7 +137,8 @@ def test_maximize_then_minimize(shown):
     assert window["iconic"], window
 
 
-def test_hidetaskbar_shows_and_hides_the_taskbar(shown, wininfo):
+def test_hidetaskbar_shows_and_hides_the_taskbar(shown, wininfo, wine_temp_exclusive):
+    # Alone: any other projector closing meanwhile shows the taskbar again.
     def taskbar():
         bars = [w for w in wininfo.windows(visible_only=False) if w["class"] == "Shell_TrayWnd"]
         assert len(bars) == 1, bars
