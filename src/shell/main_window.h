@@ -67,11 +67,6 @@ class MainWindow final : public HostWindow {
   void FillPanelWithPlayer() override;
   void FormResize() override;
   void SetBorderStyle(Border border);
-
-  // Close sequence (main_window_events.cpp): the decision every close request passes, and what
-  // an allowed close does before the window goes.
-  bool FormCloseQuery();
-  void FormClose();
   void SetClientSize(int width, int height);
 
  private:
@@ -90,6 +85,10 @@ class MainWindow final : public HostWindow {
   void SetTitle(const std::string& title);
   void StartMovie(const std::string& moviePath);
   void FormActivate();
+  // Close sequence (main_window_events.cpp): the decision every close request passes, and what
+  // an allowed close does before the window goes.
+  bool FormCloseQuery();
+  void FormClose();
   void FormPaint();
   // The focus click of a borderless window (main_window_events.cpp); true once it is done.
   bool Timer1Timer();
