@@ -539,3 +539,23 @@ def test_minimizetotray_hides_the_window_until_restored(build_projector, start_p
     assert running.wait_trace(READY, 30), running.describe()
     window = running.wait_window(title="Window Test")
     assert window is not None and not window["iconic"], running.windows(visible_only=False)
+
+
+@pytest.mark.parametrize("commands, moves", [
+    ([("startdrag", "")], True),
+    ([("startdrag", ""), ("stopdrag", "")], False),
+], ids=["startdrag", "stopdrag"])
+def test_startdrag_lets_the_left_button_drag_the_window(shown, wine, bin_dir, tmp_path, commands,
+                                                        moves):
+    from conftest import require
+    running, window = shown(commands)
+    left, top, right, bottom = window["client_screen"]
+    driver = require(bin_dir / "vantrel-input.exe")
+    done = wine.run([driver, "drag", "--hwnd", str(window["hwnd"]), "--button", "left",
+                     "--from", f"{(left + right) // 2},{(top + bottom) // 2}", "--by", "40,30"],
+                    tmp_path)
+    assert done.returncode == 0, done.stderr
+    shift = (40, 30) if moves else (0, 0)
+    expected = [window["rect"][0] + shift[0], window["rect"][1] + shift[1],
+                window["rect"][2] + shift[0], window["rect"][3] + shift[1]]
+    assert running.wait_window(5, hwnd=window["hwnd"])["rect"] == expected
