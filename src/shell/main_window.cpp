@@ -360,6 +360,7 @@ void MainWindow::PlaceAtFirstShow() {
 }
 
 void MainWindow::FormActivate() {
+  if (ShowConfigurationIfAsked()) return;
   if (state_.MaximiseAtActivation) {
     state_.MaximiseAtActivation = false;
     ShowWindow(window_, SW_MAXIMIZE);

@@ -8,6 +8,7 @@
 #include "core/settings/settings_meaning.h"
 #include "core/settings/settings_record.h"
 #include "shell/application.h"
+#include "shell/config_window.h"
 #include "shell/host_state.h"
 #include "shell/input_filter.h"
 #include "shell/layered_look.h"
@@ -90,6 +91,9 @@ class MainWindow final : public HostWindow {
   bool FormCloseQuery();
   void FormClose();
   void FormPaint();
+  // "/c" among the parameters: the configuration window takes the main window's place
+  // (main_window_events.cpp). True when it did.
+  bool ShowConfigurationIfAsked();
   // The focus click of a borderless window (main_window_events.cpp); true once it is done.
   bool Timer1Timer();
   void Timer2Timer();
@@ -117,6 +121,7 @@ class MainWindow final : public HostWindow {
   std::unique_ptr<CommandBridge> bridge_;
   std::unique_ptr<TrayIcon> tray_;
   std::unique_ptr<InputFilter> inputFilter_;
+  std::unique_ptr<ConfigWindow> config_;
 };
 
 }  // namespace vantrel

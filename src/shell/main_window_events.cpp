@@ -1,11 +1,15 @@
-// The main window's close sequence, its focus-click timer and the tray balloon's events.
+// The main window's close sequence, its focus-click timer, the tray balloon's events and the
+// configuration window asked for by a parameter.
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "core/settings/settings_lines.h"
 #include "platform/text.h"
 #include "shell/close_sequence.h"
 #include "shell/main_window.h"
 #include "shell/settings_loader.h"
+#include "shell/start_modes.h"
 
 namespace vantrel {
 namespace {
@@ -15,7 +19,29 @@ std::string ClosingRule() {
   return record.HasLine(settings_line::kClosing) ? record.Line(settings_line::kClosing) : "";
 }
 
+bool AnyParameterIs(const std::vector<std::string>& parameters, const std::string& wanted) {
+  for (const std::string& parameter : parameters) {
+    std::string lower = parameter;
+    for (char& c : lower) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (lower == wanted) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+// The configuration mode proper has only the configuration window; a "/c" further along the
+// command line of another run asks for the same, and it replaces the main window from then on.
+bool MainWindow::ShowConfigurationIfAsked() {
+  if (config_ || !AnyParameterIs(CommandLineParameters(), "/c")) return false;
+  ShowWindow(window_, SW_HIDE);
+  config_ = std::make_unique<ConfigWindow>(app_);
+  config_->Create();
+  config_->Show();
+  return true;
+}
 
 bool MainWindow::FormCloseQuery() {
   std::string rule;

@@ -53,7 +53,16 @@ def test_configuration_shows_the_about_window(build_projector, start_projector, 
     assert READY not in projector.traces()
 
 
-@pytest.mark.parametrize("args", [[], ["/s"], ["/S"], ["/sx"], ["movie"]])
+@pytest.mark.parametrize("args", [["/s", "/c"], ["movie", "/C"]])
+def test_c_further_along_shows_the_about_window_instead(build_projector, start_projector, args):
+    projector = start_projector(build_projector(movie(), record=PLAIN), args)
+    assert projector.wait_window(20, title="About") is not None, projector.describe()
+    assert not [w for w in main_windows(projector) if w["visible"]], projector.describe()
+    assert projector.press("About", "Close") is not None, projector.describe()
+    assert projector.wait(15) == 0, projector.describe()
+
+
+@pytest.mark.parametrize("args", [[], ["/s"], ["/S"], ["/sx"], ["movie"], ["/s", "/cx"]])
 def test_screen_saver_and_normal_runs_show_the_main_window(build_projector, start_projector,
                                                            args):
     projector = start_projector(build_projector(movie(), record=PLAIN), args)
