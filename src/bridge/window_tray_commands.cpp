@@ -2,6 +2,7 @@
 // Needs the types of windows.h.
 #include <shellapi.h>
 
+#include <optional>
 #include <string>
 
 #include "bridge/window_command_helpers.h"
@@ -20,19 +21,20 @@ void HideTrayIcon(Call& call) {
   WindowOf(call).Tray().Hide();
 }
 
-// NIIF_ kind for the balloon's icon word; false for a word that shows no balloon.
-bool BalloonIcon(const std::string& kind, DWORD& flags) {
-  if (kind == "none")
-    flags = NIIF_NONE;
-  else if (kind == "info")
-    flags = NIIF_INFO;
-  else if (kind == "warning")
-    flags = NIIF_WARNING;
-  else if (kind == "error")
-    flags = NIIF_ERROR;
-  else
-    return false;
-  return true;
+struct BalloonKind {
+  const char* word;
+  DWORD infoFlags;
+};
+
+constexpr BalloonKind kBalloonKinds[] = {
+    {"none", NIIF_NONE}, {"info", NIIF_INFO}, {"warning", NIIF_WARNING}, {"error", NIIF_ERROR}};
+
+// The balloon's icon for an icon word; nothing for a word that shows no balloon.
+std::optional<DWORD> BalloonIcon(const std::string& word) {
+  for (const BalloonKind& kind : kBalloonKinds) {
+    if (word == kind.word) return kind.infoFlags;
+  }
+  return std::nullopt;
 }
 
 void TrayIconBalloon(Call& call) {
@@ -42,8 +44,7 @@ void TrayIconBalloon(Call& call) {
   const int seconds = call.StrictInt(call.ResolveArg(4));
   const std::string label = call.ResolveArg(5);
   HostWindow& window = WindowOf(call);
-  DWORD flags = 0;
-  if (BalloonIcon(kind, flags)) window.Tray().ShowBalloon(title, text, flags, seconds);
+  if (const auto icon = BalloonIcon(kind)) window.Tray().ShowBalloon(title, text, *icon, seconds);
   window.State().BalloonLabel = label;
 }
 
