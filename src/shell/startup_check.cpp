@@ -6,7 +6,6 @@
 
 #include <exception>
 
-#include "core/failure.h"
 #include "core/settings/settings_lines.h"
 #include "shell/resource_data.h"
 #include "shell/settings_loader.h"
