@@ -2,11 +2,14 @@
 geometry, styles, layered attributes and shape as vantrel-wininfo sees them, the movie's own
 traces, the screen's pixels and the tray."""
 
+import shutil
 import struct
 import time
+import uuid
 
 import pytest
 
+from conftest import Wine, require
 from swfasm import Actions, Movie
 
 READY = "window: ready"
@@ -229,7 +232,6 @@ CUT = 0xFF00FF
 def bitmaps(tmp_path):
     """Windows paths of the mask bitmaps: "shape" keeps (10, 20)-(60, 50) of 100 x 80;
     "piece" is all kept; "broken" is no bitmap."""
-    from conftest import Wine
     files = {
         "shape": bmp(100, 80, lambda x, y: 0 if 10 <= x < 60 and 20 <= y < 50 else CUT),
         "piece": bmp(50, 50, lambda x, y: 0x000080),
@@ -241,10 +243,6 @@ def bitmaps(tmp_path):
         path.write_bytes(data)
         paths[name] = Wine.windows_path(path)
     return paths
-
-
-def with_paths(paths: dict):
-    return lambda a: [a.set_var(name, value) for name, value in paths.items()]
 
 
 def mask_movie(paths, commands):
@@ -306,9 +304,8 @@ def test_mask_bitmap_that_cannot_be_read_is_reported(build_projector, start_proj
     assert running.wait_window(title="Window Test")["region"] is None
 
 
-def player_of(running) -> dict:
-    from conftest import Wine  # noqa: F401  (the fixtures module is loaded by pytest already)
-    [window] = [w for w in running._helpers.windows(exe=running.exe, children=True)
+def player_of(wininfo, running) -> tuple[dict, dict]:
+    [window] = [w for w in wininfo.windows(exe=running.exe, children=True)
                 if w["class"] == "TForm1"]
     [player] = [c for c in window["children"] if c["class"] == "VantrelPlayer"]
     return window, player
@@ -321,9 +318,9 @@ def player_of(running) -> dict:
     (dict(PLAIN, scale="no-scale"), [("setshowallmode", "")], "fills"),
     (PLAIN, [("allowscale", '"maybe","true"')], "fills"),
 ], ids=["native-size", "exact-fit", "show-all", "setshowallmode", "other-word"])
-def test_allowscale_places_the_player(shown, settings, commands, placement):
+def test_allowscale_places_the_player(shown, wininfo, settings, commands, placement):
     running, _ = shown(commands, settings=settings)
-    window, player = player_of(running)
+    window, player = player_of(wininfo, running)
     left, top, right, bottom = window["client_screen"]
     if placement == "fills":
         assert player["rect"] == window["client_screen"], (player, window)
@@ -377,7 +374,6 @@ def second_movie(text: str) -> bytes:
     [("baseurl", "folder_url"), ("loadmovie", '"0","second.swf"')],
 ], ids=["full-path", "setswfdir_adv", "baseurl"])
 def test_loadmovie_replaces_the_movie(shown_with, tmp_path, commands):
-    from conftest import Wine
     folder = tmp_path / "movies"
     folder.mkdir()
     (folder / "second.swf").write_bytes(second_movie("second movie"))
@@ -407,7 +403,6 @@ def test_loadmovie_with_a_layer_that_is_no_integer_is_reported(shown_with):
 
 
 def test_loadswf_copies_beside_the_temporary_movie(shown_with, tmp_path, wine_temp):
-    import uuid
     sub = "wincmd-" + uuid.uuid4().hex[:8]
     run_dir = tmp_path / "run-1"
     (run_dir / sub / "deep").mkdir(parents=True)
@@ -426,7 +421,6 @@ def test_loadswf_copies_beside_the_temporary_movie(shown_with, tmp_path, wine_te
         assert running.wait_trace(READY, 30), running.describe()
         assert target.read_bytes() == b"newer piece", "the copy replaces what was there"
     finally:
-        import shutil
         shutil.rmtree(wine_temp / sub, ignore_errors=True)
 
 
@@ -483,7 +477,6 @@ def tray_tips(wininfo) -> list[str]:
 
 
 def test_tray_icon_balloon_shows_at_the_icon(shown, wininfo):
-    import uuid
     text = "balloon " + uuid.uuid4().hex[:8]
     running, _ = shown([("showtrayicon", ""),
                         ("trayiconballoon", f'"Note","{text}","info","5","x"')])
@@ -503,7 +496,6 @@ def test_tray_icon_balloon_shows_at_the_icon(shown, wininfo):
 def test_tray_icon_balloon_shows_nothing(shown, wininfo, commands):
     """A second balloon follows at a shown icon; the tray shows balloons one after another, so had
     the first one been shown, it would be the one on screen now."""
-    import uuid
     first, second = (f"balloon {uuid.uuid4().hex[:8]}" for _ in range(2))
     commands = [(c, a.replace("FIRST", first)) for c, a in commands]
     commands += [("showtrayicon", ""), ("trayiconballoon", f'"Note","{second}","info","5","y"')]
@@ -547,7 +539,6 @@ def test_minimizetotray_hides_the_window_until_restored(build_projector, start_p
 ], ids=["startdrag", "stopdrag"])
 def test_startdrag_lets_the_left_button_drag_the_window(shown, wine, bin_dir, tmp_path, commands,
                                                         moves):
-    from conftest import require
     running, window = shown(commands)
     left, top, right, bottom = window["client_screen"]
     driver = require(bin_dir / "vantrel-input.exe")
