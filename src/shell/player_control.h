@@ -18,7 +18,8 @@ struct PlayerError {
 // server, which reach the player through the main-thread hand-off.
 class PlayerControl {
  public:
-  using FSCommandHandler = std::function<void(const std::wstring& command, const std::wstring& args)>;
+  using FSCommandHandler =
+      std::function<void(const std::wstring& command, const std::wstring& args)>;
 
   virtual ~PlayerControl() = default;
 
