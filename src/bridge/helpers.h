@@ -1,4 +1,6 @@
 #pragma once
+#include <windows.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -24,5 +26,20 @@ void WriteFileText(const std::string& file, const std::string& text);
 // them, to the list. Hidden and system entries and names beginning with "." are left out. The
 // folder must not be empty.
 void ListSubfolders(const std::string& folder, std::vector<std::string>& list);
+
+// The "URL" value of the "InternetShortcut" section of an INI-format file (a .url shortcut);
+// empty when absent.
+std::string ReadInternetShortcutUrl(const std::string& file);
+
+// The processor's clock in MHz, from the time-stamp counter over 500 ms at real-time priority.
+double MeasureCpuSpeed();
+
+// The root ("D:\") of the first CD-ROM drive in the logical-drive list; empty when none.
+std::string FirstCdDrive();
+
+// Callback for EnumWindows: appends "title,handle" for every visible, titled top-level window of
+// positive size to the list that `lParam` points to (a std::vector<std::string>). Always
+// continues.
+BOOL CALLBACK EnumWindowsEntry(HWND window, LPARAM lParam);
 
 }  // namespace vantrel
