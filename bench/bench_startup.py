@@ -27,14 +27,18 @@ FIRST_TRACE = b'OutputDebugStringA "first frame'
 RUN_LIMIT = 30.0
 
 
-def build(wine: Wine, bin_dir: Path, folder: Path) -> Path:
-    movie = Movie(width=320, height=240, frame_rate=24).frame(
-        Actions().trace_text("first frame").fscommand("vantrel.exit", ""))
+def build(wine: Wine, bin_dir: Path, folder: Path, movie: Movie | None = None,
+          name: str = "bench-startup.exe") -> Path:
+    """Packs the movie (by default one that traces "first frame" and exits) with the example
+    record at the design size."""
+    if movie is None:
+        movie = Movie(width=320, height=240, frame_rate=24).frame(
+            Actions().trace_text("first frame").fscommand("vantrel.exit", ""))
     (folder / "movie.swf").write_bytes(movie.to_bytes())
     record = list(EXAMPLE_RECORD)
     record[4] = "DES"  # design size: no maximising in the figure
     (folder / "record.txt").write_bytes("".join(f"{line}\r\n" for line in record).encode())
-    exe = folder / "bench-startup.exe"
+    exe = folder / name
     done = wine.run([bin_dir / "vantrel-build.exe", "--movie", Wine.windows_path(folder / "movie.swf"),
                      "--record", Wine.windows_path(folder / "record.txt"),
                      "--out", Wine.windows_path(exe)], folder)
