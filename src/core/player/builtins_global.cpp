@@ -26,6 +26,23 @@ bool AllOctal(std::string_view text) {
   return !text.empty();
 }
 
+bool HexPrefixAt(std::string_view text, size_t at) {
+  return text.size() >= at + 2 && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X');
+}
+
+Value ParseDigits(std::string_view digits, int radix, bool negative) {
+  double result = 0;
+  bool any = false;
+  for (char c : digits) {
+    int digit = DigitValue(c);
+    if (digit >= radix) break;
+    result = result * radix + digit;
+    any = true;
+  }
+  if (!any) return Value::Num(kNaN);
+  return Value::Num(negative ? -result : result);
+}
+
 Value ParseInt(Vm& vm, Value, std::span<const Value> args) {
   if (args.empty()) return Value();
   int radix = 0;
@@ -35,29 +52,23 @@ Value ParseInt(Vm& vm, Value, std::span<const Value> args) {
   }
   std::string text = vm.ToString(args[0]);
   size_t pos = 0;
-  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+  if (HexPrefixAt(text, 0)) {
     pos = 2;
     if (radix == 0) radix = 16;
-  } else {
     while (pos < text.size() && IsSpace(text[pos])) ++pos;
-    if (radix == 0) {
-      std::string_view rest = std::string_view(text).substr(pos);
-      if (!rest.empty() && (rest[0] == '-' || rest[0] == '+')) rest.remove_prefix(1);
-      radix = (rest.size() > 1 && rest[0] == '0' && AllOctal(rest)) ? 8 : 10;
-    }
+  } else if (!text.empty() && (text[0] == '-' || text[0] == '+') && HexPrefixAt(text, 1)) {
+    // A sign before "0x" is dropped together with the zero: digits start at the 'x'.
+    return ParseDigits(std::string_view(text).substr(2), radix == 0 ? 10 : radix, false);
+  } else if (radix == 0) {
+    // Only an unindented number with a leading zero is octal.
+    std::string_view rest = text;
+    if (!rest.empty() && (rest[0] == '-' || rest[0] == '+')) rest.remove_prefix(1);
+    radix = (rest.size() > 1 && rest[0] == '0' && AllOctal(rest)) ? 8 : 10;
   }
+  while (pos < text.size() && IsSpace(text[pos])) ++pos;
   bool negative = false;
   if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) negative = text[pos++] == '-';
-  double result = 0;
-  bool any = false;
-  for (; pos < text.size(); ++pos) {
-    int digit = DigitValue(text[pos]);
-    if (digit >= radix) break;
-    result = result * radix + digit;
-    any = true;
-  }
-  if (!any) return Value::Num(kNaN);
-  return Value::Num(negative ? -result : result);
+  return ParseDigits(std::string_view(text).substr(pos), radix, negative);
 }
 
 Value ParseFloat(Vm& vm, Value, std::span<const Value> args) {
