@@ -71,29 +71,49 @@ Value ParseInt(Vm& vm, Value, std::span<const Value> args) {
   return ParseDigits(std::string_view(text).substr(pos), radix, negative);
 }
 
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Digits after the point are added one by one at a shrinking scale, which rounds differently
+// from a correctly rounded conversion. Points after the first are skipped and end any chance
+// of an exponent; the exponent wraps like a 32-bit integer.
 Value ParseFloat(Vm& vm, Value, std::span<const Value> args) {
   if (args.empty()) return Value();
   std::string text = vm.ToString(Arg(args, 0));
   size_t pos = 0;
   while (pos < text.size() && IsSpace(text[pos])) ++pos;
-  size_t end = pos;
-  if (end < text.size() && (text[end] == '+' || text[end] == '-')) ++end;
-  size_t digits = 0;
-  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end, ++digits;
-  if (end < text.size() && text[end] == '.') {
-    ++end;
-    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end, ++digits;
-  }
-  if (digits == 0) return Value::Num(kNaN);
-  if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
-    size_t e = end + 1;
-    if (e < text.size() && (text[e] == '+' || text[e] == '-')) ++e;
-    if (e < text.size() && text[e] >= '0' && text[e] <= '9') {
-      while (e < text.size() && text[e] >= '0' && text[e] <= '9') ++e;
-      end = e;
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
+  double result = 0, scale = 1;
+  int points = 0;
+  bool any = false;
+  for (; pos < text.size(); ++pos) {
+    char c = text[pos];
+    if (c == '.') {
+      ++points;
+    } else if (!IsDigit(c)) {
+      break;
+    } else if (points == 0) {
+      result = result * 10 + (c - '0');
+      any = true;
+    } else {
+      scale /= 10;
+      result += (c - '0') * scale;
+      any = true;
     }
   }
-  return Value::Num(std::strtod(text.substr(pos, end - pos).c_str(), nullptr));
+  if (!any) return Value::Num(kNaN);
+  if (points < 2 && pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
+    size_t e = pos + 1;
+    bool negativeExponent = false;
+    if (e < text.size() && (text[e] == '+' || text[e] == '-')) negativeExponent = text[e++] == '-';
+    uint32_t exponent = 0;
+    for (; e < text.size() && IsDigit(text[e]); ++e) exponent = exponent * 10 + (text[e] - '0');
+    int32_t wrapped = static_cast<int32_t>(negativeExponent ? 0u - exponent : exponent);
+    result *= std::pow(10.0, wrapped);
+  }
+  return Value::Num(negative ? -result : result);
 }
 
 Value IsNaN(Vm& vm, Value, std::span<const Value> args) {
