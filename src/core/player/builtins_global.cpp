@@ -152,48 +152,33 @@ int Hex(char c) {
   return digit < 16 ? digit : -1;
 }
 
+// A malformed escape drops what it consumed: a bad first digit goes alone, a bad second
+// digit takes the first with it. '+' inside an escape is skipped without ending it.
 Value Unescape(Vm& vm, Value, std::span<const Value> args) {
   if (args.empty()) return Value();
   std::string text = vm.ToString(args[0]);
   std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '+') {
-      out += ' ';
-    } else if (c == '%') {
-      if (i + 5 < text.size() + 0 && (text[i + 1] == 'u' || text[i + 1] == 'U')) {
-        uint32_t code = 0;
-        bool ok = true;
-        for (size_t k = 2; k < 6; ++k) {
-          int digit = Hex(text[i + k]);
-          if (digit < 0) ok = false;
-          code = code * 16 + static_cast<uint32_t>(std::max(digit, 0));
-        }
-        i += 5;
-        if (!ok) continue;
-        if (vm.version >= 6 && code >= 0x80) {
-          if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-          } else {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-          }
-          out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-          out += static_cast<char>(code & 0xFF);
-        }
-        continue;
-      }
-      int high = i + 1 < text.size() ? Hex(text[i + 1]) : -1;
-      int low = i + 2 < text.size() ? Hex(text[i + 2]) : -1;
-      i += 2;
-      if (high >= 0 && low >= 0) {
-        char decoded = static_cast<char>(high * 16 + low);
+  int pending = 0;
+  int high = 0;
+  for (char c : text) {
+    if (c == '%') {
+      pending = 2;
+    } else if (pending > 0) {
+      if (c == '+') continue;
+      int digit = Hex(c);
+      if (digit < 0) {
+        pending = 0;
+      } else if (pending == 2) {
+        high = digit;
+        pending = 1;
+      } else {
+        pending = 0;
+        char decoded = static_cast<char>(high * 16 + digit);
         if (decoded == 0) break;
         out += decoded;
       }
     } else {
-      out += c;
+      out += c == '+' ? ' ' : c;
     }
   }
   return Value::Str(out);
