@@ -63,8 +63,10 @@ Value CharAt(Vm& vm, Value thisValue, std::span<const Value> args) {
 Value CharCodeAt(Vm& vm, Value thisValue, std::span<const Value> args) {
   Units units = SelfUnits(vm, thisValue);
   double index = IntArg(vm, args, 0, 0);
-  if (index < 0 || index >= static_cast<double>(units.size()))
-    return Value::Num(std::numeric_limits<double>::quiet_NaN());
+  if (index < 0) return Value::Num(std::numeric_limits<double>::quiet_NaN());
+  // Version 5 movies read the terminating zero past the end.
+  if (index >= static_cast<double>(units.size()))
+    return Value::Num(vm.version < 6 ? 0 : std::numeric_limits<double>::quiet_NaN());
   return Value::Num(units[static_cast<size_t>(index)]);
 }
 
