@@ -136,35 +136,40 @@ Value Substr(Vm& vm, Value thisValue, std::span<const Value> args) {
   return Piece(vm, units, start, std::min(length, start + count));
 }
 
+// Version 5 movies split on "," when no separator is given and keep the text whole for an
+// empty one. A negative limit gives no items.
 Value Split(Vm& vm, Value thisValue, std::span<const Value> args) {
   std::string text = Self(vm, thisValue);
   std::vector<Value> parts;
   Value separator = Arg(args, 0);
-  double limit =
-      args.size() > 1 && !args[1].IsUndefined() ? ToInt32(vm.ToNumber(args[1])) : kMaxArrayLength;
-  if (separator.IsUndefined()) {
+  bool version5 = vm.version < 6;
+  double limit = args.size() > 1 && !args[1].IsUndefined()
+                     ? std::max(0, ToInt32(vm.ToNumber(args[1])))
+                     : kMaxArrayLength;
+  if (separator.IsUndefined() && !version5) {
     parts.push_back(Value::Str(text));
+    return Value::Obj(vm.NewArray(parts));
+  }
+  std::string sep = separator.IsUndefined() ? "," : vm.ToString(separator);
+  if (sep.empty() && version5) {
+    parts.push_back(Value::Str(text));
+  } else if (sep.empty()) {
+    Units units = ToUnits(text, Utf8(vm));
+    for (size_t i = 0; i < units.size(); ++i)
+      parts.push_back(Piece(vm, units, static_cast<double>(i), static_cast<double>(i + 1)));
   } else {
-    std::string sep = vm.ToString(separator);
-    if (sep.empty()) {
-      Units units = ToUnits(text, Utf8(vm));
-      for (size_t i = 0; i < units.size(); ++i)
-        parts.push_back(Piece(vm, units, static_cast<double>(i), static_cast<double>(i + 1)));
-    } else {
-      size_t start = 0;
-      while (true) {
-        size_t found = text.find(sep, start);
-        if (found == std::string::npos) {
-          parts.push_back(Value::Str(text.substr(start)));
-          break;
-        }
-        parts.push_back(Value::Str(text.substr(start, found - start)));
-        start = found + sep.size();
+    size_t start = 0;
+    while (true) {
+      size_t found = text.find(sep, start);
+      if (found == std::string::npos) {
+        parts.push_back(Value::Str(text.substr(start)));
+        break;
       }
+      parts.push_back(Value::Str(text.substr(start, found - start)));
+      start = found + sep.size();
     }
   }
-  if (limit >= 0 && static_cast<double>(parts.size()) > limit)
-    parts.resize(static_cast<size_t>(limit));
+  if (static_cast<double>(parts.size()) > limit) parts.resize(static_cast<size_t>(limit));
   return Value::Obj(vm.NewArray(parts));
 }
 
