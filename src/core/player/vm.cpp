@@ -268,7 +268,8 @@ Value Vm::GetMember(const Value& target, std::string_view name) {
 }
 
 void Vm::PutProperty(Object* object, std::string_view name, Value value) {
-  if (!object) return;
+  // The player refuses to create or change a property without a name.
+  if (!object || name.empty()) return;
   bool cs = CaseSensitive();
   Object* current = object;
   for (int depth = 0; current && depth < kMaxProtoDepth; ++depth) {
