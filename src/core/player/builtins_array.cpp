@@ -78,11 +78,21 @@ Value Shift(Vm& vm, Value self, std::span<const Value>) {
   return first;
 }
 
+// Reverse and unshift write each element as a fresh property, so it moves to the front of
+// the enumeration order; only an element that cannot be deleted keeps its place.
+void Renew(Vm& vm, const Value& array, double index, Value value) {
+  if (array.IsObject()) vm.DeleteMember(array.object, NumberToString(index));
+  Put(vm, array, index, std::move(value));
+}
+
 Value Unshift(Vm& vm, Value self, std::span<const Value> args) {
   std::vector<Value> items = Items(vm, self);
-  items.insert(items.begin(), args.begin(), args.end());
-  Replace(vm, self, items);
-  return Value::Num(static_cast<double>(items.size()));
+  double shift = static_cast<double>(args.size());
+  for (size_t i = items.size(); i-- > 0;) Renew(vm, self, static_cast<double>(i) + shift, items[i]);
+  for (size_t i = 0; i < args.size(); ++i) Renew(vm, self, static_cast<double>(i), args[i]);
+  double length = static_cast<double>(items.size()) + shift;
+  vm.SetMember(self, "length", Value::Num(length));
+  return Value::Num(length);
 }
 
 double ClampIndex(Vm& vm, const Value& value, double length, double fallback) {
@@ -150,8 +160,11 @@ Value ToStringMethod(Vm& vm, Value self, std::span<const Value>) {
 
 Value Reverse(Vm& vm, Value self, std::span<const Value>) {
   std::vector<Value> items = Items(vm, self);
-  std::reverse(items.begin(), items.end());
-  Replace(vm, self, items);
+  for (size_t low = 0, high = items.size(); low + 1 < high; ++low) {
+    --high;
+    Renew(vm, self, static_cast<double>(low), items[high]);
+    Renew(vm, self, static_cast<double>(high), items[low]);
+  }
   return self;
 }
 
