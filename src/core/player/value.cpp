@@ -94,18 +94,20 @@ std::string NumberToString(double number) {
   return out;
 }
 
+// NaN converts to the most negative 32-bit integer, whose negation overflows back to itself;
+// its remainders are then negative and print as characters below '0'.
 std::string NumberToRadixString(double number, int radix) {
   if (radix == 10 || radix < 2 || radix > 36) return NumberToString(number);
-  if (std::isnan(number)) return "NaN";
   if (std::isinf(number)) return number > 0 ? "Infinity" : "-Infinity";
-  int64_t value = ToInt32(number);
+  int64_t value = std::isnan(number) ? std::numeric_limits<int32_t>::min() : ToInt32(number);
   bool negative = value < 0;
-  uint64_t magnitude = negative ? static_cast<uint64_t>(-value) : static_cast<uint64_t>(value);
+  if (negative && value != std::numeric_limits<int32_t>::min()) value = -value;
   std::string out;
   do {
-    out.insert(out.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[magnitude % radix]);
-    magnitude /= radix;
-  } while (magnitude);
+    int digit = static_cast<int>(value % radix);
+    out.insert(out.begin(), static_cast<char>(digit < 10 ? '0' + digit : 'a' + digit - 10));
+    value /= radix;
+  } while (value);
   return negative ? "-" + out : out;
 }
 
