@@ -63,6 +63,13 @@ std::string NumberToString(double number) {
   char buffer[40];
   std::snprintf(buffer, sizeof buffer, "%.14e", number);
   std::string text = buffer;
+  if (std::isinf(std::strtod(buffer, nullptr))) {
+    // Rounding the largest numbers up would print a value that reads back as Infinity; the
+    // player cuts their digits instead.
+    std::snprintf(buffer, sizeof buffer, "%.20e", number);
+    std::string longer = buffer;
+    text = longer.substr(0, (number < 0 ? 1 : 0) + 16) + longer.substr(longer.find('e'));
+  }
   size_t ePos = text.find('e');
   int exponent = std::atoi(text.c_str() + ePos + 1);
   bool negative = text[0] == '-';
