@@ -121,8 +121,11 @@ Value Splice(Vm& vm, Value self, std::span<const Value> args) {
   double start = ClampIndex(vm, args[0], length, 0);
   double count = length - start;
   if (args.size() > 1) {
+    // An undefined or negative count leaves the array alone and returns nothing.
+    if (args[1].IsUndefined()) return Value();
     double wanted = vm.ToNumber(args[1]);
-    if (std::isnan(wanted) || wanted < 0) wanted = 0;
+    if (wanted < 0) return Value();
+    if (std::isnan(wanted)) wanted = 0;
     count = std::min(std::trunc(wanted), length - start);
   }
   auto first = items.begin() + static_cast<ptrdiff_t>(start);
