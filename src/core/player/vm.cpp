@@ -28,6 +28,21 @@ bool ArrayIndex(std::string_view name, uint64_t& index) {
   return true;
 }
 
+// The slot an element name writes to: a decimal integer, possibly negative, read with 32-bit
+// wrapping arithmetic as the player does, however many digits it has.
+bool ElementSlot(std::string_view name, int32_t& slot) {
+  bool negative = !name.empty() && name[0] == '-';
+  std::string_view digits = negative ? name.substr(1) : name;
+  if (digits.empty() || (digits.size() > 1 && digits[0] == '0')) return false;
+  uint32_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10u + static_cast<uint32_t>(c - '0');
+  }
+  slot = static_cast<int32_t>(negative ? 0u - value : value);
+  return true;
+}
+
 }  // namespace
 
 void ClipState::Trace(std::vector<GcCell*>& work) const {
@@ -290,11 +305,11 @@ void Vm::PutProperty(Object* object, std::string_view name, Value value) {
       ArraySetLength(object, ToNumber(value));
       return;
     }
-    uint64_t index;
-    if (ArrayIndex(name, index)) {
-      int32_t slot = static_cast<int32_t>(static_cast<uint32_t>(index));
+    int32_t slot;
+    if (ElementSlot(name, slot)) {
+      // The new length wraps to 32 bits; a length that wraps negative shrinks the array.
       if (slot >= static_cast<int32_t>(object->arrayLength))
-        object->arrayLength = static_cast<int32_t>(static_cast<uint32_t>(slot) + 1u);
+        ArraySetLength(object, static_cast<double>(static_cast<uint32_t>(slot) + 1u));
     }
   }
   if (object->clip && SetClipNamedProperty(object, name, value)) return;
