@@ -137,12 +137,20 @@ Value Splice(Vm& vm, Value self, std::span<const Value> args) {
   return Value::Obj(vm.NewArray(removed));
 }
 
+// Joining reads the stored elements only: neither those a prototype lends nor properties
+// added with getters.
+Value OwnAt(Vm& vm, const Value& array, double index) {
+  if (!array.IsObject()) return Value();
+  Property* own = array.object->FindOwn(NumberToString(index), vm.CaseSensitive());
+  return own && !own->getter ? own->value : Value();
+}
+
 std::string JoinItems(Vm& vm, const Value& self, const std::string& separator) {
   std::string out;
   double length = Length(vm, self);
   for (double i = 0; i < length; ++i) {
     if (i > 0) out += separator;
-    Value item = At(vm, self, i);
+    Value item = OwnAt(vm, self, i);
     if (!item.IsNullish())
       out += vm.ToString(item);
     else if (vm.version >= 7 || item.IsNull())
