@@ -79,6 +79,31 @@ Value AddProperty(Vm& vm, Value thisValue, std::span<const Value> args) {
   return Value::Bool(true);
 }
 
+Value Watch(Vm& vm, Value thisValue, std::span<const Value> args) {
+  Object* object = ThisObject(thisValue);
+  Value callback = Arg(args, 1);
+  if (!object || args.empty() || !callback.IsObject() ||
+      !(callback.object->native || callback.object->def))
+    return Value::Bool(false);
+  std::string name = vm.ToString(args[0]);
+  if (Object::Watcher* existing = object->FindWatcher(name, vm.CaseSensitive())) {
+    existing->callback = callback;
+    existing->userData = Arg(args, 2);
+  } else {
+    object->watchers.push_back({name, callback, Arg(args, 2)});
+  }
+  return Value::Bool(true);
+}
+
+Value Unwatch(Vm& vm, Value thisValue, std::span<const Value> args) {
+  Object* object = ThisObject(thisValue);
+  if (!object || args.empty()) return Value::Bool(false);
+  Object::Watcher* watcher = object->FindWatcher(vm.ToString(args[0]), vm.CaseSensitive());
+  if (!watcher) return Value::Bool(false);
+  object->watchers.erase(object->watchers.begin() + (watcher - object->watchers.data()));
+  return Value::Bool(true);
+}
+
 Value ReturnFalse(Vm&, Value, std::span<const Value>) {
   return Value::Bool(false);
 }
@@ -166,8 +191,8 @@ void InstallObjectBuiltins(Vm& vm) {
   DefineMethod(vm, objectProto, "isPrototypeOf", IsPrototypeOf);
   DefineMethod(vm, objectProto, "isPropertyEnumerable", PropertyIsEnumerable);
   DefineMethod(vm, objectProto, "addProperty", AddProperty);
-  DefineMethod(vm, objectProto, "watch", ReturnFalse);
-  DefineMethod(vm, objectProto, "unwatch", ReturnFalse);
+  DefineMethod(vm, objectProto, "watch", Watch);
+  DefineMethod(vm, objectProto, "unwatch", Unwatch);
   DefineMethod(vm, object, "registerClass", ReturnFalse);
   vm.global->Define("Object", Value::Obj(object), kDontEnum);
 

@@ -47,6 +47,17 @@ void Object::Trace(std::vector<GcCell*>& work) const {
   if (superThis) work.push_back(superThis);
   if (superHome) work.push_back(superHome);
   if (clip) clip->Trace(work);
+  for (const Watcher& watcher : watchers) {
+    TraceValue(watcher.callback, work);
+    TraceValue(watcher.userData, work);
+  }
+}
+
+Object::Watcher* Object::FindWatcher(std::string_view name, bool caseSensitive) {
+  for (Watcher& watcher : watchers)
+    if (caseSensitive ? watcher.name == name : EqualsIgnoreCase(watcher.name, name))
+      return &watcher;
+  return nullptr;
 }
 
 Property* Object::FindOwn(std::string_view name, bool caseSensitive) {

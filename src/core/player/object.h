@@ -103,6 +103,16 @@ class Object : public GcCell {
   Object* superHome = nullptr;
   // Movie clips
   std::unique_ptr<ClipState> clip;
+  // Object.watch: called with the name, old and new value and the user data on every
+  // assignment; what it returns is stored.
+  struct Watcher {
+    std::string name;
+    Value callback;
+    Value userData;
+    bool running = false;
+  };
+  std::vector<Watcher> watchers;
+  Watcher* FindWatcher(std::string_view name, bool caseSensitive);
 
  private:
   struct NameHash {

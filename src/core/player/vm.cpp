@@ -299,6 +299,17 @@ void Vm::PutProperty(Object* object, std::string_view name, Value value) {
     if (property) break;
     current = current->Proto();
   }
+  if (Object::Watcher* watcher = object->FindWatcher(name, cs); watcher && !watcher->running) {
+    Property* own = object->FindOwn(name, cs);
+    Value callback = watcher->callback;
+    Value args[] = {Value::Str(std::string(name)), own ? own->value : Value(), std::move(value),
+                    watcher->userData};
+    watcher->running = true;
+    Value stored = Call(callback, Value::Obj(object), args);
+    // The callback may have removed its own watcher.
+    if (Object::Watcher* still = object->FindWatcher(name, cs)) still->running = false;
+    value = std::move(stored);
+  }
   if (Property* own = object->FindOwn(name, cs); own && (own->flags & kReadOnly)) return;
   if (object->kind == ObjectKind::Array) {
     if (name == "length") {
