@@ -195,6 +195,33 @@ const BytecodeCase kCases[] = {
        a.TraceText("after");
      },
      {"boom", "after"}},
+    {"global_number_and_escape_parsing",
+     10,
+     [](Actions& a) {
+       a.PushInt(36).Push("-0x100").PushInt(2).Push("parseInt").Op(0x3D).Trace();
+       a.Push("  077").PushInt(1).Push("parseInt").Op(0x3D).Trace();
+       a.Push("0x -100").PushInt(1).Push("parseInt").Op(0x3D).Trace();
+       a.Push("1.2345.6e50").PushInt(1).Push("parseFloat").Op(0x3D).Trace();
+       a.Push("1e4294967297").PushInt(1).Push("parseFloat").Op(0x3D).Trace();
+       a.Push("One%20+mo%2+re").PushInt(1).Push("unescape").Op(0x3D).Trace();
+       a.Push("%u0100").PushInt(1).Push("unescape").Op(0x3D).Trace();
+     },
+     {"1540944", "77", "-256", "1.23456", "10", "One  moe", "0100"}},
+    {"watch_decides_the_stored_value",
+     10,
+     [](Actions& a) {
+       Actions watcher;
+       watcher.GetVariable("v").Push("!").Op(0x47).Op(0x3E);
+       a.Function("w", {"n", "old", "v"}, watcher);
+       a.Push("o").PushInt(0).Push("Object").Op(0x40).Op(0x3C);
+       a.GetVariable("w").Push("k").PushInt(2).GetVariable("o").Push("watch").Op(0x52).Trace();
+       a.GetVariable("o").Push("k").Push("v").Op(0x4F);
+       a.GetVariable("o").Push("k").Op(0x4E).Trace();
+       a.Push("k").PushInt(1).GetVariable("o").Push("unwatch").Op(0x52).Trace();
+       a.GetVariable("o").Push("k").Push("w").Op(0x4F);
+       a.GetVariable("o").Push("k").Op(0x4E).Trace();
+     },
+     {"true", "v!", "true", "w"}},
 };
 
 class BytecodeTest : public ::testing::TestWithParam<BytecodeCase> {};
