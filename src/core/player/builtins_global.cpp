@@ -75,6 +75,12 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
+// The decimal conversion is correctly rounded on every C library; pow(10, n) is not.
+double PowerOfTen(int32_t exponent) {
+  const std::string text = "1e" + std::to_string(exponent);
+  return std::strtod(text.c_str(), nullptr);
+}
+
 // Digits after the point are added one by one at a shrinking scale, which rounds differently
 // from a correctly rounded conversion. Points after the first are skipped and end any chance
 // of an exponent; the exponent wraps like a 32-bit integer.
@@ -111,7 +117,7 @@ Value ParseFloat(Vm& vm, Value, std::span<const Value> args) {
     uint32_t exponent = 0;
     for (; e < text.size() && IsDigit(text[e]); ++e) exponent = exponent * 10 + (text[e] - '0');
     int32_t wrapped = static_cast<int32_t>(negativeExponent ? 0u - exponent : exponent);
-    result *= std::pow(10.0, wrapped);
+    result *= PowerOfTen(wrapped);
   }
   return Value::Num(negative ? -result : result);
 }
