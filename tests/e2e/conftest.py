@@ -611,9 +611,6 @@ def build_projector(wine, bin_dir, tmp_path):
             args += ["--ocx", Wine.windows_path(ocx)]
         args += list(extra_args)
         done = _wine_run(args, folder)
-        if done.returncode != 0 and not (done.stdout or done.stderr):
-            # The builder explains every failure; a silent one means Wine never started it.
-            done = _wine_run(args, folder)
         if done.returncode != 0 or not exe.exists():
             pytest.fail(f"vantrel-build failed ({done.returncode}):\n{done.stderr}{done.stdout}")
         return exe

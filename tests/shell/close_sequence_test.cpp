@@ -43,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DecisionCase{"AF4", true, "", true, true, false, true},
                     DecisionCase{"NOKE", true, "", true, true, false, true},
                     DecisionCase{"ESC", true, "bye", true, true, true, true},
-                    DecisionCase{"AF4", true, "bye", true, true, true, true}));
+                    DecisionCase{"AF4", true, "bye", true, true, true, true}),
+    [](const auto& info) { return std::to_string(info.index); });
 
 struct FadeOutCase {
   const char* name;
@@ -88,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FadeOutCase{"opacity 0", true, true, 0, 10, {}},
                     FadeOutCase{"step 0 counts as 1", true, true, 4, 0, {4, 3, 2}},
                     FadeOutCase{"fade-out off", true, false, 125, 10, {}},
-                    FadeOutCase{"opaque window", false, true, 125, 10, {}}));
+                    FadeOutCase{"opaque window", false, true, 125, 10, {}}),
+    [](const auto& info) { return std::to_string(info.index); });
 
 }  // namespace
 }  // namespace vantrel

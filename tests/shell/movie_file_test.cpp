@@ -59,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PickCase{{"rf.swf", "rf1.swf"}, "rf2.swf"},
                     PickCase{{"rf.swf", "rf1.swf", "rf2.swf", "rf3.swf"}, "rf4.swf"},
                     PickCase{{"rf1.swf"}, "rf.swf"}, PickCase{{"rf.swf", "rf2.swf"}, "rf1.swf"},
-                    PickCase{{"RF.SWF"}, "rf1.swf"}));
+                    PickCase{{"RF.SWF"}, "rf1.swf"}),
+    [](const auto& info) { return std::to_string(info.index); });
 
 // Header of a movie 686 x 347 pixels: Xmax 13720 and Ymax 6940 twips in 15-bit fields.
 std::string MovieBytes(bool compressed) {

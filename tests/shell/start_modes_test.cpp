@@ -40,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(Table, StartModeTest,
                                          ModeCase{{""}, StartMode::kNormal, false},
                                          ModeCase{{"c"}, StartMode::kNormal, false},
                                          ModeCase{{"/"}, StartMode::kNormal, false},
-                                         ModeCase{{"movie.swf", "/s"}, StartMode::kNormal, false}));
+                                         ModeCase{{"movie.swf", "/s"}, StartMode::kNormal, false}),
+                         [](const auto& info) { return std::to_string(info.index); });
 
 TEST(UpperParameterTest, UpperCasesOnlyAsciiLetters) {
   EXPECT_EQ(UpperParameter("/c:ab\xe9"), "/C:AB\xe9");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace vantrel {
 namespace {
 
@@ -56,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                   WS_EX_TOOLWINDOW | WS_EX_DLGMODALFRAME},
         StyleCase{Border::kSizeable, true, WS_POPUP | WS_BORDER | WS_THICKFRAME, WS_DLGFRAME, 0, 0},
         StyleCase{Border::kSingle, true, WS_POPUP | WS_BORDER, WS_DLGFRAME | WS_THICKFRAME, 0, 0},
-        StyleCase{Border::kNone, true, WS_POPUP, WS_CAPTION | WS_THICKFRAME, 0, 0}));
+        StyleCase{Border::kNone, true, WS_POPUP, WS_CAPTION | WS_THICKFRAME, 0, 0}),
+    [](const auto& info) { return std::to_string(info.index); });
 
 }  // namespace
 }  // namespace vantrel

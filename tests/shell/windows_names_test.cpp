@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <string>
+
 namespace vantrel {
 namespace {
 
@@ -58,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{{kNt, 5, 2, "", 3, 0}, "Windows Server 2003", "MS OS unknown"},
         NameCase{{kNt, 6, 1, "Service Pack 1", 1, 0}, "", "MS OS unknown"},
         NameCase{{kNt, 10, 0, "", 1, 0}, "", "MS OS unknown"},
-        NameCase{{0, 3, 10, "", 0, 0}, "", "MS OS unknown"}));
+        NameCase{{0, 3, 10, "", 0, 0}, "", "MS OS unknown"}),
+    [](const auto& info) { return std::to_string(info.index); });
 
 TEST(WindowsNamesTest, CurrentFactsAreTheSystemsOwn) {
   OSVERSIONINFOA info{};
