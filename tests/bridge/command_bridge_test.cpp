@@ -9,44 +9,17 @@
 #include "core/bridge/call.h"
 #include "message_box_watcher.h"
 #include "platform/text.h"
+#include "support/stand_in_player.h"
 
 namespace vantrel {
 namespace {
 
-// The Flash control cannot exist here: this stand-in keeps the movie's variables and frame the
-// way the control reports them, including its "Unspecified error" for a missing variable.
-class StandInPlayer : public PlayerControl {
+// A player whose labels do not exist, as the control reports a missing label.
+class LabelLessPlayer : public StandInPlayer {
  public:
-  HWND Window() const override { return nullptr; }
-  void SetMovie(const std::wstring&) override {}
-  void SetLoop(bool) override {}
-  void SetScaleMode(int) override {}
-  void SetWMode(const std::wstring&) override {}
-  void SetMenu(bool) override {}
-  void SetBase(const std::wstring&) override {}
-  std::wstring Base() const override { return {}; }
-  void SetScale(const std::wstring&) override {}
-  void SetBGColor(const std::wstring&) override {}
-  void SetQuality2(const std::wstring&) override {}
-  int FrameNum() override { return frame; }
-  void SetVariable(const std::wstring& name, const std::wstring& value) override {
-    variables[name] = value;
-  }
-  std::wstring GetVariable(const std::wstring& name) override {
-    const auto it = variables.find(name);
-    if (it == variables.end()) throw PlayerError{"Unspecified error"};
-    return it->second;
-  }
   void TGotoLabel(const std::wstring&, const std::wstring&) override {
     throw PlayerError{"Label not found"};
   }
-  void GotoFrame(int) override {}
-  void Play() override {}
-  void LoadMovie(int, const std::wstring&) override {}
-  int FlashVersion() override { return 8; }
-
-  std::map<std::wstring, std::wstring> variables;
-  int frame = 0;
 };
 
 void Copy(Call& call) {
@@ -74,7 +47,7 @@ struct Fixture {
     table.AddFamily("Test", kTestCommands);
   }
   CommandTable table;
-  StandInPlayer player;
+  LabelLessPlayer player;
   CommandBridge bridge{player, nullptr, table};
 };
 

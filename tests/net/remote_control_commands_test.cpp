@@ -17,43 +17,20 @@
 #include "bridge/command_registry.h"
 #include "platform/main_thread.h"
 #include "platform/text.h"
+#include "support/stand_in_player.h"
 
 namespace vantrel {
 namespace {
 
-// The Flash control cannot exist here: this stand-in keeps the movie's variables and records the
-// playhead calls that reach it.
-class StandInPlayer : public PlayerControl {
+// Records the playhead calls that reach the player.
+class RecordingPlayer : public StandInPlayer {
  public:
-  HWND Window() const override { return nullptr; }
-  void SetMovie(const std::wstring&) override {}
-  void SetLoop(bool) override {}
-  void SetScaleMode(int) override {}
-  void SetWMode(const std::wstring&) override {}
-  void SetMenu(bool) override {}
-  void SetBase(const std::wstring&) override {}
-  std::wstring Base() const override { return {}; }
-  void SetScale(const std::wstring&) override {}
-  void SetBGColor(const std::wstring&) override {}
-  void SetQuality2(const std::wstring&) override {}
-  int FrameNum() override { return 0; }
-  void SetVariable(const std::wstring& name, const std::wstring& value) override {
-    variables[name] = value;
-  }
-  std::wstring GetVariable(const std::wstring& name) override {
-    auto found = variables.find(name);
-    if (found == variables.end()) throw PlayerError{"Unspecified error"};
-    return found->second;
-  }
   void TGotoLabel(const std::wstring& target, const std::wstring& label) override {
     calls.push_back(L"label " + target + L" " + label);
   }
   void GotoFrame(int frame) override { calls.push_back(L"frame " + std::to_wstring(frame)); }
   void Play() override { calls.push_back(L"play"); }
-  void LoadMovie(int, const std::wstring&) override {}
-  int FlashVersion() override { return 8; }
 
-  std::map<std::wstring, std::wstring> variables;
   std::vector<std::wstring> calls;
 };
 
@@ -115,7 +92,7 @@ class RemoteControlCommandsTest : public ::testing::Test {
   }
 
   MainThreadHandOff handOff_;
-  StandInPlayer player_;
+  RecordingPlayer player_;
   std::unique_ptr<CommandBridge> bridge_ =
       std::make_unique<CommandBridge>(player_, nullptr, AllCommands());
 };
