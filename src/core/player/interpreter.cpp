@@ -44,6 +44,15 @@ class Interpreter {
   }
   void Push(Value value) { stack_.push_back(std::move(value)); }
   double PopNumber() { return vm_.ToNumber(Pop()); }
+
+  // The clip that GetProperty and SetProperty name: an object as it is, an empty path the
+  // current target, anything else a target path.
+  Object* PropertyClip(const Value& path) {
+    if (path.IsObject()) return path.object;
+    const std::string text = vm_.ToString(path);
+    if (text.empty()) return act_.target;
+    return vm_.ResolveTargetPath(act_.target, text, act_.scope);
+  }
   std::string PopString() { return vm_.ToString(Pop()); }
   // A function's registers past its own count are the running frame script's.
   Value* RegisterSlot(uint8_t index) {
@@ -531,11 +540,7 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
     }
     case 0x22: {  // GetProperty
       double index = PopNumber();
-      Value path = Pop();
-      Object* clip = path.IsObject()
-                         ? path.object
-                         : vm_.ResolveTargetPath(act_.target, vm_.ToString(path), act_.scope);
-      if (vm_.ToString(path).empty() && !path.IsObject()) clip = act_.target;
+      Object* clip = PropertyClip(Pop());
       index = std::trunc(index);
       bool valid = index >= 0 && index < 64;
       Push(valid && clip && clip->clip ? vm_.ClipProperty(clip, ClampToInt(index)) : Value());
@@ -544,11 +549,7 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
     case 0x23: {  // SetProperty
       Value value = Pop();
       double index = PopNumber();
-      Value path = Pop();
-      Object* clip = path.IsObject()
-                         ? path.object
-                         : vm_.ResolveTargetPath(act_.target, vm_.ToString(path), act_.scope);
-      if (vm_.ToString(path).empty() && !path.IsObject()) clip = act_.target;
+      Object* clip = PropertyClip(Pop());
       index = std::trunc(index);
       bool valid = index >= 0 && index < 64;
       if (valid && clip && clip->clip) vm_.SetClipProperty(clip, ClampToInt(index), value);
