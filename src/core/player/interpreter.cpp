@@ -411,8 +411,8 @@ bool Interpreter::LooseEquals(const Value& a, const Value& b) {
 }
 
 Value Interpreter::Add2(const Value& a, const Value& b) {
-  Value pb = vm_.ToPrimitive(b);
-  Value pa = vm_.ToPrimitive(a);
+  Value pb = vm_.ToPrimitive(b, PrimitiveHint::Default);
+  Value pa = vm_.ToPrimitive(a, PrimitiveHint::Default);
   if (pa.IsString() || pb.IsString())
     return Value::Str(vm_.CheckedString(vm_.ToString(pa) + vm_.ToString(pb)));
   return Value::Num(vm_.ToNumber(pa) + vm_.ToNumber(pb));

@@ -44,7 +44,8 @@ enum class ObjectKind : uint8_t {
   Number,
   String,
   Super,
-  Error
+  Error,
+  Date
 };
 
 using NativeFn = Value (*)(Vm& vm, Value thisValue, std::span<const Value> args);
@@ -89,7 +90,7 @@ class Object : public GcCell {
   size_t StringBytes() const;
 
   ObjectKind kind;
-  Value primitive;  // Boolean, Number and String wrappers
+  Value primitive;  // Boolean, Number and String wrappers; a Date's time value
   // Functions
   NativeFn native = nullptr;
   NativeFn nativeConstruct = nullptr;  // runs with the fresh object as this; may return another

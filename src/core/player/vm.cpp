@@ -76,6 +76,7 @@ void Vm::InstallBuiltins() {
   InstallNumberBuiltins(*this);
   InstallGlobalFunctions(*this);
   InstallClipBuiltins(*this);
+  InstallDateBuiltins(*this);
 }
 
 std::string Vm::CheckedString(std::string text) {
@@ -152,11 +153,14 @@ bool Vm::ToBoolean(const Value& value) {
   return false;
 }
 
-Value Vm::ToPrimitive(const Value& value) {
+Value Vm::ToPrimitive(const Value& value, PrimitiveHint hint) {
   if (!value.IsObject()) return value;
   if (value.object->clip) return value;
-  // A valueOf that gives an object leaves the original object for the caller to convert.
-  Value primitive = CallMethod(value, "valueOf", {});
+  bool text = hint == PrimitiveHint::Default && version >= 6 &&
+              value.object->kind == ObjectKind::Date;
+  // Only the one method is asked; one that gives an object leaves the original object for the
+  // caller to convert.
+  Value primitive = CallMethod(value, text ? "toString" : "valueOf", {});
   return primitive.IsObject() ? value : primitive;
 }
 

@@ -25,6 +25,10 @@ struct ScriptAbort {
   std::string reason;
 };
 
+// What a conversion to a primitive is for: a number, or an operator that takes either kind
+// (addition), for which Dates give their text from version 6.
+enum class PrimitiveHint { Number, Default };
+
 constexpr int kMaxCallDepth = 256;
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -89,7 +93,7 @@ class Vm {
   double ToNumber(const Value& value);
   std::string ToString(const Value& value);
   bool ToBoolean(const Value& value);
-  Value ToPrimitive(const Value& value);
+  Value ToPrimitive(const Value& value, PrimitiveHint hint = PrimitiveHint::Number);
   Object* ToObject(const Value& value);
   std::string TypeOf(const Value& value);
   std::string CheckedString(std::string text);
@@ -164,6 +168,7 @@ void InstallStringBuiltins(Vm& vm);
 void InstallNumberBuiltins(Vm& vm);
 void InstallGlobalFunctions(Vm& vm);
 void InstallClipBuiltins(Vm& vm);
+void InstallDateBuiltins(Vm& vm);
 
 // Helpers builtins share.
 Value Arg(std::span<const Value> args, size_t index);
