@@ -266,6 +266,7 @@ void Interpreter::GetUrl(const std::string& url, const std::string& targetName) 
   vm_.host.OnGetUrl(url, lower == "blank" || lower == "_blank" ? "_blank" : targetName);
 }
 
+// The bias is the first frame of the scene a goto names; it moves labels as well as numbers.
 void Interpreter::GotoFrame2(SwfReader& r) {
   uint8_t flags = r.U8();
   int bias = (flags & 2) ? r.U16() : 0;
@@ -283,7 +284,8 @@ void Interpreter::GotoFrame2(SwfReader& r) {
     if (!clip || !clip->clip) return;
     double number = StringToNumber(text, 5);
     if (std::isnan(number)) {
-      vm_.ClipGotoLabel(clip, text, play);
+      int index = vm_.FindLabel(clip, text);
+      if (index >= 0) vm_.ClipGotoFrame(clip, index + bias, play);
       return;
     }
     frame = Value::Num(number);
@@ -291,9 +293,10 @@ void Interpreter::GotoFrame2(SwfReader& r) {
   if (!clip || !clip->clip) return;
   double number = vm_.ToNumber(frame);
   if (std::isnan(number) || number != std::trunc(number)) return;
-  int32_t index = ToInt32(number);
-  if (index < 1) return;
-  vm_.ClipGotoFrame(clip, ClampToInt(static_cast<double>(index) - 1 + bias), play);
+  // The frame wraps as a 32-bit integer; the sum with the bias must still name a frame.
+  int64_t target = static_cast<int64_t>(ToInt32(number)) + bias;
+  if (target < 1) return;
+  vm_.ClipGotoFrame(clip, ClampToInt(static_cast<double>(target - 1)), play);
 }
 
 void Interpreter::SetTarget(const Value& path) {

@@ -37,6 +37,7 @@ enum TagCode : int {
   kDoInitAction = 59,
   kPlaceObject3 = 70,
   kDefineShape4 = 83,
+  kDefineSceneAndFrameLabelData = 86,
 };
 
 // Decompresses in steps so that a small file declaring a huge length costs only what it holds.
@@ -210,7 +211,10 @@ class TagParser {
         frame.initActions.push_back(CopyCode(body.Bytes(body.Remaining())));
         return true;
       case kFrameLabel:
-        timeline.labels.emplace_back(body.CString(), frameIndex);
+        AddLabel(timeline, body.CString(), frameIndex);
+        return false;
+      case kDefineSceneAndFrameLabelData:
+        ParseScenes(body, timeline);
         return false;
       case kPlaceObject:
         frame.commands.push_back(ReadPlaceObject(body));
@@ -235,6 +239,28 @@ class TagParser {
       default:
         NoteCharacter(code, body);
         return false;
+    }
+  }
+
+  // Movies that carry both forms name the same label twice; it is kept once.
+  static void AddLabel(TimelineDef& timeline, std::string name, int frame) {
+    for (const auto& [existing, at] : timeline.labels)
+      if (at == frame && existing == name) return;
+    timeline.labels.emplace_back(std::move(name), frame);
+  }
+
+  static void ParseScenes(SwfReader& body, TimelineDef& timeline) {
+    uint32_t sceneCount = body.EncodedU32();
+    for (uint32_t i = 0; i < sceneCount; ++i) {
+      SceneDef scene;
+      scene.firstFrame = static_cast<int>(std::min<uint32_t>(body.EncodedU32(), 0xFFFF));
+      scene.name = body.CString();
+      timeline.scenes.push_back(std::move(scene));
+    }
+    uint32_t labelCount = body.EncodedU32();
+    for (uint32_t i = 0; i < labelCount; ++i) {
+      int frame = static_cast<int>(std::min<uint32_t>(body.EncodedU32(), 0xFFFF));
+      AddLabel(timeline, body.CString(), frame);
     }
   }
 

@@ -44,9 +44,17 @@ struct FrameDef {
   std::vector<Code> initActions;
 };
 
+// A scene of the main timeline. Scripts see one long timeline; a goto into a scene is compiled
+// with the scene's first frame as a bias.
+struct SceneDef {
+  std::string name;
+  int firstFrame = 0;  // from 0
+};
+
 struct TimelineDef {
   std::vector<FrameDef> frames;
   std::vector<std::pair<std::string, int>> labels;  // frame label and its frame, from 0
+  std::vector<SceneDef> scenes;                     // the main timeline's, when it declares them
   // Ended by an End tag right after a ShowFrame. The player treats a timeline without one as
   // still loading: it plays what it has and does not loop.
   bool complete = false;

@@ -28,6 +28,16 @@ uint32_t SwfReader::U32() {
   return low | (high << 16);
 }
 
+uint32_t SwfReader::EncodedU32() {
+  uint32_t value = 0;
+  for (int shift = 0; shift < 35; shift += 7) {
+    uint8_t byte = U8();
+    value |= static_cast<uint32_t>(byte & 0x7F) << shift;
+    if (!(byte & 0x80)) break;
+  }
+  return value;
+}
+
 float SwfReader::F32() {
   uint32_t bits = U32();
   float value;

@@ -15,6 +15,7 @@ class SwfReader {
   uint8_t U8();
   uint16_t U16();
   uint32_t U32();
+  uint32_t EncodedU32();  // 7 bits a byte, low first, at most five bytes
   int16_t S16() { return static_cast<int16_t>(U16()); }
   float F32();
   double F64();  // the action format stores the high word first

@@ -148,7 +148,7 @@ void Vm::QueueEvent(Object* clip, uint32_t event) {
 }
 
 // Brings the clip's children in line with the timeline at the frame and queues its actions.
-void Vm::ShowFrame(Object* clip, int frame) {
+void Vm::ShowFrame(Object* clip, int frame, bool queueActions) {
   ClipState& state = *clip->clip;
   if (!state.timeline || frame < 0 || frame >= state.TotalFrames()) return;
   state.currentFrame = frame;
@@ -200,8 +200,10 @@ void Vm::ShowFrame(Object* clip, int frame) {
     child->clip->clipEvents = command.clipEvents;
     created.push_back(child);
   }
-  for (const Code& code : state.timeline->frames[frame].initActions) queue.push_back({clip, code});
-  for (const Code& code : state.timeline->frames[frame].actions) queue.push_back({clip, code});
+  const FrameDef& frameDef = state.timeline->frames[frame];
+  for (const Code& code : frameDef.initActions) queue.push_back({clip, code});
+  if (queueActions)
+    for (const Code& code : frameDef.actions) queue.push_back({clip, code});
   for (Object* child : created) {
     QueueEvent(child, kEventLoad);
     if (child->clip->timeline) ShowFrame(child, 0);
@@ -211,9 +213,13 @@ void Vm::ShowFrame(Object* clip, int frame) {
 void Vm::ClipGotoFrame(Object* clip, int frame, bool play) {
   ClipState& state = *clip->clip;
   state.playing = play;
-  if (!state.timeline || frame < 0 || frame >= state.TotalFrames()) return;
+  if (!state.timeline || frame < 0) return;
+  // A frame past the end lands on the last one without running its actions.
+  int last = state.TotalFrames() - 1;
+  bool pastEnd = frame > last;
+  frame = std::min(frame, last);
   if (frame == state.currentFrame) return;
-  ShowFrame(clip, frame);
+  ShowFrame(clip, frame, !pastEnd);
 }
 
 int Vm::FindLabel(Object* clip, std::string_view label) {

@@ -133,7 +133,7 @@ class Vm {
   bool ClipGotoLabel(Object* clip, std::string_view label, bool play);
   int FindLabel(Object* clip, std::string_view label);
   void AdvanceTree(Object* clip, bool loop);
-  void ShowFrame(Object* clip, int frame);
+  void ShowFrame(Object* clip, int frame, bool queueActions = true);
   void QueueEvent(Object* clip, uint32_t event);
   void CallEventMethod(Object* clip, const char* method);
   Object* Parent(Object* clip) const;
