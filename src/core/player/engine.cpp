@@ -1,5 +1,8 @@
 #include "core/player/engine.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/player/movie.h"
 #include "core/player/vm.h"
 
@@ -16,6 +19,7 @@ struct Engine::Impl {
   bool loop = true;
   size_t cellsAfterCollect = 0;
   uint64_t budget = kActionBudgetPerFrame;
+  StageSettings stage;  // the host's, given to each movie loaded
 
   // Shows frame 1 if no tick has yet; host calls before that act on the first frame.
   void EnsureStarted() {
@@ -50,6 +54,7 @@ void Engine::Load(std::span<const uint8_t> bytes) {
   auto movie = ParseMovie(bytes);
   auto vm = std::make_unique<Vm>(impl_->host, movie);
   vm->root = vm->NewClip(std::make_shared<TimelineDef>(movie->root), nullptr, "", 0);
+  vm->input.stage = impl_->stage;
   impl_->movie = std::move(movie);
   impl_->vm = std::move(vm);
   impl_->started = false;
@@ -71,6 +76,9 @@ uint32_t Engine::BackgroundColor() const {
 void Engine::Tick() {
   Vm* vm = impl_->vm.get();
   if (!vm || vm->runDepth > 0) return;
+  vm->actionsLeft = impl_->budget;
+  RunDueTimers(*vm);
+  // Intervals that ran away do not take the frame's scripts with them.
   vm->actionsLeft = impl_->budget;
   if (!impl_->started) {
     impl_->EnsureStarted();
@@ -152,6 +160,112 @@ std::optional<std::string> Engine::GetVariable(std::string_view path) {
   } catch (const SwfError&) {
     return std::nullopt;
   }
+}
+
+void Engine::AdvanceClock(double milliseconds) {
+  if (impl_->vm && std::isfinite(milliseconds) && milliseconds > 0)
+    impl_->vm->timers.clock += milliseconds;
+}
+
+double Engine::Clock() const {
+  return impl_->vm ? impl_->vm->timers.clock : 0;
+}
+
+void Engine::RunTimers() {
+  Vm* vm = impl_->vm.get();
+  if (!vm || !impl_->started || vm->runDepth > 0) return;
+  vm->actionsLeft = impl_->budget;
+  RunDueTimers(*vm);
+}
+
+// Events that come while a script runs (a dialog of an fscommand pumps messages) wait in the
+// queue for that script's frame to finish with them.
+void Engine::KeyDown(int keyCode, int ascii) {
+  if (!impl_->vm) return;
+  QueueKeyEvent(*impl_->vm, true, keyCode, ascii);
+  impl_->RunPending();
+}
+
+void Engine::KeyUp(int keyCode, int ascii) {
+  if (!impl_->vm) return;
+  QueueKeyEvent(*impl_->vm, false, keyCode, ascii);
+  impl_->RunPending();
+}
+
+void Engine::SetKeyToggled(int keyCode, bool toggled) {
+  if (impl_->vm && keyCode >= 0 && keyCode < 256)
+    impl_->vm->input.toggled[static_cast<size_t>(keyCode)] = toggled;
+}
+
+void Engine::MouseMove(double x, double y) {
+  Vm* vm = impl_->vm.get();
+  if (!vm || !std::isfinite(x) || !std::isfinite(y)) return;
+  vm->input.mouseX = std::round(x * 20);
+  vm->input.mouseY = std::round(y * 20);
+  QueueMouseEvent(*vm, MouseEvent::Move);
+  impl_->RunPending();
+}
+
+void Engine::MouseDown() {
+  if (!impl_->vm) return;
+  QueueMouseEvent(*impl_->vm, MouseEvent::Down);
+  impl_->RunPending();
+}
+
+void Engine::MouseUp() {
+  if (!impl_->vm) return;
+  QueueMouseEvent(*impl_->vm, MouseEvent::Up);
+  impl_->RunPending();
+}
+
+void Engine::MouseWheel(int delta) {
+  if (!impl_->vm) return;
+  QueueMouseWheel(*impl_->vm, delta);
+  impl_->RunPending();
+}
+
+bool Engine::CursorVisible() const {
+  return !impl_->vm || impl_->vm->input.cursorVisible;
+}
+
+void Engine::SetDisplaySize(int width, int height) {
+  width = std::max(0, width);
+  height = std::max(0, height);
+  StageSettings& settings = impl_->stage;
+  if (settings.displayWidth == width && settings.displayHeight == height) return;
+  settings.displayWidth = width;
+  settings.displayHeight = height;
+  Vm* vm = impl_->vm.get();
+  if (!vm) return;
+  vm->input.stage.displayWidth = width;
+  vm->input.stage.displayHeight = height;
+  QueueStageResize(*vm);
+  impl_->RunPending();
+}
+
+bool Engine::SetScaleMode(std::string_view mode) {
+  auto parsed = ParseScaleMode(mode);
+  if (!parsed) return false;
+  impl_->stage.scaleMode = *parsed;
+  if (impl_->vm) impl_->vm->input.stage.scaleMode = *parsed;
+  return true;
+}
+
+void Engine::SetShowMenu(bool show) {
+  impl_->stage.showMenu = show;
+  if (impl_->vm) impl_->vm->input.stage.showMenu = show;
+}
+
+bool Engine::ShowMenu() const {
+  return impl_->vm ? impl_->vm->input.stage.showMenu : impl_->stage.showMenu;
+}
+
+StageLayout Engine::Layout() const {
+  const StageSettings& stage = impl_->vm ? impl_->vm->input.stage : impl_->stage;
+  const MovieHeader& header = Header();
+  return ComputeStageLayout((header.xMaxTwips - header.xMinTwips) / 20.0,
+                            (header.yMaxTwips - header.yMinTwips) / 20.0, stage.displayWidth,
+                            stage.displayHeight, stage.scaleMode, stage.align);
 }
 
 }  // namespace vantrel::player

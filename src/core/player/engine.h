@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/player/stage.h"
+
 namespace vantrel::player {
 
 // A movie that cannot be parsed: truncated, malformed or not an SWF file.
@@ -29,6 +31,8 @@ class EngineHost {
   virtual void OnFSCommand(const std::string& command, const std::string& args) = 0;
   virtual void OnTrace(const std::string& text) = 0;
   virtual void OnGetUrl(const std::string& url, const std::string& target) {}
+  // Mouse.show and Mouse.hide: the cursor over the movie is shown or hidden.
+  virtual void OnCursorVisibility(bool visible) {}
 };
 
 // The built-in player's engine: SWF parsing, the timeline and ActionScript 1/2 bytecode.
@@ -56,6 +60,31 @@ class Engine {
 
   void SetVariable(std::string_view path, std::string_view value);
   std::optional<std::string> GetVariable(std::string_view path);  // nullopt: missing, null or undefined
+
+  // The one clock of the movie: getTimer, setInterval and setTimeout run on the time the host
+  // reports here. Negative or non-finite steps are ignored.
+  void AdvanceClock(double milliseconds);
+  double Clock() const;  // milliseconds since the movie was loaded
+  // Calls the intervals and timeouts that are due; Tick does this before each frame.
+  void RunTimers();
+
+  // Input as the movie sees it. Key codes are the player's (the Windows virtual-key codes);
+  // ascii is the character the key typed, 0 for none. Positions are movie pixels on the stage.
+  void KeyDown(int keyCode, int ascii);
+  void KeyUp(int keyCode, int ascii);
+  void SetKeyToggled(int keyCode, bool toggled);  // the system's state of a lock key
+  void MouseMove(double x, double y);
+  void MouseDown();
+  void MouseUp();
+  void MouseWheel(int delta);  // lines to scroll, positive away from the user
+  bool CursorVisible() const;  // false after Mouse.hide()
+
+  // The display: the player's client size in pixels, and how the movie is fitted into it.
+  void SetDisplaySize(int width, int height);
+  bool SetScaleMode(std::string_view mode);  // "showAll", "exactFit", "noBorder", "noScale"
+  void SetShowMenu(bool show);
+  bool ShowMenu() const;
+  StageLayout Layout() const;  // where movie pixels land in the display
 
  private:
   struct Impl;

@@ -1,6 +1,5 @@
 #include "core/player/interpreter.h"
 
-#include <chrono>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -12,12 +11,6 @@ namespace vantrel::player {
 namespace {
 
 enum class Flow { Normal, Return, Jump, End };
-
-double Now() {
-  using namespace std::chrono;
-  static const auto start = steady_clock::now();
-  return static_cast<double>(duration_cast<milliseconds>(steady_clock::now() - start).count());
-}
 
 std::mt19937& Random() {
   static std::mt19937 generator(std::random_device{}());
@@ -645,7 +638,7 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       break;
     }
     case 0x34:  // GetTime
-      Push(Value::Num(Now()));
+      Push(Value::Num(std::floor(vm_.timers.clock)));
       break;
     case 0x3A: {  // Delete
       std::string name = PopString();

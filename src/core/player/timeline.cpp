@@ -123,18 +123,18 @@ void Vm::DrainQueue() {
     QueuedAction action = std::move(queue.front());
     queue.pop_front();
     if (action.method)
-      CallEventMethod(action.clip, action.method);
+      CallEventMethod(action.clip, action.method, action.args);
     else
       RunCode(action.code, action.clip);
   }
 }
 
-void Vm::CallEventMethod(Object* clip, const char* method) {
+void Vm::CallEventMethod(Object* clip, const char* method, std::span<const Value> args) {
   if (clip->clip && clip->clip->removed) return;
   int savedDepth = callDepth;
   try {
     Value handler = GetProperty(clip, method, Value::Obj(clip));
-    if (handler.IsObject()) Call(handler, Value::Obj(clip), {});
+    if (handler.IsObject()) Call(handler, Value::Obj(clip), args);
   } catch (const ScriptThrow&) {
   } catch (const ScriptAbort&) {
   } catch (const SwfError&) {
@@ -348,7 +348,7 @@ Value Vm::ClipProperty(Object* clip, int index) {
       return Value::Str("HIGH");
     case 20:
     case 21:
-      return Value::Num(0);
+      return Value::Num(MouseInClip(*this, clip, index == 21));
     default:
       return Value();
   }

@@ -77,6 +77,9 @@ void Vm::InstallBuiltins() {
   InstallGlobalFunctions(*this);
   InstallClipBuiltins(*this);
   InstallDateBuiltins(*this);
+  InstallTimerBuiltins(*this);
+  InstallInputBuiltins(*this);
+  InstallStageBuiltins(*this);
 }
 
 std::string Vm::CheckedString(std::string text) {
@@ -570,6 +573,8 @@ void Vm::Collect() {
   std::vector<GcCell*> roots = {global,      objectProto,  functionProto, arrayProto, stringProto,
                                 numberProto, booleanProto, clipProto,     errorProto, root};
   for (const QueuedAction& action : queue) roots.push_back(action.clip);
+  timers.Trace(roots);
+  input.Trace(roots);
   heap.Collect(roots);
   heap.Measure(propertyCount, stringBytes);
 }

@@ -9,8 +9,10 @@
 
 #include "core/player/clip.h"
 #include "core/player/engine.h"
+#include "core/player/input_state.h"
 #include "core/player/movie.h"
 #include "core/player/object.h"
+#include "core/player/timers.h"
 #include "core/player/value.h"
 
 namespace vantrel::player {
@@ -48,11 +50,13 @@ constexpr size_t kMaxHeapCells = 4'000'000;
 constexpr size_t kMaxProperties = 8'000'000;
 constexpr size_t kMaxStringTotal = 512u << 20;
 
-// Frame actions, clip event code, or (with no code) a clip's event method such as onEnterFrame.
+// Frame actions, clip event code, or (with no code) a clip's event method such as onEnterFrame,
+// called with the arguments given (a broadcaster's broadcastMessage gets the event's name).
 struct QueuedAction {
   Object* clip;
   Code code;
   const char* method = nullptr;
+  std::vector<Value> args = {};
 };
 
 // The ActionScript machine: values, objects, the display tree and the timeline rules.
@@ -86,6 +90,8 @@ class Vm {
   std::deque<QueuedAction> queue;
   bool quitRequested = false;
   int instanceCount = 0;
+  TimerTable timers;
+  InputState input;
 
   bool CaseSensitive() const { return version >= 7; }
 
@@ -135,7 +141,7 @@ class Vm {
   void AdvanceTree(Object* clip, bool loop);
   void ShowFrame(Object* clip, int frame, bool queueActions = true);
   void QueueEvent(Object* clip, uint32_t event);
-  void CallEventMethod(Object* clip, const char* method);
+  void CallEventMethod(Object* clip, const char* method, std::span<const Value> args = {});
   Object* Parent(Object* clip) const;
   Value ClipProperty(Object* clip, int index);
   void SetClipProperty(Object* clip, int index, const Value& value);

@@ -1,0 +1,108 @@
+#include "core/player/stage.h"
+
+#include <algorithm>
+
+namespace vantrel::player {
+namespace {
+
+struct ModeName {
+  ScaleMode mode;
+  const char* name;
+};
+
+constexpr ModeName kModeNames[] = {{ScaleMode::ShowAll, "showAll"},
+                                   {ScaleMode::ExactFit, "exactFit"},
+                                   {ScaleMode::NoBorder, "noBorder"},
+                                   {ScaleMode::NoScale, "noScale"}};
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The free space an edge alignment leaves on one axis goes before, after or half on each side.
+double AlignedOffset(double space, bool first, bool last) {
+  if (first) return 0;
+  if (last) return space;
+  return space / 2;
+}
+
+}  // namespace
+
+std::optional<ScaleMode> ParseScaleMode(std::string_view text) {
+  for (const ModeName& entry : kModeNames)
+    if (SameLetters(text, entry.name)) return entry.mode;
+  return std::nullopt;
+}
+
+std::string ScaleModeName(ScaleMode mode) {
+  for (const ModeName& entry : kModeNames)
+    if (entry.mode == mode) return entry.name;
+  return "showAll";
+}
+
+uint8_t ParseStageAlign(std::string_view text) {
+  uint8_t align = 0;
+  for (char c : text) {
+    switch (c) {
+      case 'L':
+      case 'l':
+        align |= kAlignLeft;
+        break;
+      case 'T':
+      case 't':
+        align |= kAlignTop;
+        break;
+      case 'R':
+      case 'r':
+        align |= kAlignRight;
+        break;
+      case 'B':
+      case 'b':
+        align |= kAlignBottom;
+        break;
+      default:
+        break;
+    }
+  }
+  return align;
+}
+
+std::string StageAlignName(uint8_t align) {
+  std::string name;
+  if (align & kAlignLeft) name += 'L';
+  if (align & kAlignTop) name += 'T';
+  if (align & kAlignRight) name += 'R';
+  if (align & kAlignBottom) name += 'B';
+  return name;
+}
+
+StageLayout ComputeStageLayout(double movieWidth, double movieHeight, double displayWidth,
+                               double displayHeight, ScaleMode mode, uint8_t align) {
+  StageLayout layout;
+  if (!(movieWidth > 0) || !(movieHeight > 0) || !(displayWidth > 0) || !(displayHeight > 0))
+    return layout;
+  double sx = displayWidth / movieWidth, sy = displayHeight / movieHeight;
+  switch (mode) {
+    case ScaleMode::ExactFit:
+      layout.scaleX = sx;
+      layout.scaleY = sy;
+      return layout;
+    case ScaleMode::ShowAll:
+      layout.scaleX = layout.scaleY = std::min(sx, sy);
+      break;
+    case ScaleMode::NoBorder:
+      layout.scaleX = layout.scaleY = std::max(sx, sy);
+      break;
+    case ScaleMode::NoScale:
+      break;
+  }
+  layout.offsetX = AlignedOffset(displayWidth - movieWidth * layout.scaleX, align & kAlignLeft,
+                                 align & kAlignRight);
+  layout.offsetY = AlignedOffset(displayHeight - movieHeight * layout.scaleY, align & kAlignTop,
+                                 align & kAlignBottom);
+  return layout;
+}
+
+}  // namespace vantrel::player
