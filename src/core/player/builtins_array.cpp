@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
+#include "core/player/case_map.h"
+#include "core/player/sort_order.h"
 #include "core/player/vm.h"
 
 namespace vantrel::player {
@@ -192,73 +195,146 @@ Value Concat(Vm& vm, Value self, std::span<const Value> args) {
   return Value::Obj(vm.NewArray(items));
 }
 
-int CompareDefault(Vm& vm, const Value& a, const Value& b, int flags) {
-  if (flags & kNumeric) {
-    double x = vm.ToNumber(a), y = vm.ToNumber(b);
-    if (a.IsNumber() && b.IsNumber()) return x < y ? -1 : (x > y ? 1 : 0);
-  }
-  std::string x = vm.ToString(a), y = vm.ToString(b);
-  if (flags & kCaseInsensitive) {
-    bool utf8 = vm.version >= 6;
-    std::vector<uint16_t> a = ToUnits(x, utf8), b = ToUnits(y, utf8);
-    for (auto& unit : a) unit = LowerUnit(unit);
-    for (auto& unit : b) unit = LowerUnit(unit);
-    return a < b ? -1 : (a > b ? 1 : 0);
-  }
+// Numbers compare by value under NUMERIC, NaN after every other number; anything else
+// compares as text.
+int CompareNumbers(double x, double y) {
+  if (std::isnan(x) || std::isnan(y)) return std::isnan(x) - std::isnan(y);
   return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-Value SortItems(Vm& vm, Value self, std::vector<Value> keys, const Value& compare, int flags) {
-  std::vector<size_t> order(keys.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  bool duplicate = false;
-  auto cmp = [&](size_t a, size_t b) {
-    int result;
-    if (compare.IsObject()) {
-      Value pair[] = {keys[a], keys[b]};
-      double order = vm.ToNumber(vm.Call(compare, Value(), pair));
-      result = order < 0 ? -1 : (order > 0 ? 1 : 0);
-    } else {
-      result = CompareDefault(vm, keys[a], keys[b], flags);
-    }
-    if (result == 0 && a != b) duplicate = true;
-    return result < 0;
-  };
-  std::stable_sort(order.begin(), order.end(), cmp);
-  // Descending order is the ascending order reversed, equal items included.
-  if (flags & kDescending) std::reverse(order.begin(), order.end());
-  if ((flags & kUniqueSort) && duplicate) return Value::Num(0);
-  if (flags & kReturnIndexedArray) {
-    std::vector<Value> indices;
-    for (size_t index : order) indices.push_back(Value::Num(static_cast<double>(index)));
-    return Value::Obj(vm.NewArray(indices));
+std::vector<uint16_t> FoldedUnits(Vm& vm, const Value& value) {
+  bool utf8 = vm.version >= 6;
+  std::vector<uint16_t> units = ToUnits(vm.ToString(value), utf8);
+  for (auto& unit : units) unit = utf8 ? LowerCaseUnit(unit) : LowerCaseByte(unit);
+  return units;
+}
+
+int Sign(bool less, bool greater) {
+  return less ? -1 : (greater ? 1 : 0);
+}
+
+int CompareKeys(Vm& vm, const Value& a, const Value& b, int flags) {
+  int result;
+  if ((flags & kNumeric) && a.IsNumber() && b.IsNumber()) {
+    result = CompareNumbers(a.number, b.number);
+  } else if (flags & kCaseInsensitive) {
+    std::vector<uint16_t> x = FoldedUnits(vm, a), y = FoldedUnits(vm, b);
+    result = Sign(x < y, y < x);
+  } else {
+    std::string x = vm.ToString(a), y = vm.ToString(b);
+    result = Sign(x < y, y < x);
   }
-  std::vector<Value> items = Items(vm, self);
+  return (flags & kDescending) ? -result : result;
+}
+
+// Sorts the items by compare and applies the flags that concern the whole sort: the array
+// stays as it is when UNIQUESORT finds two equal items (0 is returned), and
+// RETURNINDEXEDARRAY gives the sorted indices instead of reordering the array.
+Value Finish(Vm& vm, Value self, const std::vector<Value>& items, int flags,
+             const std::function<int(size_t, size_t)>& compare) {
+  bool duplicate = false;
+  std::vector<size_t> order = PlayerSortOrder(items.size(), [&](size_t a, size_t b) {
+    int result = compare(a, b);
+    if (result == 0 && a != b) duplicate = true;
+    return result;
+  });
+  if ((flags & kUniqueSort) && duplicate) return Value::Num(0);
   std::vector<Value> sorted;
-  for (size_t index : order) sorted.push_back(items[index]);
+  for (size_t index : order)
+    sorted.push_back(flags & kReturnIndexedArray ? Value::Num(static_cast<double>(index))
+                                                 : items[index]);
+  if (flags & kReturnIndexedArray) return Value::Obj(vm.NewArray(sorted));
   Replace(vm, self, sorted);
   return self;
 }
 
-Value Sort(Vm& vm, Value self, std::span<const Value> args) {
-  Value compare;
-  int flags = 0;
-  if (!args.empty() && !args[0].IsObject() && !args[0].IsNumber()) return Value();
-  if (!args.empty() && args[0].IsObject()) {
-    compare = args[0];
-    flags = ToInt32(vm.ToNumber(Arg(args, 1)));
-  } else if (!args.empty()) {
-    flags = ToInt32(vm.ToNumber(args[0]));
-  }
-  return SortItems(vm, self, Items(vm, self), compare, flags);
+int CallCompare(Vm& vm, const Value& function, const Value& a, const Value& b, int flags) {
+  Value pair[] = {a, b};
+  double order = vm.ToNumber(vm.Call(function, Value(), pair));
+  int result = Sign(order<0, order> 0);
+  return (flags & kDescending) ? -result : result;
 }
 
+int FlagsArg(Vm& vm, const Value& value) {
+  return ToInt32(vm.ToNumber(value));
+}
+
+// sort(), sort(flags), sort(compareFunction[, flags]); a second number also counts as the
+// flags after a first one. Any other first argument sorts nothing.
+Value Sort(Vm& vm, Value self, std::span<const Value> args) {
+  Value first = Arg(args, 0), second = Arg(args, 1);
+  if (!args.empty() && !first.IsObject() && !first.IsNumber()) return Value();
+  int flags = second.IsNumber() ? FlagsArg(vm, second) : 0;
+  if (first.IsNumber() && !second.IsNumber()) flags = FlagsArg(vm, first);
+  std::vector<Value> items = Items(vm, self);
+  if (first.IsObject()) {
+    // An object that cannot be called leaves the array alone.
+    if (first.object->kind != ObjectKind::Function) return self;
+    return Finish(vm, self, items, flags, [&](size_t a, size_t b) {
+      return CallCompare(vm, first, items[a], items[b], flags);
+    });
+  }
+  return Finish(vm, self, items, flags,
+                [&](size_t a, size_t b) { return CompareKeys(vm, items[a], items[b], flags); });
+}
+
+// sortOn reads each field as the item stores it: not through its prototypes and without
+// running an addProperty getter. An item that is not an object is its own key.
+Value FieldKey(Vm& vm, const Value& item, const std::string& field) {
+  if (!item.IsObject()) return item;
+  Object* object = item.object;
+  if (Property* own = object->FindOwn(field, vm.CaseSensitive()))
+    return own->getter || own->setter ? Value() : own->value;
+  if (field == "length" && object->kind == ObjectKind::Array)
+    return Value::Num(object->arrayLength);
+  if (field == "length" && object->kind == ObjectKind::String)
+    return vm.GetMember(object->primitive, "length");
+  if (object->clip) {
+    bool found = false;
+    Value value = vm.ClipNamedProperty(object, field, found);
+    if (found) return value;
+  }
+  return Value();
+}
+
+bool IsArray(const Value& value) {
+  return value.IsObject() && value.object->kind == ObjectKind::Array;
+}
+
+// The field flags: one number for every field, or an array with one per field (an array of
+// another length counts as no flags).
+std::vector<int> FieldFlags(Vm& vm, const Value& arg, size_t fieldCount) {
+  if (!IsArray(arg)) return std::vector<int>(fieldCount, FlagsArg(vm, arg));
+  std::vector<Value> given = Items(vm, arg);
+  std::vector<int> flags(fieldCount, 0);
+  if (given.size() == fieldCount)
+    for (size_t i = 0; i < fieldCount; ++i) flags[i] = FlagsArg(vm, given[i]);
+  return flags;
+}
+
+// sortOn(field or [fields], flags or [flags per field]): items compare by the first field
+// that differs. UNIQUESORT and RETURNINDEXEDARRAY are taken from the first field's flags.
 Value SortOn(Vm& vm, Value self, std::span<const Value> args) {
-  std::string field = vm.ToString(Arg(args, 0));
-  int flags = ToInt32(vm.ToNumber(Arg(args, 1)));
-  std::vector<Value> keys;
-  for (const Value& item : Items(vm, self)) keys.push_back(vm.GetMember(item, field));
-  return SortItems(vm, self, keys, Value(), flags);
+  if (args.empty()) return Value();
+  std::vector<std::string> fields;
+  if (IsArray(args[0])) {
+    for (const Value& name : Items(vm, args[0])) fields.push_back(vm.ToString(name));
+  } else {
+    fields.push_back(vm.ToString(args[0]));
+  }
+  if (fields.empty()) return self;
+  std::vector<int> flags = FieldFlags(vm, Arg(args, 1), fields.size());
+  std::vector<Value> items = Items(vm, self);
+  std::vector<std::vector<Value>> keys;
+  for (const Value& item : items) {
+    keys.emplace_back();
+    for (const std::string& field : fields) keys.back().push_back(FieldKey(vm, item, field));
+  }
+  return Finish(vm, self, items, flags[0], [&](size_t a, size_t b) {
+    for (size_t f = 0; f < fields.size(); ++f)
+      if (int result = CompareKeys(vm, keys[a][f], keys[b][f], flags[f])) return result;
+    return 0;
+  });
 }
 
 }  // namespace

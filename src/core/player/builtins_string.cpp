@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/player/case_map.h"
 #include "core/player/vm.h"
 
 namespace vantrel::player {
@@ -173,17 +174,20 @@ Value Split(Vm& vm, Value thisValue, std::span<const Value> args) {
   return Value::Obj(vm.NewArray(parts));
 }
 
-Value MapCase(Vm& vm, const Value& thisValue, uint16_t (*map)(uint16_t)) {
+// Each UTF-16 unit (each byte in version 5 movies) maps on its own, by the player's table.
+Value MapCase(Vm& vm, const Value& thisValue, uint16_t (*unitMap)(uint16_t),
+              uint16_t (*byteMap)(uint16_t)) {
   Units units = SelfUnits(vm, thisValue);
+  auto map = Utf8(vm) ? unitMap : byteMap;
   for (uint16_t& unit : units) unit = map(unit);
   return Value::Str(FromUnits(units.data(), units.size(), Utf8(vm)));
 }
 
 Value ToLower(Vm& vm, Value thisValue, std::span<const Value>) {
-  return MapCase(vm, thisValue, LowerUnit);
+  return MapCase(vm, thisValue, LowerCaseUnit, LowerCaseByte);
 }
 Value ToUpper(Vm& vm, Value thisValue, std::span<const Value>) {
-  return MapCase(vm, thisValue, UpperUnit);
+  return MapCase(vm, thisValue, UpperCaseUnit, UpperCaseByte);
 }
 
 Value FromCharCode(Vm& vm, Value, std::span<const Value> args) {

@@ -231,18 +231,6 @@ size_t UnitCount(std::string_view text, bool utf8) {
   return utf8 ? ToUnits(text, true).size() : text.size();
 }
 
-uint16_t LowerUnit(uint16_t unit) {
-  if ((unit >= 'A' && unit <= 'Z') || (unit >= 0xC0 && unit <= 0xDE && unit != 0xD7))
-    return unit + 32;
-  return unit;
-}
-
-uint16_t UpperUnit(uint16_t unit) {
-  if ((unit >= 'a' && unit <= 'z') || (unit >= 0xE0 && unit <= 0xFE && unit != 0xF7))
-    return unit - 32;
-  return unit;
-}
-
 int32_t ToInt32(double number) {
   if (!std::isfinite(number)) return 0;
   double truncated = std::trunc(number);

@@ -73,9 +73,6 @@ double StringToNumber(std::string_view text, int version);
 std::vector<uint16_t> ToUnits(std::string_view text, bool utf8);
 std::string FromUnits(const uint16_t* units, size_t count, bool utf8);
 size_t UnitCount(std::string_view text, bool utf8);
-// Case mapping of ASCII and Latin-1 letters, by UTF-16 unit.
-uint16_t LowerUnit(uint16_t unit);
-uint16_t UpperUnit(uint16_t unit);
 // ECMA ToInt32 / ToUint32 of a number.
 int32_t ToInt32(double number);
 uint32_t ToUint32(double number);
