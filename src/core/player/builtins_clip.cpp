@@ -16,7 +16,7 @@ int FrameArg(Vm& vm, Object*& clip, const Value& frame) {
     std::string text = vm.ToString(frame);
     size_t colon = text.rfind(':');
     if (colon != std::string::npos) {
-      clip = vm.ResolveTargetPath(clip, text.substr(0, colon), nullptr);
+      clip = vm.ResolveTargetPath(clip, text.substr(0, colon));
       text = text.substr(colon + 1);
       if (!clip || !clip->clip) return -1;
     }

@@ -41,12 +41,20 @@ class Interpreter {
   // The clip that GetProperty and SetProperty name: an object as it is, an empty path the
   // current target, anything else a target path.
   Object* PropertyClip(const Value& path) {
+    if (!act_.target) return nullptr;
     if (path.IsObject()) return path.object;
     const std::string text = vm_.ToString(path);
     if (text.empty()) return act_.target;
-    return vm_.ResolveTargetPath(act_.target, text, act_.scope);
+    return vm_.ResolveTargetPath(act_.target, text);
   }
   std::string PopString() { return vm_.ToString(Pop()); }
+  // A tellTarget to a clip that does not exist leaves no target; variables then go to the root.
+  Object* TargetOrRoot() const { return act_.target ? act_.target : vm_.root; }
+  // What "this" names: the function's this, or on a timeline the current target.
+  Object* ThisObject() const {
+    if (act_.inFunction) return act_.thisValue.IsObject() ? act_.thisValue.object : nullptr;
+    return TargetOrRoot();
+  }
   // A function's registers past its own count are the running frame script's.
   Value* RegisterSlot(uint8_t index) {
     if (index < act_.registerCount) return &act_.registers[index];
@@ -140,22 +148,22 @@ Value Interpreter::GetVariable(const std::string& name) {
     for (Scope* s = act_.scope; s; s = s->parent)
       if (s->kind != ScopeKind::Global && vm_.HasProperty(s->object, name))
         return vm_.GetProperty(s->object, name, Value::Obj(s->object));
-    return Value::Obj(act_.target);
+    return Value::Obj(TargetOrRoot());
   }
-  return vm_.GetVariable(act_.scope, act_.target, name);
+  return vm_.GetVariable(act_.scope, act_.target, name, ThisObject());
 }
 
 // In a function the name is a local's, taken literally; on a timeline it may be a path.
 void Interpreter::DefineLocal(const std::string& name, Value value) {
   if (!act_.inFunction && name.find_first_of(":./") != std::string::npos) {
-    vm_.SetVariable(act_.scope, act_.target, name, std::move(value));
+    vm_.SetVariable(act_.scope, act_.target, name, std::move(value), ThisObject());
     return;
   }
   Scope* scope = act_.scope;
   while (scope && scope->kind == ScopeKind::With &&
          !scope->object->FindOwn(name, vm_.CaseSensitive()))
     scope = scope->parent;
-  Object* object = scope ? scope->object : act_.target;
+  Object* object = scope ? scope->object : TargetOrRoot();
   vm_.PutProperty(object, name, std::move(value));
 }
 
@@ -271,7 +279,7 @@ void Interpreter::GotoFrame2(SwfReader& r) {
     std::string text = vm_.ToString(frame);
     size_t colon = text.rfind(':');
     if (colon != std::string::npos) {
-      clip = vm_.ResolveTargetPath(act_.target, text.substr(0, colon), act_.scope);
+      clip = vm_.ResolveTargetPath(act_.target, text.substr(0, colon));
       text = text.substr(colon + 1);
     }
     if (!clip || !clip->clip) return;
@@ -298,10 +306,10 @@ void Interpreter::SetTarget(const Value& path) {
   if (path.IsObject() && path.object->clip) {
     clip = path.object;
   } else {
-    // An unknown target sends the actions to the root, as the player does.
+    // An unknown target leaves none: play, stop and properties then act on nothing.
     std::string text = vm_.ToString(path);
-    if (!text.empty()) clip = vm_.ResolveTargetPath(base, text, act_.scope);
-    if (!clip || !clip->clip) clip = vm_.root;
+    if (!text.empty()) clip = vm_.ResolveTargetPath(base, text);
+    if (clip && !clip->clip) clip = nullptr;
   }
   act_.target = clip;
   Scope* scope = act_.scope;
@@ -311,7 +319,7 @@ void Interpreter::SetTarget(const Value& path) {
     scope = scope->parent;
   }
   if (!scope) return;
-  Scope* rebuilt = vm_.heap.Make<Scope>(ScopeKind::Target, clip, scope->parent);
+  Scope* rebuilt = vm_.heap.Make<Scope>(ScopeKind::Target, TargetOrRoot(), scope->parent);
   for (auto it = above.rbegin(); it != above.rend(); ++it)
     rebuilt = vm_.heap.Make<Scope>((*it)->kind, (*it)->object, rebuilt);
   act_.scope = rebuilt;
@@ -322,7 +330,7 @@ void Interpreter::CallFrame(const Value& frame) {
   std::string text = vm_.ToString(frame);
   size_t colon = text.rfind(':');
   if (colon != std::string::npos) {
-    clip = vm_.ResolveTargetPath(act_.target, text.substr(0, colon), act_.scope);
+    clip = vm_.ResolveTargetPath(act_.target, text.substr(0, colon));
     text = text.substr(colon + 1);
   }
   if (!clip || !clip->clip || !clip->clip->timeline) return;
@@ -523,7 +531,7 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
     case 0x1D: {  // SetVariable
       Value value = Pop();
       std::string name = PopString();
-      vm_.SetVariable(act_.scope, act_.target, name, std::move(value));
+      vm_.SetVariable(act_.scope, act_.target, name, std::move(value), ThisObject());
       break;
     }
     case 0x20:  // SetTarget2
@@ -557,7 +565,7 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       Value source = Pop();
       Object* clip = source.IsObject()
                          ? source.object
-                         : vm_.ResolveTargetPath(act_.target, vm_.ToString(source), act_.scope);
+                         : vm_.ResolveTargetPath(act_.target, vm_.ToString(source));
       vm_.CallMethod(Value::Obj(clip), "duplicateMovieClip",
                      std::vector<Value>{Value::Str(name), Value::Num(depth - 16384)});
       break;
@@ -566,7 +574,7 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       Value source = Pop();
       Object* clip = source.IsObject()
                          ? source.object
-                         : vm_.ResolveTargetPath(act_.target, vm_.ToString(source), act_.scope);
+                         : vm_.ResolveTargetPath(act_.target, vm_.ToString(source));
       if (clip) vm_.CallMethod(Value::Obj(clip), "removeMovieClip", {});
       break;
     }
@@ -666,8 +674,8 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
     case 0x41: {  // DefineLocal2
       std::string name = PopString();
       if (!act_.inFunction && name.find_first_of(":./") != std::string::npos) {
-        if (vm_.GetVariable(act_.scope, act_.target, name).IsUndefined())
-          vm_.SetVariable(act_.scope, act_.target, name, Value());
+        if (vm_.GetVariable(act_.scope, act_.target, name, ThisObject()).IsUndefined())
+          vm_.SetVariable(act_.scope, act_.target, name, Value(), ThisObject());
         break;
       }
       Scope* scope = act_.scope;
@@ -680,7 +688,7 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       std::string name = PopString();
       std::vector<Value> args = PopArgs();
       // The function runs with the scope object it was found on as this (the clip for globals).
-      Value thisValue = Value::Obj(act_.target);
+      Value thisValue = Value::Obj(TargetOrRoot());
       Value function;
       bool plain = name.find_first_of(":./") == std::string::npos;
       bool found = false;
@@ -816,7 +824,7 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       std::vector<Value> args = PopArgs();
       std::string method = name.IsUndefined() ? std::string() : vm_.ToString(name);
       if (method.empty())
-        Push(vm_.Call(object, Value::Obj(act_.target), args));
+        Push(vm_.Call(object, Value::Obj(TargetOrRoot()), args));
       else
         Push(vm_.CallMethod(object, method, args));
       break;

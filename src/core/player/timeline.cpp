@@ -423,103 +423,119 @@ bool Vm::SetClipNamedProperty(Object* clip, std::string_view name, const Value& 
   return true;
 }
 
-Object* Vm::ResolveTargetPath(Object* base, std::string_view path, Scope* scope) {
-  if (!base) base = root;
-  if (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  Object* current = base;
-  size_t pos = 0;
+namespace {
+
+// How a path walk begins: what "this" names as its first name (variable paths only), and
+// whether slash syntax holds from the start (a path without ':' or '.').
+struct PathStart {
+  Object* thisObject = nullptr;
+  bool slash = false;
+};
+
+bool IsName(Vm& vm, std::string_view name, std::string_view want) {
+  return vm.CaseSensitive() ? name == want : EqualsIgnoreCase(name, want);
+}
+
+// One name of a path: a child clip before a variable of the same name.
+Value PathStep(Vm& vm, Object* current, std::string_view name) {
+  if (EqualsIgnoreCase(name, "_root") || EqualsIgnoreCase(name, "_level0"))
+    return Value::Obj(vm.root);
+  if (EqualsIgnoreCase(name, "_parent")) {
+    Object* parent = vm.Parent(current);
+    return parent ? Value::Obj(parent) : Value();
+  }
+  if (name == "_global") return Value::Obj(vm.global);
+  if (Object* child = vm.ChildByName(current, name)) return Value::Obj(child);
+  return vm.GetProperty(current, name, Value::Obj(current));
+}
+
+// Walks a target path the way the player does. ':', '.' and '/' all separate names, except
+// that once a '/' has been seen a '.' is part of a name; leading ':'s are skipped; "..", "../"
+// and "..:" go to the parent; a leading '/' starts at the root.
+Object* WalkPath(Vm& vm, Object* start, std::string_view path, PathStart how) {
+  Object* current = start;
+  bool slash = how.slash;
   bool first = true;
   if (!path.empty() && path[0] == '/') {
-    current = root;
-    pos = 1;
-    first = false;
+    current = vm.root;
+    slash = true;
+    path.remove_prefix(1);
   }
-  while (pos < path.size()) {
-    if (path.substr(pos, 2) == "..") {
-      current = Parent(current);
+  while (!path.empty()) {
+    // Only ':'s left still ask for one more name, an empty one, which nothing has.
+    path.remove_prefix(std::min(path.find_first_not_of(':'), path.size()));
+    std::string_view prefix = path.substr(0, 3);
+    if (prefix == ".." || prefix == "../" || prefix == "..:") {
+      if (prefix == "../") slash = true;
+      path.remove_prefix(prefix.size());
+      current = vm.Parent(current);
       if (!current) return nullptr;
-      pos += 2;
-      if (pos < path.size() && (path[pos] == '/' || path[pos] == '.')) ++pos;
       first = false;
       continue;
     }
-    size_t end = pos;
-    while (end < path.size() && path[end] != '/' && path[end] != '.' && path[end] != ':') ++end;
-    std::string_view segment = path.substr(pos, end - pos);
-    pos = end < path.size() ? end + 1 : end;
-    if (segment.empty() || (end < path.size() && pos == path.size())) return nullptr;
-    Value next;
-    if (EqualsIgnoreCase(segment, "_root") || EqualsIgnoreCase(segment, "_level0")) {
-      next = Value::Obj(root);
-    } else if (EqualsIgnoreCase(segment, "_parent")) {
-      next = Value::Obj(Parent(current));
-    } else if (segment == "this") {
-      next = Value::Obj(current);
-    } else if (segment == "_global") {
-      next = Value::Obj(global);
-    } else if (Object* child = ChildByName(current, segment)) {
-      next = Value::Obj(child);
-    } else {
-      bool found = false;
-      next = FindProperty(current, segment, found, Value::Obj(current));
-      if (!found && first && scope)
-        for (Scope* s = scope; s; s = s->parent)
-          if (HasProperty(s->object, segment)) {
-            next = GetProperty(s->object, segment, Value::Obj(s->object));
-            break;
-          }
+    size_t end = 0;
+    while (end < path.size() && path[end] != ':' && (slash || path[end] != '.')) {
+      if (path[end] == '/') {
+        slash = true;
+        break;
+      }
+      ++end;
     }
-    first = false;
+    std::string_view name = path.substr(0, end);
+    path.remove_prefix(std::min(end + 1, path.size()));
+    Value next = first && how.thisObject && IsName(vm, name, "this")
+                     ? Value::Obj(how.thisObject)
+                     : PathStep(vm, current, name);
     if (!next.IsObject()) return nullptr;
     current = next.object;
+    first = false;
   }
   return current;
 }
 
-namespace {
-
-// Splits "path:name", "a.b.name" into the object path and the variable name.
-bool SplitPath(std::string_view full, std::string_view& path, std::string_view& name) {
-  size_t at = full.find_last_of(":.");
-  if (at == std::string_view::npos) return false;
-  bool parentDots = full[at] == '.' && ((at > 0 && full[at - 1] == '.') ||
-                                        (at + 1 < full.size() && full[at + 1] == '.'));
-  if (parentDots) return false;
-  path = full.substr(0, at);
-  name = full.substr(at + 1);
-  return true;
+// Runs the walk from each scope in turn, innermost first, until one accepts what it finds.
+template <typename Accept>
+bool WalkFromScopes(Vm& vm, Scope* scope, Object* target, std::string_view path, PathStart how,
+                    Accept accept) {
+  if (!scope) {
+    Object* object = WalkPath(vm, target ? target : vm.root, path, how);
+    return object && accept(object);
+  }
+  for (Scope* s = scope; s; s = s->parent) {
+    Object* object = WalkPath(vm, s->object, path, how);
+    if (object && accept(object)) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
-// A relative path is tried from each scope in turn, innermost first.
-Object* Vm::ResolveInScopes(Scope* scope, Object* target, std::string_view path) {
-  if (path.empty()) return target;
-  if (path[0] == '/' || !scope) return ResolveTargetPath(target, path, scope);
-  for (Scope* s = scope; s; s = s->parent)
-    if (Object* object = ResolveTargetPath(s->object, path, nullptr)) return object;
-  return nullptr;
+Object* Vm::ResolveTargetPath(Object* base, std::string_view path) {
+  return WalkPath(*this, base ? base : root, path, {});
 }
 
-Value Vm::GetVariable(Scope* scope, Object* target, std::string_view fullName) {
-  std::string_view path, name;
-  if (SplitPath(fullName, path, name)) {
-    // Each scope in turn, until one gives an object that has the variable.
-    if (!path.empty() && path[0] != '/' && scope) {
-      for (Scope* s = scope; s; s = s->parent) {
-        Object* object = ResolveTargetPath(s->object, path, nullptr);
-        bool found = false;
-        Value value = object ? FindProperty(object, name, found, Value::Obj(object)) : Value();
-        if (found) return value;
-      }
-      return Value();
-    }
-    Object* object = ResolveInScopes(scope, target, path);
-    return object ? GetProperty(object, name, Value::Obj(object)) : Value();
+// "path:name" and "path.name" name a variable of the object the path gives, tried from each
+// scope; a path with a '/' but neither ':' nor '.' names a clip from the target; anything else
+// is a plain name.
+Value Vm::GetVariable(Scope* scope, Object* target, std::string_view fullName,
+                      Object* thisObject) {
+  size_t at = fullName.find_last_of(":.");
+  if (at != std::string_view::npos) {
+    std::string_view name = fullName.substr(at + 1);
+    Value value;
+    WalkFromScopes(*this, scope, target, fullName.substr(0, at), {thisObject},
+                   [&](Object* object) {
+                     bool found = false;
+                     value = FindProperty(object, name, found, Value::Obj(object));
+                     return found;
+                   });
+    return value;
   }
   if (fullName.find('/') != std::string_view::npos) {
-    Object* object = ResolveTargetPath(target, fullName, scope);
-    return object ? Value::Obj(object) : Value();
+    PathStart how;
+    how.slash = true;
+    if (Object* clip = WalkPath(*this, target ? target : root, fullName, how))
+      return Value::Obj(clip);
   }
   // A variable named _global hides the global object; an inherited property does not.
   if (fullName == "_global" && version >= 6) {
@@ -536,11 +552,16 @@ Value Vm::GetVariable(Scope* scope, Object* target, std::string_view fullName) {
   return Value();
 }
 
-void Vm::SetVariable(Scope* scope, Object* target, std::string_view fullName, Value value) {
-  std::string_view path, name;
-  if (SplitPath(fullName, path, name)) {
-    if (Object* object = ResolveInScopes(scope, target, path))
-      PutProperty(object, name, std::move(value));
+void Vm::SetVariable(Scope* scope, Object* target, std::string_view fullName, Value value,
+                     Object* thisObject) {
+  size_t at = fullName.find_last_of(":.");
+  if (at != std::string_view::npos) {
+    std::string_view name = fullName.substr(at + 1);
+    WalkFromScopes(*this, scope, target, fullName.substr(0, at), {thisObject},
+                   [&](Object* object) {
+                     PutProperty(object, name, std::move(value));
+                     return true;
+                   });
     return;
   }
   for (Scope* s = scope; s; s = s->parent) {
@@ -550,7 +571,7 @@ void Vm::SetVariable(Scope* scope, Object* target, std::string_view fullName, Va
       return;
     }
   }
-  PutProperty(target, fullName, std::move(value));
+  PutProperty(target ? target : root, fullName, std::move(value));
 }
 
 }  // namespace vantrel::player

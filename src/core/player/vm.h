@@ -149,12 +149,15 @@ class Vm {
   bool SetClipNamedProperty(Object* clip, std::string_view name, const Value& value);
   std::string TargetPath(Object* clip);
   Object* ChildByName(Object* clip, std::string_view name);
-  Object* ResolveTargetPath(Object* base, std::string_view path, Scope* scope);
-  Object* ResolveInScopes(Scope* scope, Object* target, std::string_view path);
+  // A target path ("/a/b", "a.b", "a:b", "../a", "_root/a" and mixes) from base.
+  Object* ResolveTargetPath(Object* base, std::string_view path);
 
   // Variables by path (the host's view and GetVariable/SetVariable)
-  Value GetVariable(Scope* scope, Object* target, std::string_view path);
-  void SetVariable(Scope* scope, Object* target, std::string_view path, Value value);
+  // thisObject is what "this" names as the first element of a path.
+  Value GetVariable(Scope* scope, Object* target, std::string_view path,
+                    Object* thisObject = nullptr);
+  void SetVariable(Scope* scope, Object* target, std::string_view path, Value value,
+                   Object* thisObject = nullptr);
 
   void Collect();
   // Target scope over the globals; movies before version 5 see no globals.
