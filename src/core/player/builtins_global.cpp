@@ -206,6 +206,9 @@ void InstallGlobalFunctions(Vm& vm) {
     DefineMethod(vm, vm.global, f.name, f.fn);
   vm.global->Define("NaN", Value::Num(kNaN), kDontEnum);
   vm.global->Define("Infinity", Value::Num(std::numeric_limits<double>::infinity()), kDontEnum);
+  // The player's own start-up script leaves a hidden global "o" set to null behind, so an
+  // undeclared o reads as null rather than undefined.
+  vm.global->Define("o", Value::Null(), kDontEnum);
 }
 
 }  // namespace vantrel::player
