@@ -1,6 +1,7 @@
 #include "player/builtin_player.h"
 
 #include <cwchar>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -102,8 +103,10 @@ std::vector<uint8_t> ReadWholeFile(const std::wstring& path) {
 
 }  // namespace
 
-BuiltinPlayer::BuiltinPlayer(HWND parent)
-    : engine_(std::make_unique<player::Engine>(static_cast<player::EngineHost&>(*this))) {
+BuiltinPlayer::BuiltinPlayer(HWND parent) {
+  QueryPerformanceFrequency(&clockFrequency_);
+  QueryPerformanceCounter(&clockReading_);
+  NewEngine();
   RegisterPlayerClass();
   RECT area{};
   GetClientRect(parent, &area);
@@ -112,6 +115,7 @@ BuiltinPlayer::BuiltinPlayer(HWND parent)
                             area.bottom, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BuiltinPlayer::WindowProc));
+  engine_->SetDisplaySize(area.right, area.bottom);
 }
 
 BuiltinPlayer::~BuiltinPlayer() {
@@ -126,6 +130,9 @@ LRESULT CALLBACK BuiltinPlayer::WindowProc(HWND window, UINT message, WPARAM wPa
 }
 
 LRESULT BuiltinPlayer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  // The host's input filter has seen each input message before it gets here; system keys
+  // still go on to the default handling (Alt+F4, the window menu).
+  if (Input(message, wParam, lParam)) return 0;
   switch (message) {
     case WM_TIMER:
       if (wParam == kFrameTimer) Tick();
@@ -141,6 +148,12 @@ LRESULT BuiltinPlayer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MOUSEACTIVATE:
       SetFocus(window_);
       return MA_ACTIVATE;
+    case WM_SETCURSOR:
+      if (LOWORD(lParam) == HTCLIENT && !engine_->CursorVisible()) {
+        SetCursor(nullptr);
+        return TRUE;
+      }
+      break;
     case WM_DESTROY: {
       HWND window = window_;
       KillTimer(window, kFrameTimer);
@@ -166,10 +179,12 @@ void BuiltinPlayer::LoadFile(const std::wstring& path) {
   try {
     engine_->Load(bytes);
     engine_->SetLoop(loop_);
+    // The movie's clock starts now.
+    QueryPerformanceCounter(&clockReading_);
     StartFrames();
   } catch (const player::SwfError&) {
     // As with the control: a movie that cannot be read just does not play.
-    engine_ = std::make_unique<player::Engine>(static_cast<player::EngineHost&>(*this));
+    NewEngine();
   }
   if (window_) InvalidateRect(window_, nullptr, FALSE);
 }
@@ -193,6 +208,7 @@ void BuiltinPlayer::Tick() {
   if (ticking_ || !engine_->Loaded()) return;
   ticking_ = true;
   try {
+    UpdateClock();
     engine_->Tick();
   } catch (const player::SwfError&) {
     StopFrames();
@@ -203,6 +219,109 @@ void BuiltinPlayer::Tick() {
     pendingMovie_.reset();
     LoadFile(path);
   }
+}
+
+void BuiltinPlayer::NewEngine() {
+  engine_ = std::make_unique<player::Engine>(static_cast<player::EngineHost&>(*this));
+  engine_->SetScaleMode(stageScaleMode_);
+  engine_->SetShowMenu(menu_);
+  RECT area{};
+  if (window_ && GetClientRect(window_, &area)) engine_->SetDisplaySize(area.right, area.bottom);
+}
+
+void BuiltinPlayer::UpdateClock() {
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  if (clockFrequency_.QuadPart > 0) {
+    engine_->AdvanceClock(static_cast<double>(now.QuadPart - clockReading_.QuadPart) * 1000.0 /
+                          static_cast<double>(clockFrequency_.QuadPart));
+  }
+  clockReading_ = now;
+}
+
+// True when the message was input the movie takes and nothing else needs.
+bool BuiltinPlayer::Input(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      KeyDown(wParam);
+      return message == WM_KEYDOWN;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      UpdateClock();
+      engine_->KeyUp(static_cast<int>(wParam & 0xFF), keyAscii_[wParam & 0xFF]);
+      return message == WM_KEYUP;
+    case WM_MOUSEMOVE:
+      MouseAt(lParam);
+      return true;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      SetFocus(window_);
+      SetCapture(window_);
+      MouseAt(lParam);
+      engine_->MouseDown();
+      return true;
+    case WM_LBUTTONUP:
+      if (GetCapture() == window_) ReleaseCapture();
+      MouseAt(lParam);
+      engine_->MouseUp();
+      return true;
+    case WM_MOUSEWHEEL:
+      Wheel(GET_WHEEL_DELTA_WPARAM(wParam));
+      return true;
+    case WM_SIZE:
+      engine_->SetDisplaySize(LOWORD(lParam), HIWORD(lParam));
+      return true;
+    case WM_SETFOCUS:
+      // Lock keys may have changed while another window had the keyboard.
+      for (int key : {VK_CAPITAL, VK_NUMLOCK, VK_SCROLL})
+        engine_->SetKeyToggled(key, (GetKeyState(key) & 1) != 0);
+      return false;
+  }
+  return false;
+}
+
+// The message loop has translated the key already: the character it typed waits in the queue
+// and stays there for the host's filter to see.
+void BuiltinPlayer::KeyDown(WPARAM key) {
+  UpdateClock();
+  int ascii = 0;
+  MSG typed;
+  if (PeekMessageW(&typed, window_, WM_CHAR, WM_CHAR, PM_NOREMOVE))
+    ascii = static_cast<int>(typed.wParam);
+  keyAscii_[key & 0xFF] = ascii;
+  engine_->KeyDown(static_cast<int>(key & 0xFF), ascii);
+}
+
+// Client positions become movie pixels with the layout the movie is shown with.
+void BuiltinPlayer::MouseAt(LPARAM position) {
+  const player::StageLayout layout = engine_->Layout();
+  double x = layout.ToMovieX(static_cast<short>(LOWORD(position)));
+  double y = layout.ToMovieY(static_cast<short>(HIWORD(position)));
+  if (x == mouseX_ && y == mouseY_) return;
+  mouseX_ = x;
+  mouseY_ = y;
+  UpdateClock();
+  engine_->MouseMove(x, y);
+}
+
+// The movie gets lines to scroll: whole notches times the system's lines per notch.
+void BuiltinPlayer::Wheel(int amount) {
+  UINT lines = 3;
+  SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+  if (lines == 0 || lines > 100) lines = 3;
+  wheelRest_ += amount;
+  int notches = wheelRest_ / WHEEL_DELTA;
+  wheelRest_ %= WHEEL_DELTA;
+  if (notches == 0) return;
+  UpdateClock();
+  engine_->MouseWheel(notches * static_cast<int>(lines));
+}
+
+void BuiltinPlayer::OnCursorVisibility(bool visible) {
+  POINT cursor{};
+  if (window_ && GetCursorPos(&cursor) && WindowFromPoint(cursor) == window_)
+    SetCursor(visible ? LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)) : nullptr);
 }
 
 void BuiltinPlayer::Paint() {
@@ -219,6 +338,25 @@ COLORREF BuiltinPlayer::BackgroundColour() const {
   if (ParseColourText(bgColor_, colour)) return colour;
   uint32_t rgb = engine_->Loaded() ? engine_->BackgroundColor() : 0xFFFFFF;
   return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+void BuiltinPlayer::SetScaleMode(int mode) {
+  static constexpr const char* kModes[] = {"showAll", "noBorder", "exactFit", "noScale"};
+  scaleMode_ = mode;
+  if (mode < 0 || mode >= static_cast<int>(std::size(kModes))) return;
+  stageScaleMode_ = kModes[mode];
+  engine_->SetScaleMode(stageScaleMode_);
+}
+
+void BuiltinPlayer::SetScale(const std::wstring& scale) {
+  scale_ = scale;
+  std::string mode = Narrow(scale, CP_ACP);
+  if (engine_->SetScaleMode(mode)) stageScaleMode_ = mode;
+}
+
+void BuiltinPlayer::SetMenu(bool offered) {
+  menu_ = offered;
+  engine_->SetShowMenu(offered);
 }
 
 void BuiltinPlayer::SetLoop(bool loop) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,8 +13,10 @@ namespace vantrel {
 
 // The player that needs nothing installed: a child window that plays the movie with the portable
 // engine. Frames advance on a window timer at the movie's frame rate, on the main thread; the
-// window shows the movie's background colour. Properties the engine has no use for (scale mode,
-// window mode, quality, menu) are stored and can be read back.
+// window shows the movie's background colour. Keys, the mouse, the window's size and the time
+// go to the engine as the movie's Key, Mouse and Stage objects and its timers see them. Scale
+// mode and menu reach the movie's Stage; properties the engine has no use for (window mode,
+// quality) are stored and can be read back.
 class BuiltinPlayer final : public PlayerControl, private player::EngineHost {
  public:
   // The version FlashVersion reports: the file format generation the engine plays.
@@ -31,12 +34,12 @@ class BuiltinPlayer final : public PlayerControl, private player::EngineHost {
 
   void SetMovie(const std::wstring& path) override;
   void SetLoop(bool loop) override;
-  void SetScaleMode(int mode) override { scaleMode_ = mode; }
+  void SetScaleMode(int mode) override;
   void SetWMode(const std::wstring& mode) override { wMode_ = mode; }
-  void SetMenu(bool offered) override { menu_ = offered; }
+  void SetMenu(bool offered) override;
   void SetBase(const std::wstring& base) override { base_ = base; }
   std::wstring Base() const override { return base_; }
-  void SetScale(const std::wstring& scale) override { scale_ = scale; }
+  void SetScale(const std::wstring& scale) override;
   void SetBGColor(const std::wstring& colour) override;
   void SetQuality2(const std::wstring& quality) override { quality_ = quality; }
   int FrameNum() override;
@@ -64,6 +67,7 @@ class BuiltinPlayer final : public PlayerControl, private player::EngineHost {
  private:
   void OnFSCommand(const std::string& command, const std::string& args) override;
   void OnTrace(const std::string& text) override;
+  void OnCursorVisibility(bool visible) override;
 
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -72,6 +76,12 @@ class BuiltinPlayer final : public PlayerControl, private player::EngineHost {
   void StopFrames();
   void Tick();
   void Paint();
+  void NewEngine();
+  void UpdateClock();
+  bool Input(UINT message, WPARAM wParam, LPARAM lParam);
+  void KeyDown(WPARAM key);
+  void MouseAt(LPARAM position);
+  void Wheel(int amount);
   UINT MovieCodePage() const;
   std::wstring FromMovie(const std::string& text) const;
   std::string ToMovie(const std::wstring& text) const;
@@ -90,6 +100,13 @@ class BuiltinPlayer final : public PlayerControl, private player::EngineHost {
   std::wstring scale_ = L"ShowAll";
   std::wstring bgColor_;
   std::wstring quality_ = L"High";
+  // The engine's clock follows the performance counter from the last reading.
+  LARGE_INTEGER clockFrequency_{};
+  LARGE_INTEGER clockReading_{};
+  std::array<int, 256> keyAscii_{};  // what each key typed when it went down, for its key up
+  double mouseX_ = -1, mouseY_ = -1;
+  int wheelRest_ = 0;
+  std::string stageScaleMode_ = "showAll";  // the last of SetScaleMode and SetScale
 };
 
 }  // namespace vantrel
