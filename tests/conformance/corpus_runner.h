@@ -78,10 +78,19 @@ class RecordingHost : public player::EngineHost {
     for (char c : text) output += c == '\r' ? '\n' : c;
     output += "\n";
   }
-  void OnGetUrl(const std::string& url, const std::string& target) override {
-    if (logFetch)
-      output += "Navigator::navigate_to_url:\n  URL: " + url + "\n  Target: " + target + "\n";
+  // Pages to open are logged in the recording player's form; loads are not.
+  void OnUrlRequest(const player::UrlRequest& request) override {
+    if (!logFetch || request.kind != player::UrlRequestKind::Navigate) return;
+    output += "Navigator::navigate_to_url:\n  URL: " + request.url + "\n  Target: " +
+              request.target + "\n";
+    if (request.method == player::UrlMethod::None) return;
+    output += std::string("  Method: ") +
+              (request.method == player::UrlMethod::Get ? "GET" : "POST") + "\n";
+    for (const auto& [name, value] : request.variables)
+      output += "  Param: " + name + "=" + value + "\n";
   }
+  // The expected output was recorded by a player that gives this as its "$version".
+  std::string PlayerVersion() const override { return "LNX 32,0,0,0"; }
   std::string output;
   bool quit = false;
   bool logFetch = false;

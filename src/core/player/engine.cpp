@@ -54,6 +54,7 @@ void Engine::Load(std::span<const uint8_t> bytes) {
   auto movie = ParseMovie(bytes);
   auto vm = std::make_unique<Vm>(impl_->host, movie);
   vm->root = vm->NewClip(std::make_shared<TimelineDef>(movie->root), nullptr, "", 0);
+  vm->root->Define("$version", Value::Str(impl_->host.PlayerVersion()));
   vm->input.stage = impl_->stage;
   impl_->movie = std::move(movie);
   impl_->vm = std::move(vm);

@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/player/stage.h"
 
@@ -23,6 +25,29 @@ struct MovieHeader {
   int frameCount = 0;         // from the header
 };
 
+// How a getURL, loadMovie or loadVariables sends the variables of the clip that asks.
+enum class UrlMethod { None, Get, Post };
+
+enum class UrlRequestKind {
+  Navigate,       // getURL: open the address in a browser window or frame
+  LoadMovie,      // loadMovie/loadMovieNum: a movie into a clip or a level
+  LoadVariables,  // loadVariables/loadVariablesNum: variables into a clip or a level
+};
+
+struct UrlRequest {
+  UrlRequestKind kind = UrlRequestKind::Navigate;
+  // The address to fetch; with GET it carries the variables as its query.
+  std::string url;
+  // Navigate: the window or frame ("_blank", "_self", a name, empty). Loads: the target path
+  // of the clip or "_levelN".
+  std::string target;
+  UrlMethod method = UrlMethod::None;
+  // The variables sent, in the order the player sends them, not encoded.
+  std::vector<std::pair<std::string, std::string>> variables;
+  // POST: the variables url-encoded as a form body.
+  std::string body;
+};
+
 // What the engine reports to whoever plays it. Texts are the movie's own bytes: UTF-8 for
 // SWF 6 and later, the ANSI code page before.
 class EngineHost {
@@ -30,7 +55,15 @@ class EngineHost {
   virtual ~EngineHost() = default;
   virtual void OnFSCommand(const std::string& command, const std::string& args) = 0;
   virtual void OnTrace(const std::string& text) = 0;
+  // A getURL to open; with GET the URL carries the variables, a POST's body is not given.
   virtual void OnGetUrl(const std::string& url, const std::string& target) {}
+  // Every getURL (method and variables included), loadMovie and loadVariables. By default a
+  // getURL goes on to OnGetUrl and loads are left undone.
+  virtual void OnUrlRequest(const UrlRequest& request) {
+    if (request.kind == UrlRequestKind::Navigate) OnGetUrl(request.url, request.target);
+  }
+  // The player's "$version" variable on the root, e.g. "WIN 8,0,0,0".
+  virtual std::string PlayerVersion() const { return "WIN 8,0,0,0"; }
   // Mouse.show and Mouse.hide: the cursor over the movie is shown or hidden.
   virtual void OnCursorVisibility(bool visible) {}
 };

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "core/player/swf_reader.h"
+#include "core/player/url_request.h"
 
 namespace vantrel::player {
 namespace {
@@ -126,7 +127,7 @@ class Interpreter {
   void PushConstants(SwfReader& r);
   void DefineFunction(SwfReader& r, size_t next, size_t& target, bool second);
   Flow DoTry(SwfReader& r, size_t next, size_t& target, Value& result, size_t& exitPc);
-  void GetUrl(const std::string& url, const std::string& targetName);
+  void GetUrl2(uint8_t flags, const std::string& url, const std::string& targetName);
   void GotoFrame2(SwfReader& r);
   void SetTarget(const Value& path);
   void DefineLocal(const std::string& name, Value value);
@@ -254,17 +255,24 @@ Flow Interpreter::DoTry(SwfReader& r, size_t next, size_t& target, Value& result
   return flow;
 }
 
-void Interpreter::GetUrl(const std::string& url, const std::string& targetName) {
-  constexpr std::string_view kPrefix = "FSCommand:";
-  if (url.size() >= kPrefix.size() && EqualsIgnoreCase(url.substr(0, kPrefix.size()), kPrefix)) {
-    std::string command = url.substr(kPrefix.size());
-    if (command == "quit") vm_.quitRequested = true;
-    vm_.host.OnFSCommand(command, targetName);
-    return;
+// The flags: the method in the low two bits (1 GET, 2 POST), 0x40 a clip as the target of a
+// load, 0x80 variables rather than a movie to load.
+void Interpreter::GetUrl2(uint8_t flags, const std::string& url, const std::string& targetName) {
+  UrlMethod method = (flags & 3) == 1   ? UrlMethod::Get
+                     : (flags & 3) == 2 ? UrlMethod::Post
+                                        : UrlMethod::None;
+  UrlRequestKind kind = UrlRequestKind::Navigate;
+  if (flags & 0x80)
+    kind = UrlRequestKind::LoadVariables;
+  else if (flags & 0x40)
+    kind = UrlRequestKind::LoadMovie;
+  std::string target = targetName;
+  if (kind != UrlRequestKind::Navigate && !IsLevelTarget(targetName)) {
+    // A clip that exists is named by its full path.
+    Object* clip = vm_.ResolveTargetPath(TargetOrRoot(), targetName);
+    if (clip && clip->clip) target = vm_.TargetPath(clip);
   }
-  // The player names a new window "_blank" however the movie spells it.
-  std::string lower = ToLowerAscii(targetName);
-  vm_.host.OnGetUrl(url, lower == "blank" || lower == "_blank" ? "_blank" : targetName);
+  vm_.GetUrl(url, target, method, kind, TargetOrRoot());
 }
 
 // The bias is the first frame of the scene a goto names; it moves labels as well as numbers.
@@ -894,7 +902,7 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
     case 0x83: {  // GetURL
       std::string url = r.CString();
       std::string targetName = r.CString();
-      GetUrl(url, targetName);
+      vm_.GetUrl(url, targetName);
       break;
     }
     case 0x87: {  // StoreRegister
@@ -989,10 +997,10 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       target = next + r.S16();
       break;
     case 0x9A: {  // GetURL2
-      r.U8();
+      uint8_t flags = r.U8();
       std::string targetName = PopString();
       std::string url = PopString();
-      GetUrl(url, targetName);
+      GetUrl2(flags, url, targetName);
       break;
     }
     case 0x9D: {  // If
