@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "core/player/url_request.h"
 #include "core/player/vm.h"
 
 namespace vantrel::player {
@@ -130,27 +131,9 @@ Value IsFinite(Vm& vm, Value, std::span<const Value> args) {
   return Value::Bool(!args.empty() && std::isfinite(vm.ToNumber(args[0])));
 }
 
-bool Unreserved(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
 Value Escape(Vm& vm, Value, std::span<const Value> args) {
   if (args.empty()) return Value();
-  std::string text = vm.ToString(args[0]);
-  std::string out;
-  for (char c : text) {
-    if (c == 0) break;
-    if (Unreserved(c)) {
-      out += c;
-    } else {
-      static const char kHex[] = "0123456789ABCDEF";
-      uint8_t byte = static_cast<uint8_t>(c);
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 15];
-    }
-  }
-  return Value::Str(vm.CheckedString(out));
+  return Value::Str(vm.CheckedString(UrlEncode(vm.ToString(args[0]))));
 }
 
 int Hex(char c) {
