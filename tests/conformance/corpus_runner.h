@@ -81,8 +81,8 @@ class RecordingHost : public player::EngineHost {
   // Pages to open are logged in the recording player's form; loads are not.
   void OnUrlRequest(const player::UrlRequest& request) override {
     if (!logFetch || request.kind != player::UrlRequestKind::Navigate) return;
-    output += "Navigator::navigate_to_url:\n  URL: " + request.url + "\n  Target: " +
-              request.target + "\n";
+    output += "Navigator::navigate_to_url:\n  URL: " + request.url +
+              "\n  Target: " + request.target + "\n";
     if (request.method == player::UrlMethod::None) return;
     output += std::string("  Method: ") +
               (request.method == player::UrlMethod::Get ? "GET" : "POST") + "\n";

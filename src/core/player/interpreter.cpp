@@ -571,18 +571,16 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       double depth = PopNumber();
       std::string name = PopString();
       Value source = Pop();
-      Object* clip = source.IsObject()
-                         ? source.object
-                         : vm_.ResolveTargetPath(act_.target, vm_.ToString(source));
+      Object* clip = source.IsObject() ? source.object
+                                       : vm_.ResolveTargetPath(act_.target, vm_.ToString(source));
       vm_.CallMethod(Value::Obj(clip), "duplicateMovieClip",
                      std::vector<Value>{Value::Str(name), Value::Num(depth - 16384)});
       break;
     }
     case 0x25: {  // RemoveSprite
       Value source = Pop();
-      Object* clip = source.IsObject()
-                         ? source.object
-                         : vm_.ResolveTargetPath(act_.target, vm_.ToString(source));
+      Object* clip = source.IsObject() ? source.object
+                                       : vm_.ResolveTargetPath(act_.target, vm_.ToString(source));
       if (clip) vm_.CallMethod(Value::Obj(clip), "removeMovieClip", {});
       break;
     }

@@ -483,9 +483,8 @@ Object* WalkPath(Vm& vm, Object* start, std::string_view path, PathStart how) {
     }
     std::string_view name = path.substr(0, end);
     path.remove_prefix(std::min(end + 1, path.size()));
-    Value next = first && how.thisObject && IsName(vm, name, "this")
-                     ? Value::Obj(how.thisObject)
-                     : PathStep(vm, current, name);
+    Value next = first && how.thisObject && IsName(vm, name, "this") ? Value::Obj(how.thisObject)
+                                                                     : PathStep(vm, current, name);
     if (!next.IsObject()) return nullptr;
     current = next.object;
     first = false;
@@ -517,18 +516,16 @@ Object* Vm::ResolveTargetPath(Object* base, std::string_view path) {
 // "path:name" and "path.name" name a variable of the object the path gives, tried from each
 // scope; a path with a '/' but neither ':' nor '.' names a clip from the target; anything else
 // is a plain name.
-Value Vm::GetVariable(Scope* scope, Object* target, std::string_view fullName,
-                      Object* thisObject) {
+Value Vm::GetVariable(Scope* scope, Object* target, std::string_view fullName, Object* thisObject) {
   size_t at = fullName.find_last_of(":.");
   if (at != std::string_view::npos) {
     std::string_view name = fullName.substr(at + 1);
     Value value;
-    WalkFromScopes(*this, scope, target, fullName.substr(0, at), {thisObject},
-                   [&](Object* object) {
-                     bool found = false;
-                     value = FindProperty(object, name, found, Value::Obj(object));
-                     return found;
-                   });
+    WalkFromScopes(*this, scope, target, fullName.substr(0, at), {thisObject}, [&](Object* object) {
+      bool found = false;
+      value = FindProperty(object, name, found, Value::Obj(object));
+      return found;
+    });
     return value;
   }
   if (fullName.find('/') != std::string_view::npos) {
@@ -557,11 +554,10 @@ void Vm::SetVariable(Scope* scope, Object* target, std::string_view fullName, Va
   size_t at = fullName.find_last_of(":.");
   if (at != std::string_view::npos) {
     std::string_view name = fullName.substr(at + 1);
-    WalkFromScopes(*this, scope, target, fullName.substr(0, at), {thisObject},
-                   [&](Object* object) {
-                     PutProperty(object, name, std::move(value));
-                     return true;
-                   });
+    WalkFromScopes(*this, scope, target, fullName.substr(0, at), {thisObject}, [&](Object* object) {
+      PutProperty(object, name, std::move(value));
+      return true;
+    });
     return;
   }
   for (Scope* s = scope; s; s = s->parent) {

@@ -60,7 +60,7 @@ UrlVariables ClipVariables(Vm& vm, Object* clip) {
 }  // namespace
 
 void Vm::GetUrl(const std::string& url, const std::string& target, UrlMethod method,
-                    UrlRequestKind kind, Object* clip) {
+                UrlRequestKind kind, Object* clip) {
   constexpr std::string_view kPrefix = "FSCommand:";
   if (url.size() >= kPrefix.size() && EqualsIgnoreCase(url.substr(0, kPrefix.size()), kPrefix)) {
     std::string command = url.substr(kPrefix.size());

@@ -167,9 +167,8 @@ class Vm {
   void Trace(const std::string& text) { host.OnTrace(text); }
   // getURL and the loads (url_request.cpp): "FSCommand:" addresses go to the host as
   // commands, the rest as requests; with a method the clip's variables go along.
-  void GetUrl(const std::string& url, const std::string& target,
-              UrlMethod method = UrlMethod::None, UrlRequestKind kind = UrlRequestKind::Navigate,
-              Object* clip = nullptr);
+  void GetUrl(const std::string& url, const std::string& target, UrlMethod method = UrlMethod::None,
+              UrlRequestKind kind = UrlRequestKind::Navigate, Object* clip = nullptr);
 
  private:
   void InstallBuiltins();
