@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "core/player/clip_geometry.h"
 #include "core/player/vm.h"
 
 namespace vantrel::player {
@@ -65,70 +66,242 @@ Value PrevFrameMethod(Vm& vm, Value self, std::span<const Value>) {
   return Value();
 }
 
+// getURL(url, window, method): "GET" or "POST" sends the clip's variables along.
+Value GetUrlMethod(Vm& vm, Value self, std::span<const Value> args) {
+  Object* clip = ClipOf(self);
+  if (!clip || args.empty()) return Value();
+  std::string window = args.size() > 1 ? vm.ToString(args[1]) : std::string();
+  std::string method = args.size() > 2 ? vm.ToString(args[2]) : std::string();
+  UrlMethod how = EqualsIgnoreCase(method, "GET")    ? UrlMethod::Get
+                  : EqualsIgnoreCase(method, "POST") ? UrlMethod::Post
+                                                     : UrlMethod::None;
+  vm.GetUrl(vm.ToString(args[0]), window, how, UrlRequestKind::Navigate, clip);
+  return Value();
+}
+
 Value BytesLoaded(Vm& vm, Value self, std::span<const Value>) {
   if (!ClipOf(self)) return Value();
   return Value::Num(static_cast<double>(vm.movie->byteLength));
 }
 
+// Script depths the player accepts for new clips, and those whose clips a script may remove:
+// the timeline's own depths (below 0) are out of reach.
+constexpr int64_t kMinScriptDepth = -kTimelineDepthOffset;
+constexpr int64_t kMaxScriptDepth = 2130706428 - kTimelineDepthOffset;
+constexpr int64_t kRemovableDepthEnd = 2130706416 - kTimelineDepthOffset;
+// What getBounds gives for a clip with nothing in it: the player's empty box, in pixels.
+constexpr double kNoBounds = 0x7FFFFFF / 20.0;
+
+bool AcceptedDepth(int64_t depth) {
+  return depth >= kMinScriptDepth && depth <= kMaxScriptDepth;
+}
+
+Object* ObjectArg(std::span<const Value> args, size_t index) {
+  Value value = Arg(args, index);
+  return value.IsObject() ? value.object : nullptr;
+}
+
+// A clip given as itself or as a target path from the clip the method runs on.
+Object* ClipArg(Vm& vm, Object* from, const Value& value) {
+  if (value.IsObject()) return value.object->clip ? value.object : nullptr;
+  if (value.IsNullish()) return nullptr;
+  Object* clip = vm.ResolveTargetPath(from, vm.ToString(value));
+  return clip && clip->clip ? clip : nullptr;
+}
+
+// The timeline stops managing a clip a script has moved.
+void TakeFromTimeline(Object* clip) {
+  ClipState& state = *clip->clip;
+  if (state.placedByScript) return;
+  if (state.parent) state.parent->clip->releasedPlacements.insert(state.placeKey);
+  state.placedByScript = true;
+}
+
+Value AttachMovie(Vm& vm, Value self, std::span<const Value> args) {
+  Object* parent = ClipOf(self);
+  if (!parent || args.size() < 3) return Value();
+  std::string symbol = vm.ToString(args[0]);
+  std::string name = vm.ToString(args[1]);
+  int depth = ToInt32(vm.ToNumber(args[2]));
+  if (!AcceptedDepth(depth)) return Value();
+  int character = vm.ExportedCharacter(symbol);
+  Object* clip = vm.AttachSymbol(parent, character, std::move(name), depth, ObjectArg(args, 3));
+  return clip ? Value::Obj(clip) : Value();
+}
+
 Value CreateEmptyMovieClip(Vm& vm, Value self, std::span<const Value> args) {
   Object* parent = ClipOf(self);
   if (!parent || args.size() < 2) return Value();
+  std::string name = vm.ToString(args[0]);
   int depth = ToInt32(vm.ToNumber(args[1]));
   if (auto it = parent->clip->children.find(depth); it != parent->clip->children.end())
-    it->second->clip->removed = true;
+    vm.RemoveClip(it->second);
   auto empty = std::make_shared<TimelineDef>();
   empty->frames.resize(1);
   empty->complete = true;
-  Object* clip = vm.NewClip(std::move(empty), parent, vm.ToString(args[0]), depth);
+  Object* clip = vm.NewClip(std::move(empty), parent, std::move(name), depth);
   clip->clip->placedByScript = true;
   clip->clip->currentFrame = 0;
   return Value::Obj(clip);
 }
 
-Value RemoveMovieClip(Vm&, Value self, std::span<const Value>) {
+Value RemoveMovieClip(Vm& vm, Value self, std::span<const Value>) {
   Object* clip = ClipOf(self);
-  if (!clip || !clip->clip->parent || !clip->clip->placedByScript) return Value();
-  auto& siblings = clip->clip->parent->clip->children;
-  auto it = siblings.find(clip->clip->depth);
-  if (it != siblings.end() && it->second == clip) siblings.erase(it);
-  clip->clip->removed = true;
+  if (!clip || !clip->clip->parent) return Value();
+  int depth = clip->clip->depth;
+  if (depth >= 0 && depth < kRemovableDepthEnd) vm.RemoveClip(clip);
   return Value();
 }
 
+// The copy shows the same character with the original's transform and clip events; the
+// method's depth is a script depth.
 Value DuplicateMovieClip(Vm& vm, Value self, std::span<const Value> args) {
   Object* source = ClipOf(self);
   if (!source || !source->clip->parent || args.size() < 2) return Value();
   Object* parent = source->clip->parent;
+  std::string name = vm.ToString(args[0]);
   int depth = ToInt32(vm.ToNumber(args[1]));
+  if (!AcceptedDepth(depth)) return Value();
+  const ClipState& original = *source->clip;
   if (auto it = parent->clip->children.find(depth); it != parent->clip->children.end())
-    it->second->clip->removed = true;
-  Object* clip = vm.NewClip(source->clip->timeline, parent, vm.ToString(args[0]), depth);
-  clip->clip->placedByScript = true;
-  clip->clip->character = source->clip->character;
-  clip->clip->matrix = source->clip->matrix;
-  clip->clip->clipEvents = source->clip->clipEvents;
-  if (clip->clip->timeline) vm.ShowFrame(clip, 0);
+    vm.RemoveClip(it->second);
+  Object* clip = vm.NewClip(original.timeline, parent, std::move(name), depth);
+  ClipState& copy = *clip->clip;
+  copy.placedByScript = true;
+  copy.character = original.character;
+  copy.characterId = original.characterId;
+  copy.matrix = original.matrix;
+  copy.scaleRotationKnown = original.scaleRotationKnown;
+  copy.xScale = original.xScale;
+  copy.yScale = original.yScale;
+  copy.rotation = original.rotation;
+  copy.skew = original.skew;
+  copy.alpha = original.alpha;
+  copy.clipEvents = original.clipEvents;
+  vm.StartScriptClip(clip, ObjectArg(args, 2));
   return Value::Obj(clip);
+}
+
+Value SwapDepths(Vm& vm, Value self, std::span<const Value> args) {
+  Object* clip = ClipOf(self);
+  if (!clip || !clip->clip->parent) return Value();
+  Object* parent = clip->clip->parent;
+  Value target = Arg(args, 0);
+  int64_t depth;
+  if (target.IsNumber()) {
+    depth = ToInt32(target.number);
+  } else {
+    Object* other = ClipArg(vm, clip, target);
+    if (!other || other->clip->removed || other->clip->parent != parent) return Value();
+    depth = other->clip->depth;
+  }
+  if (!AcceptedDepth(depth) || depth == clip->clip->depth) return Value();
+  auto& children = parent->clip->children;
+  int from = clip->clip->depth;
+  children.erase(from);
+  if (auto it = children.find(static_cast<int>(depth)); it != children.end()) {
+    Object* other = it->second;
+    TakeFromTimeline(other);
+    other->clip->depth = from;
+    children[from] = other;
+  }
+  TakeFromTimeline(clip);
+  clip->clip->depth = static_cast<int>(depth);
+  children[clip->clip->depth] = clip;
+  return Value();
 }
 
 Value GetDepth(Vm&, Value self, std::span<const Value>) {
   Object* clip = ClipOf(self);
-  return clip ? Value::Num(clip->clip->depth - (clip->clip->placedByScript ? 0 : 16384)) : Value();
+  return clip ? Value::Num(clip->clip->depth) : Value();
 }
 
-Value NextHighestDepth(Vm&, Value self, std::span<const Value>) {
+Value NextHighestDepth(Vm& vm, Value self, std::span<const Value>) {
+  Object* clip = ClipOf(self);
+  if (!clip || vm.version < 7) return Value();
+  auto& children = clip->clip->children;
+  int highest = children.empty() ? -1 : children.rbegin()->first;
+  return Value::Num(std::max(highest + 1, 0));
+}
+
+// A depth holding a shape gives the clip itself: shapes are not script objects.
+Value InstanceAtDepth(Vm& vm, Value self, std::span<const Value> args) {
+  Object* clip = ClipOf(self);
+  if (!clip || vm.version < 7 || args.empty()) return Value();
+  auto& children = clip->clip->children;
+  auto it = children.find(ToInt32(vm.ToNumber(args[0])));
+  if (it == children.end()) return Value();
+  CharacterKind kind = it->second->clip->character;
+  bool scriptObject =
+      kind == CharacterKind::Sprite || kind == CharacterKind::Button || kind == CharacterKind::Text;
+  return Value::Obj(scriptObject ? it->second : clip);
+}
+
+Rect StageBounds(Vm& vm, Object* clip) {
+  return TransformRect(ClipBounds(*vm.movie, clip), ClipToStage(clip));
+}
+
+Value GetBounds(Vm& vm, Value self, std::span<const Value> args) {
   Object* clip = ClipOf(self);
   if (!clip) return Value();
-  int depth = 0;
-  for (auto& [d, child] : clip->clip->children) depth = std::max(depth, d + 1);
-  return Value::Num(depth);
+  Object* space = clip;
+  if (!args.empty()) {
+    if (args[0].IsString() && args[0].string.empty()) return Value();
+    space = ClipArg(vm, clip, args[0]);
+    if (!space) return Value();
+  }
+  Rect bounds = ClipBounds(*vm.movie, clip);
+  if (space != clip) {
+    Matrix toSpace;
+    bounds = Invert(ClipToStage(space), toSpace)
+                 ? TransformRect(bounds, Multiply(toSpace, ClipToStage(clip)))
+                 : Rect{};
+  }
+  Object* result = vm.NewObject();
+  auto put = [&](const char* name, double twips) {
+    vm.PutProperty(result, name, Value::Num(bounds.valid ? twips / 20 : kNoBounds));
+  };
+  put("xMin", bounds.xMin);
+  put("yMin", bounds.yMin);
+  put("xMax", bounds.xMax);
+  put("yMax", bounds.yMax);
+  return Value::Obj(result);
 }
 
-Value HitTest(Vm&, Value, std::span<const Value>) {
+// A point in the root's coordinates, or another clip; both go by bounding boxes on the stage
+// (the shape flag is served by the box as well).
+Value HitTest(Vm& vm, Value self, std::span<const Value> args) {
+  Object* clip = ClipOf(self);
+  if (!clip) return Value::Bool(false);
+  if (args.size() >= 2) {
+    double x = vm.ToNumber(args[0]), y = vm.ToNumber(args[1]);
+    if (!std::isfinite(x) || !std::isfinite(y)) return Value::Bool(false);
+    Rect point = TransformRect({x * 20, y * 20, x * 20, y * 20, true}, ClipToStage(vm.root));
+    return Value::Bool(Contains(StageBounds(vm, clip), point.xMin, point.yMin));
+  }
+  if (args.size() == 1) {
+    Object* other = ClipArg(vm, clip, args[0]);
+    if (other) return Value::Bool(Intersects(StageBounds(vm, clip), StageBounds(vm, other)));
+  }
   return Value::Bool(false);
 }
 
 }  // namespace
+
+// Object.registerClass: a function, or null to forget the symbol's class.
+Value RegisterClass(Vm& vm, Value, std::span<const Value> args) {
+  if (args.size() < 2) return Value::Bool(false);
+  const Value& constructor = args[1];
+  bool function = constructor.IsObject() && (constructor.object->native || constructor.object->def);
+  if (!function && !constructor.IsNullish()) return Value::Bool(false);
+  int character = vm.ExportedCharacter(vm.ToString(args[0]));
+  if (character < 0) return Value::Bool(false);
+  if (function)
+    vm.registeredClasses[character] = constructor.object;
+  else
+    vm.registeredClasses.erase(character);
+  return Value::Bool(true);
+}
 
 void InstallClipBuiltins(Vm& vm) {
   vm.clipProto = vm.NewObject();
@@ -146,6 +319,7 @@ void InstallClipBuiltins(Vm& vm) {
                           {"gotoAndStop", GotoAndStop},
                           {"nextFrame", NextFrameMethod},
                           {"prevFrame", PrevFrameMethod},
+                          {"getURL", GetUrlMethod},
                           {"getBytesLoaded", BytesLoaded},
                           {"getBytesTotal", BytesLoaded},
                           {"createEmptyMovieClip", CreateEmptyMovieClip},
@@ -153,6 +327,10 @@ void InstallClipBuiltins(Vm& vm) {
                           {"duplicateMovieClip", DuplicateMovieClip},
                           {"getDepth", GetDepth},
                           {"getNextHighestDepth", NextHighestDepth},
+                          {"getInstanceAtDepth", InstanceAtDepth},
+                          {"swapDepths", SwapDepths},
+                          {"attachMovie", AttachMovie},
+                          {"getBounds", GetBounds},
                           {"hitTest", HitTest}})
     DefineMethod(vm, vm.clipProto, m.name, m.fn);
   vm.global->Define("MovieClip", Value::Obj(movieClip), kDontEnum);

@@ -104,10 +104,6 @@ Value Unwatch(Vm& vm, Value thisValue, std::span<const Value> args) {
   return Value::Bool(true);
 }
 
-Value ReturnFalse(Vm&, Value, std::span<const Value>) {
-  return Value::Bool(false);
-}
-
 Value FunctionCall(Vm& vm, Value thisValue, std::span<const Value> args) {
   Value self = Arg(args, 0);
   std::span<const Value> rest = args.size() > 1 ? args.subspan(1) : std::span<const Value>();
@@ -193,7 +189,7 @@ void InstallObjectBuiltins(Vm& vm) {
   DefineMethod(vm, objectProto, "addProperty", AddProperty);
   DefineMethod(vm, objectProto, "watch", Watch);
   DefineMethod(vm, objectProto, "unwatch", Unwatch);
-  DefineMethod(vm, object, "registerClass", ReturnFalse);
+  DefineMethod(vm, object, "registerClass", RegisterClass);
   vm.global->Define("Object", Value::Obj(object), kDontEnum);
 
   Object* function = vm.NewNativeFunction(FunctionCtor, FunctionCtor);

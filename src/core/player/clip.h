@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,10 @@ namespace vantrel::player {
 class GcCell;
 class Object;
 
+// Timeline depths start at 1; scripts see them shifted down by this, so that their own depths
+// start at 0 above everything the timeline places.
+constexpr int kTimelineDepthOffset = 16384;
+
 // Display state of a movie clip (or of a plain display object placed on a timeline).
 struct ClipState {
   std::shared_ptr<const TimelineDef> timeline;  // null for shapes, text and buttons
@@ -20,11 +25,20 @@ struct ClipState {
   bool removed = false;
   bool placedByScript = false;
   int placeKey = -1;  // the timeline command that placed it
+  int characterId = -1;
+  // Timeline placements of children that scripts moved to other depths; the timeline does not
+  // place them again until it goes back.
+  std::set<int> releasedPlacements;
   std::string name;
   int depth = 0;
   Object* parent = nullptr;
   std::map<int, Object*> children;  // by depth
   Matrix matrix;
+  // _xscale and _yscale (as fractions), _rotation (degrees) and the skew between the axes, kept
+  // as scripts set them: the matrix alone loses the sign of a scale and whole turns.
+  bool scaleRotationKnown = false;
+  double xScale = 1, yScale = 1, rotation = 0, skew = 0;
+  bool transformedByScript = false;  // the timeline no longer moves it
   double alpha = 100;
   bool visible = true;
   std::vector<ClipEventCode> clipEvents;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/player/geometry.h"
 #include "core/player/swf_reader.h"
 
 namespace vantrel::player {
@@ -34,6 +35,7 @@ enum TagCode : int {
   kDefineSprite = 39,
   kFrameLabel = 43,
   kDefineMorphShape = 46,
+  kExportAssets = 56,
   kDoInitAction = 59,
   kPlaceObject3 = 70,
   kDefineShape4 = 83,
@@ -87,6 +89,19 @@ Matrix ReadMatrix(SwfReader& reader) {
   matrix.translateY = reader.SBits(bits);
   reader.AlignByte();
   return matrix;
+}
+
+Rect ReadRect(SwfReader& reader) {
+  reader.AlignByte();
+  int bits = static_cast<int>(reader.UBits(5));
+  Rect rect;
+  rect.xMin = reader.SBits(bits);
+  rect.xMax = reader.SBits(bits);
+  rect.yMin = reader.SBits(bits);
+  rect.yMax = reader.SBits(bits);
+  rect.valid = true;
+  reader.AlignByte();
+  return rect;
 }
 
 void SkipColorTransform(SwfReader& reader, bool alpha) {
@@ -206,10 +221,16 @@ class TagParser {
       case kDoAction:
         frame.actions.push_back(CopyCode(body.Bytes(body.Remaining())));
         return true;
-      case kDoInitAction:
-        body.U16();
-        frame.initActions.push_back(CopyCode(body.Bytes(body.Remaining())));
+      case kDoInitAction: {
+        int sprite = body.U16();
+        Code code = CopyCode(body.Bytes(body.Remaining()));
+        movie_.initActions[sprite].push_back(code);
+        frame.initActions.push_back(std::move(code));
         return true;
+      }
+      case kExportAssets:
+        ParseExports(body);
+        return false;
       case kFrameLabel:
         AddLabel(timeline, body.CString(), frameIndex);
         return false;
@@ -274,6 +295,53 @@ class TagParser {
     movie_.sprites[id] = std::move(sprite);
   }
 
+  void ParseExports(SwfReader& body) {
+    int count = body.U16();
+    for (int i = 0; i < count; ++i) {
+      int id = body.U16();
+      std::string name = body.CString();
+      for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      movie_.exports[name] = id;
+    }
+  }
+
+  // The up state's characters under their matrices; the button's own record holds no bounds.
+  Rect ButtonBounds(SwfReader& body, bool second) {
+    if (second) {
+      body.U8();
+      body.U16();
+    }
+    Rect bounds;
+    while (true) {
+      uint8_t flags = body.U8();
+      if (flags == 0) break;
+      int id = body.U16();
+      body.U16();
+      Matrix matrix = ReadMatrix(body);
+      auto child = movie_.bounds.find(id);
+      if ((flags & 0x01) && child != movie_.bounds.end())
+        bounds = UnionRect(bounds, TransformRect(child->second, matrix));
+      if (!second) continue;
+      SkipColorTransform(body, true);
+      // Filters and blend modes have records of many sizes; the records after them are skipped.
+      if (flags & 0x30) break;
+    }
+    return bounds;
+  }
+
+  // Bounds come right after the id in shapes and texts. A malformed record leaves the
+  // character without bounds rather than failing the movie.
+  void NoteBounds(int code, int id, SwfReader& body) {
+    try {
+      if (code == kDefineButton || code == kDefineButton2)
+        movie_.bounds[id] = ButtonBounds(body, code == kDefineButton2);
+      else if (code != kDefineBits)
+        movie_.bounds[id] = ReadRect(body);
+    } catch (const SwfError&) {
+    }
+  }
+
   void NoteCharacter(int code, SwfReader& body) {
     CharacterKind kind;
     switch (code) {
@@ -297,7 +365,10 @@ class TagParser {
       default:
         return;
     }
-    if (body.Remaining() >= 2) movie_.characters[body.U16()] = kind;
+    if (body.Remaining() < 2) return;
+    int id = body.U16();
+    movie_.characters[id] = kind;
+    NoteBounds(code, id, body);
   }
 
   Movie& movie_;

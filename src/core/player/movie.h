@@ -18,6 +18,12 @@ struct Matrix {
   double translateX = 0, translateY = 0;  // twips
 };
 
+// A bounding box in twips; a clip with nothing in it has none (valid false).
+struct Rect {
+  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+  bool valid = false;
+};
+
 struct ClipEventCode {
   uint32_t events = 0;  // the 32-bit event flag layout
   uint8_t keyCode = 0;
@@ -69,6 +75,9 @@ struct Movie {
   TimelineDef root;
   std::unordered_map<int, std::shared_ptr<const TimelineDef>> sprites;
   std::unordered_map<int, CharacterKind> characters;
+  std::unordered_map<int, Rect> bounds;                    // shapes, texts and buttons
+  std::unordered_map<std::string, int> exports;            // ExportAssets, by lower-case name
+  std::unordered_map<int, std::vector<Code>> initActions;  // DoInitAction, by sprite
 };
 
 // Parses FWS and CWS movies; throws SwfError with a message a user can act on.

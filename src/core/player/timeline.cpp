@@ -2,6 +2,7 @@
 #include <cmath>
 #include <map>
 
+#include "core/player/clip_geometry.h"
 #include "core/player/interpreter.h"
 #include "core/player/vm.h"
 
@@ -58,6 +59,15 @@ std::map<int, Placement> SimulateTimeline(const TimelineDef& timeline, int frame
     }
   }
   return depths;
+}
+
+// The timeline's placements at the frame by script depth, less those scripts took over.
+std::map<int, Placement> WantedPlacements(const ClipState& state, int frame) {
+  std::map<int, Placement> wanted;
+  for (auto& [depth, placement] : SimulateTimeline(*state.timeline, frame))
+    if (!state.releasedPlacements.count(placement.key))
+      wanted.emplace(depth - kTimelineDepthOffset, placement);
+  return wanted;
 }
 
 bool Named(const Object* child) {
@@ -122,7 +132,9 @@ void Vm::DrainQueue() {
   while (!queue.empty()) {
     QueuedAction action = std::move(queue.front());
     queue.pop_front();
-    if (action.method)
+    if (action.construct)
+      ConstructClip(action.clip);
+    else if (action.method)
       CallEventMethod(action.clip, action.method, action.args);
     else
       RunCode(action.code, action.clip);
@@ -147,12 +159,18 @@ void Vm::QueueEvent(Object* clip, uint32_t event) {
     if (handler.events & event) queue.push_back({clip, handler.code});
 }
 
+void Vm::QueueLoad(Object* clip) {
+  QueueEvent(clip, kEventLoad);
+  if (clip->clip->character == CharacterKind::Sprite) queue.push_back({clip, nullptr, "onLoad"});
+}
+
 // Brings the clip's children in line with the timeline at the frame and queues its actions.
 void Vm::ShowFrame(Object* clip, int frame, bool queueActions) {
   ClipState& state = *clip->clip;
   if (!state.timeline || frame < 0 || frame >= state.TotalFrames()) return;
+  if (frame < state.currentFrame) state.releasedPlacements.clear();
   state.currentFrame = frame;
-  auto wanted = SimulateTimeline(*state.timeline, frame);
+  auto wanted = WantedPlacements(state, frame);
   std::vector<Object*> created;
   for (auto it = state.children.begin(); it != state.children.end();) {
     Object* child = it->second;
@@ -177,7 +195,7 @@ void Vm::ShowFrame(Object* clip, int frame, bool queueActions) {
     if (existing != state.children.end()) {
       Object* child = existing->second;
       if (child->clip->placedByScript) continue;
-      child->clip->matrix = placement.matrix;
+      if (!child->clip->transformedByScript) PlaceClipMatrix(*child->clip, placement.matrix);
       if (placement.hasName) child->clip->name = placement.name;
       continue;
     }
@@ -196,16 +214,26 @@ void Vm::ShowFrame(Object* clip, int frame, bool queueActions) {
     Object* child = NewClip(timeline, clip, name, depth);
     child->clip->character = kind;
     child->clip->placeKey = placement.key;
+    child->clip->characterId = command.characterId;
     child->clip->matrix = placement.matrix;
     child->clip->clipEvents = command.clipEvents;
     created.push_back(child);
   }
   const FrameDef& frameDef = state.timeline->frames[frame];
-  for (const Code& code : frameDef.initActions) queue.push_back({clip, code});
+  for (const Code& code : frameDef.initActions)
+    if (initActionsRun.insert(code.get()).second) queue.push_back({clip, code});
+  // Only exported symbols can have a class; it may be registered by the init actions above.
+  if (!movie->exports.empty())
+    for (Object* child : created)
+      if (child->clip->timeline) {
+        QueuedAction construct{child, nullptr};
+        construct.construct = true;
+        queue.push_back(std::move(construct));
+      }
   if (queueActions)
     for (const Code& code : frameDef.actions) queue.push_back({clip, code});
   for (Object* child : created) {
-    QueueEvent(child, kEventLoad);
+    QueueLoad(child);
     if (child->clip->timeline) ShowFrame(child, 0);
   }
 }
@@ -312,9 +340,9 @@ Value Vm::ClipProperty(Object* clip, int index) {
     case 1:
       return Value::Num(m.translateY / 20.0);
     case 2:
-      return Value::Num(std::sqrt(m.scaleX * m.scaleX + m.rotate0 * m.rotate0) * 100);
+      return Value::Num(ClipXScale(state));
     case 3:
-      return Value::Num(std::sqrt(m.scaleY * m.scaleY + m.rotate1 * m.rotate1) * 100);
+      return Value::Num(ClipYScale(state));
     case 4:
       return Value::Num(state.timeline ? state.currentFrame + 1 : 1);
     case 5:
@@ -324,10 +352,11 @@ Value Vm::ClipProperty(Object* clip, int index) {
     case 7:
       return Value::Bool(state.visible);
     case 8:
+      return Value::Num(ClipWidth(*movie, clip));
     case 9:
-      return Value::Num(0);
+      return Value::Num(ClipHeight(*movie, clip));
     case 10:
-      return Value::Num(std::atan2(m.rotate0, m.scaleX) * 180 / 3.14159265358979323846);
+      return Value::Num(ClipRotation(state));
     case 11:
       return Value::Str(SlashPath(clip));
     case 12:
@@ -356,25 +385,36 @@ Value Vm::ClipProperty(Object* clip, int index) {
 
 void Vm::SetClipProperty(Object* clip, int index, const Value& value) {
   ClipState& state = *clip->clip;
+  // Undefined, null and numbers that are not finite leave numeric properties as they are.
   double number = ToNumber(value);
+  bool usable = !value.IsNullish() && std::isfinite(number);
   switch (index) {
     case 0:
-      if (std::isfinite(number)) state.matrix.translateX = std::round(number * 20);
-      break;
     case 1:
-      if (std::isfinite(number)) state.matrix.translateY = std::round(number * 20);
+      if (!usable) break;
+      (index == 0 ? state.matrix.translateX : state.matrix.translateY) = std::round(number * 20);
+      state.transformedByScript = true;
       break;
     case 2:
-      if (std::isfinite(number)) state.matrix.scaleX = number / 100;
+      if (usable) SetClipXScale(state, number);
       break;
     case 3:
-      if (std::isfinite(number)) state.matrix.scaleY = number / 100;
+      if (usable) SetClipYScale(state, number);
       break;
     case 6:
-      if (std::isfinite(number)) state.alpha = number;
+      if (usable) state.alpha = number;
       break;
     case 7:
       state.visible = ToBoolean(value);
+      break;
+    case 8:
+      if (usable) SetClipWidth(*movie, clip, number);
+      break;
+    case 9:
+      if (usable) SetClipHeight(*movie, clip, number);
+      break;
+    case 10:
+      if (usable) SetClipRotation(state, number);
       break;
     case 13:
       state.name = ToString(value);

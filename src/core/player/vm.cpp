@@ -573,6 +573,7 @@ void Vm::Collect() {
   std::vector<GcCell*> roots = {global,      objectProto,  functionProto, arrayProto, stringProto,
                                 numberProto, booleanProto, clipProto,     errorProto, root};
   for (const QueuedAction& action : queue) roots.push_back(action.clip);
+  for (auto& [character, constructor] : registeredClasses) roots.push_back(constructor);
   timers.Trace(roots);
   input.Trace(roots);
   heap.Collect(roots);

@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/player/clip.h"
@@ -57,6 +59,7 @@ struct QueuedAction {
   Code code;
   const char* method = nullptr;
   std::vector<Value> args = {};
+  bool construct = false;  // a placed clip's registered class: its prototype and constructor
 };
 
 // The ActionScript machine: values, objects, the display tree and the timeline rules.
@@ -90,6 +93,8 @@ class Vm {
   std::deque<QueuedAction> queue;
   bool quitRequested = false;
   int instanceCount = 0;
+  std::unordered_map<int, Object*> registeredClasses;  // Object.registerClass, by character
+  std::unordered_set<const void*> initActionsRun;      // each DoInitAction runs once
   TimerTable timers;
   InputState input;
 
@@ -141,6 +146,17 @@ class Vm {
   void AdvanceTree(Object* clip, bool loop);
   void ShowFrame(Object* clip, int frame, bool queueActions = true);
   void QueueEvent(Object* clip, uint32_t event);
+  // Symbols and classes (clip_symbols.cpp)
+  int ExportedCharacter(std::string_view name) const;  // -1 when not exported
+  void ConstructClip(Object* clip);
+  // An instance of an exported sprite at the script depth, replacing what is there; null when
+  // the character is not a sprite.
+  Object* AttachSymbol(Object* parent, int characterId, std::string name, int depth,
+                       Object* initObject);
+  // Starts a clip a script made: its class, init object, first frame and load events.
+  void StartScriptClip(Object* clip, Object* initObject);
+  void RemoveClip(Object* clip);  // off its parent's display list, for good
+  void QueueLoad(Object* clip);   // its load clip events and onLoad
   void CallEventMethod(Object* clip, const char* method, std::span<const Value> args = {});
   Object* Parent(Object* clip) const;
   Value ClipProperty(Object* clip, int index);
@@ -187,5 +203,7 @@ void InstallDateBuiltins(Vm& vm);
 Value Arg(std::span<const Value> args, size_t index);
 void DefineMethod(Vm& vm, Object* target, std::string_view name, NativeFn fn,
                   uint8_t flags = kDontEnum);
+// Object.registerClass (builtins_clip.cpp): the class of an exported sprite's instances.
+Value RegisterClass(Vm& vm, Value thisValue, std::span<const Value> args);
 
 }  // namespace vantrel::player
