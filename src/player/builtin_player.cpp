@@ -1,5 +1,9 @@
 #include "player/builtin_player.h"
 
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cwchar>
 #include <iterator>
 #include <optional>
@@ -10,6 +14,8 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"VantrelPlayer";
 constexpr UINT_PTR kFrameTimer = 1;
+// Set for the next interval or timeout the movie waits for, so they fire between frames.
+constexpr UINT_PTR kIntervalTimer = 2;
 // Posted when a movie is loaded, so its first frame runs as soon as the message loop does.
 constexpr UINT kFirstFrame = WM_APP + 1;
 constexpr const char* kUnspecifiedError = "Unspecified error";
@@ -132,10 +138,19 @@ LRESULT CALLBACK BuiltinPlayer::WindowProc(HWND window, UINT message, WPARAM wPa
 LRESULT BuiltinPlayer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   // The host's input filter has seen each input message before it gets here; system keys
   // still go on to the default handling (Alt+F4, the window menu).
-  if (Input(message, wParam, lParam)) return 0;
+  if (IsInput(message)) {
+    // The movie's handlers run here; a movie they load waits until they are done.
+    const bool nested = ticking_;
+    ticking_ = true;
+    const bool handled = Input(message, wParam, lParam);
+    ticking_ = nested;
+    if (!nested) AfterScripts();
+    if (handled) return 0;
+  }
   switch (message) {
     case WM_TIMER:
       if (wParam == kFrameTimer) Tick();
+      if (wParam == kIntervalTimer) RunTimers();
       return 0;
     case kFirstFrame:
       Tick();
@@ -157,6 +172,7 @@ LRESULT BuiltinPlayer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DESTROY: {
       HWND window = window_;
       KillTimer(window, kFrameTimer);
+      KillTimer(window, kIntervalTimer);
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
       window_ = nullptr;
       return DefWindowProcW(window, message, wParam, lParam);
@@ -200,7 +216,40 @@ void BuiltinPlayer::StartFrames() {
 }
 
 void BuiltinPlayer::StopFrames() {
-  if (window_) KillTimer(window_, kFrameTimer);
+  if (!window_) return;
+  KillTimer(window_, kFrameTimer);
+  KillTimer(window_, kIntervalTimer);
+}
+
+void BuiltinPlayer::RunTimers() {
+  if (ticking_ || !engine_->Loaded()) return;
+  ticking_ = true;
+  UpdateClock();
+  engine_->RunTimers();
+  ticking_ = false;
+  AfterScripts();
+}
+
+void BuiltinPlayer::AfterScripts() {
+  ScheduleTimers();
+  if (pendingMovie_) {
+    std::wstring path = std::move(*pendingMovie_);
+    pendingMovie_.reset();
+    LoadFile(path);
+  }
+}
+
+void BuiltinPlayer::ScheduleTimers() {
+  if (!window_) return;
+  std::optional<double> wait = engine_->MillisecondsToNextTimer();
+  if (!wait) {
+    KillTimer(window_, kIntervalTimer);
+    return;
+  }
+  double ms = std::ceil(*wait);
+  UINT delay = ms < USER_TIMER_MINIMUM ? USER_TIMER_MINIMUM
+                                       : static_cast<UINT>(std::min(ms, 0x7FFFFFFF * 1.0));
+  SetTimer(window_, kIntervalTimer, delay, nullptr);
 }
 
 void BuiltinPlayer::Tick() {
@@ -214,11 +263,7 @@ void BuiltinPlayer::Tick() {
     StopFrames();
   }
   ticking_ = false;
-  if (pendingMovie_) {
-    std::wstring path = std::move(*pendingMovie_);
-    pendingMovie_.reset();
-    LoadFile(path);
-  }
+  AfterScripts();
 }
 
 void BuiltinPlayer::NewEngine() {
@@ -237,6 +282,24 @@ void BuiltinPlayer::UpdateClock() {
                           static_cast<double>(clockFrequency_.QuadPart));
   }
   clockReading_ = now;
+}
+
+bool BuiltinPlayer::IsInput(UINT message) {
+  switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_MOUSEWHEEL:
+    case WM_SIZE:
+    case WM_SETFOCUS:
+      return true;
+  }
+  return false;
 }
 
 // True when the message was input the movie takes and nothing else needs.
@@ -409,6 +472,25 @@ void BuiltinPlayer::OnFSCommand(const std::string& command, const std::string& a
 
 void BuiltinPlayer::OnTrace(const std::string& text) {
   OutputDebugStringA(text.c_str());
+}
+
+// Only pages open: loads are left undone, as the engine has no levels or remote movies. A
+// browser started this way takes no POST body, so a POST opens the bare address.
+void BuiltinPlayer::OnUrlRequest(const player::UrlRequest& request) {
+  if (request.kind != player::UrlRequestKind::Navigate) return;
+  std::wstring url = FromMovie(request.url);
+  // Web and mail addresses only: a movie must not start local programs or open local files.
+  bool web = StartsWithNoCase(url, L"http://") || StartsWithNoCase(url, L"https://") ||
+             StartsWithNoCase(url, L"mailto:");
+  if (web && urlOpener_) urlOpener_(url);
+}
+
+std::string BuiltinPlayer::PlayerVersion() const {
+  return "WIN " + std::to_string(kFlashVersion) + ",0,0,0";
+}
+
+void BuiltinPlayer::OpenWithSystem(const std::wstring& url) {
+  ShellExecuteW(nullptr, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 UINT BuiltinPlayer::MovieCodePage() const {

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,11 +64,18 @@ class BuiltinPlayer final : public PlayerControl, private player::EngineHost {
   bool MovieLoaded() const { return engine_->Loaded(); }
   // The colour the window paints: BGColor when set and valid, else the movie's own.
   COLORREF BackgroundColour() const;
+  // What opens the web and mail addresses a movie's getURL names: the system's handler for
+  // them (the default browser, the mail program) unless another is set.
+  using UrlOpener = std::function<void(const std::wstring& url)>;
+  void SetUrlOpener(UrlOpener opener) { urlOpener_ = std::move(opener); }
 
  private:
   void OnFSCommand(const std::string& command, const std::string& args) override;
   void OnTrace(const std::string& text) override;
   void OnCursorVisibility(bool visible) override;
+  void OnUrlRequest(const player::UrlRequest& request) override;
+  std::string PlayerVersion() const override;
+  static void OpenWithSystem(const std::wstring& url);
 
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -75,6 +83,10 @@ class BuiltinPlayer final : public PlayerControl, private player::EngineHost {
   void StartFrames();
   void StopFrames();
   void Tick();
+  void RunTimers();
+  void ScheduleTimers();
+  void AfterScripts();  // timers to wait for, a movie to load
+  static bool IsInput(UINT message);
   void Paint();
   void NewEngine();
   void UpdateClock();
@@ -91,7 +103,7 @@ class BuiltinPlayer final : public PlayerControl, private player::EngineHost {
   std::unique_ptr<player::Engine> engine_;
   // A movie asked for while a frame runs is loaded when the frame has finished.
   std::optional<std::wstring> pendingMovie_;
-  bool ticking_ = false;
+  bool ticking_ = false;  // the engine runs the movie's scripts
   bool loop_ = true;
   int scaleMode_ = 0;
   bool menu_ = true;
@@ -100,6 +112,7 @@ class BuiltinPlayer final : public PlayerControl, private player::EngineHost {
   std::wstring scale_ = L"ShowAll";
   std::wstring bgColor_;
   std::wstring quality_ = L"High";
+  UrlOpener urlOpener_ = &BuiltinPlayer::OpenWithSystem;
   // The engine's clock follows the performance counter from the last reading.
   LARGE_INTEGER clockFrequency_{};
   LARGE_INTEGER clockReading_{};

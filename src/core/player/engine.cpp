@@ -179,6 +179,14 @@ void Engine::RunTimers() {
   RunDueTimers(*vm);
 }
 
+std::optional<double> Engine::MillisecondsToNextTimer() const {
+  const Vm* vm = impl_->vm.get();
+  if (!vm || vm->timers.timers.empty()) return std::nullopt;
+  double due = vm->timers.timers.front().due;
+  for (const Timer& timer : vm->timers.timers) due = std::min(due, timer.due);
+  return std::max(0.0, due - vm->timers.clock);
+}
+
 // Events that come while a script runs (a dialog of an fscommand pumps messages) wait in the
 // queue for that script's frame to finish with them.
 void Engine::KeyDown(int keyCode, int ascii) {

@@ -100,6 +100,8 @@ class Engine {
   double Clock() const;  // milliseconds since the movie was loaded
   // Calls the intervals and timeouts that are due; Tick does this before each frame.
   void RunTimers();
+  // How long until the next interval or timeout is due by the clock; nothing when none waits.
+  std::optional<double> MillisecondsToNextTimer() const;
 
   // Input as the movie sees it. Key codes are the player's (the Windows virtual-key codes);
   // ascii is the character the key typed, 0 for none. Positions are movie pixels on the stage.

@@ -645,5 +645,30 @@ TEST(EngineInput, CursorStateAndInputBeforeLoad) {
   EXPECT_FALSE(engine.CursorVisible());
 }
 
+// The backend sets its own timer for the next call, so intervals fire between frames too.
+TEST(EngineInput, MillisecondsToNextTimer) {
+  Recorder host;
+  Engine engine(host);
+  Actions a;
+  Set(a, "id", Interval(Say("interval"), 30));
+  Do(a, Call("setTimeout", {Function({}, Say("timeout")), Num(20)}));
+  engine.Load(Movie(8).Frame(a).Build());
+  EXPECT_EQ(engine.MillisecondsToNextTimer(), std::nullopt);
+  engine.Tick();
+  EXPECT_EQ(engine.MillisecondsToNextTimer(), 20);
+  engine.AdvanceClock(5);
+  EXPECT_EQ(engine.MillisecondsToNextTimer(), 15);
+  engine.AdvanceClock(20);
+  EXPECT_EQ(engine.MillisecondsToNextTimer(), 0);
+  engine.RunTimers();
+  EXPECT_EQ(engine.MillisecondsToNextTimer(), 5);
+  EXPECT_EQ(host.traces, std::vector<std::string>{"timeout"});
+  // A new movie starts without the old one's timers, on a clock of its own.
+  engine.Load(Movie(8).Frame(Actions()).Build());
+  engine.Tick();
+  EXPECT_EQ(engine.MillisecondsToNextTimer(), std::nullopt);
+  EXPECT_EQ(engine.Clock(), 0);
+}
+
 }  // namespace
 }  // namespace vantrel::player
