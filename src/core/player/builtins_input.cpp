@@ -41,84 +41,6 @@ int PressCodeOf(int keyCode, int ascii) {
   return ascii >= 32 ? ascii : 0;
 }
 
-bool SameListener(const Value& a, const Value& b) {
-  if (a.type != b.type) return false;
-  switch (a.type) {
-    case ValueType::Object:
-      return a.object == b.object;
-    case ValueType::String:
-      return a.string == b.string;
-    case ValueType::Number:
-      return a.number == b.number;
-    case ValueType::Boolean:
-      return a.boolean == b.boolean;
-    default:
-      return true;
-  }
-}
-
-Object* ListenersOf(Vm& vm, const Value& self) {
-  if (!self.IsObject()) return nullptr;
-  Value list = vm.GetMember(self, "_listeners");
-  return list.IsObject() && list.object->kind == ObjectKind::Array ? list.object : nullptr;
-}
-
-std::vector<Value> Items(Vm& vm, Object* array) {
-  std::vector<Value> items;
-  for (double i = 0; i < array->arrayLength; ++i)
-    items.push_back(vm.GetMember(Value::Obj(array), NumberToString(i)));
-  return items;
-}
-
-void SetItems(Vm& vm, Object* array, const std::vector<Value>& items) {
-  vm.ArraySetLength(array, 0);
-  for (size_t i = 0; i < items.size(); ++i) vm.PutProperty(array, std::to_string(i), items[i]);
-}
-
-bool RemoveListener(Vm& vm, Object* list, const Value& listener) {
-  std::vector<Value> items = Items(vm, list);
-  for (auto it = items.begin(); it != items.end(); ++it) {
-    if (SameListener(*it, listener)) {
-      items.erase(it);
-      SetItems(vm, list, items);
-      return true;
-    }
-  }
-  return false;
-}
-
-// A listener is kept once: adding it again moves it to the end.
-Value AddListenerMethod(Vm& vm, Value self, std::span<const Value> args) {
-  Object* list = ListenersOf(vm, self);
-  if (!list) return Value::Bool(false);
-  RemoveListener(vm, list, Arg(args, 0));
-  vm.PutProperty(list, NumberToString(list->arrayLength), Arg(args, 0));
-  return Value::Bool(true);
-}
-
-Value RemoveListenerMethod(Vm& vm, Value self, std::span<const Value> args) {
-  Object* list = ListenersOf(vm, self);
-  return Value::Bool(list && RemoveListener(vm, list, Arg(args, 0)));
-}
-
-// Listeners added or removed by a handler take effect from the next message.
-Value BroadcastMessageMethod(Vm& vm, Value self, std::span<const Value> args) {
-  Object* list = ListenersOf(vm, self);
-  if (!list || args.empty()) return Value();
-  std::string name = vm.ToString(args[0]);
-  for (const Value& listener : Items(vm, list)) {
-    Value handler = vm.GetMember(listener, name);
-    vm.Call(handler, listener, args.subspan(1));
-  }
-  return Value();
-}
-
-Value InitializeBroadcaster(Vm& vm, Value, std::span<const Value> args) {
-  Value target = Arg(args, 0);
-  if (target.IsObject()) MakeBroadcaster(vm, target.object);
-  return Value();
-}
-
 void Broadcast(Vm& vm, Object* source, const char* message, std::vector<Value> extra = {}) {
   if (!source) return;
   std::vector<Value> args{Value::Str(message)};
@@ -205,13 +127,6 @@ void InputState::Trace(std::vector<GcCell*>& work) const {
     if (object) work.push_back(object);
 }
 
-void MakeBroadcaster(Vm& vm, Object* target) {
-  target->Define("_listeners", Value::Obj(vm.NewArray()), kDontEnum);
-  DefineMethod(vm, target, "addListener", AddListenerMethod);
-  DefineMethod(vm, target, "removeListener", RemoveListenerMethod);
-  DefineMethod(vm, target, "broadcastMessage", BroadcastMessageMethod);
-}
-
 void QueueKeyEvent(Vm& vm, bool down, int keyCode, int ascii) {
   if (keyCode < 0 || keyCode > 255) return;
   InputState& input = vm.input;
@@ -278,14 +193,7 @@ double MouseInClip(Vm& vm, Object* clip, bool vertical) {
 }
 
 void InstallInputBuiltins(Vm& vm) {
-  Object* broadcaster =
-      vm.NewNativeFunction([](Vm&, Value, std::span<const Value>) { return Value(); });
-  DefineMethod(vm, broadcaster, "initialize", InitializeBroadcaster);
-  DefineMethod(vm, broadcaster, "addListener", AddListenerMethod);
-  DefineMethod(vm, broadcaster, "removeListener", RemoveListenerMethod);
-  DefineMethod(vm, broadcaster, "broadcastMessage", BroadcastMessageMethod);
-  vm.global->Define("AsBroadcaster", Value::Obj(broadcaster), kDontEnum);
-
+  InstallAsBroadcaster(vm);
   Object* key = NewGlobalObject(
       vm, "Key",
       {{"isDown", IsDown}, {"isToggled", IsToggled}, {"getCode", GetCode}, {"getAscii", GetAscii}});

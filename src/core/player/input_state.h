@@ -50,8 +50,10 @@ double MouseInClip(Vm& vm, Object* clip, bool vertical);
 double StageWidth(Vm& vm);
 double StageHeight(Vm& vm);
 
-// Gives the object _listeners, addListener, removeListener and broadcastMessage.
+// Gives the object _listeners, addListener, removeListener and broadcastMessage
+// (builtins_broadcaster.cpp).
 void MakeBroadcaster(Vm& vm, Object* target);
+void InstallAsBroadcaster(Vm& vm);
 void InstallInputBuiltins(Vm& vm);
 void InstallStageBuiltins(Vm& vm);
 
