@@ -410,22 +410,27 @@ TEST(DateMethods, OnOtherObjectsGiveUndefined) {
             (std::vector<std::string>{"undefined", "undefined", "undefined", "true", "object"}));
 }
 
-bool LibraryHasSummerTime() {
-  std::time_t summer = 1782820800;  // June 30 2026
+bool LibrarySummerTime(std::time_t seconds) {
   std::tm local{};
 #ifdef _WIN32
-  localtime_s(&local, &summer);
+  localtime_s(&local, &seconds);
 #else
-  localtime_r(&summer, &local);
+  localtime_r(&seconds, &local);
 #endif
   return local.tm_isdst > 0;
 }
 
+// The zone's rule as the library applies it: summer time from 01:00 UTC on March 29 2026.
+bool LibraryFollowsTheRule() {
+  return !LibrarySummerTime(1774745999) && LibrarySummerTime(1774746000) &&
+         LibrarySummerTime(1782820800);
+}
+
 // Summer time follows the C library's rules for the zone; some libraries take only the offset
-// from TZ, and then there is nothing to check.
+// from TZ or apply rules of their own, and then there is nothing to check.
 TEST(DateSummerTime, GapsMoveForwardAndOffsetsFollowTheRules) {
   ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
-  if (!LibraryHasSummerTime()) GTEST_SKIP() << "the C library applies no summer time rules";
+  if (!LibraryFollowsTheRule()) GTEST_SKIP() << "the C library does not apply the zone's rule";
   Actions a;
   NewDate(a, {1782820800000});  // noon UTC, June 30 2026
   Emit(a, {"d", "getTimezoneOffset", {}});
