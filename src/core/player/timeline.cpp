@@ -22,6 +22,7 @@ struct Placement {
   bool hasName = false;
 };
 
+// Keyed by script depth.
 std::map<int, Placement> SimulateTimeline(const TimelineDef& timeline, int frame) {
   std::map<int, Placement> depths;
   for (int f = 0; f <= frame && f < static_cast<int>(timeline.frames.size()); ++f) {
@@ -29,10 +30,10 @@ std::map<int, Placement> SimulateTimeline(const TimelineDef& timeline, int frame
     for (size_t i = 0; i < commands.size(); ++i) {
       const DisplayCommand& command = commands[i];
       if (command.remove) {
-        depths.erase(command.depth);
+        depths.erase(command.depth - kTimelineDepthOffset);
         continue;
       }
-      auto it = depths.find(command.depth);
+      auto it = depths.find(command.depth - kTimelineDepthOffset);
       bool replace = !command.move || (command.characterId >= 0 && it != depths.end() &&
                                        it->second.command->characterId != command.characterId);
       if (command.move && it == depths.end()) {
@@ -48,7 +49,7 @@ std::map<int, Placement> SimulateTimeline(const TimelineDef& timeline, int frame
         placement.name = command.name;
         if (command.move && it != depths.end() && !command.hasMatrix)
           placement.matrix = it->second.matrix;
-        depths[command.depth] = placement;
+        depths[command.depth - kTimelineDepthOffset] = placement;
         continue;
       }
       if (command.hasMatrix) it->second.matrix = command.matrix;
@@ -59,15 +60,6 @@ std::map<int, Placement> SimulateTimeline(const TimelineDef& timeline, int frame
     }
   }
   return depths;
-}
-
-// The timeline's placements at the frame by script depth, less those scripts took over.
-std::map<int, Placement> WantedPlacements(const ClipState& state, int frame) {
-  std::map<int, Placement> wanted;
-  for (auto& [depth, placement] : SimulateTimeline(*state.timeline, frame))
-    if (!state.releasedPlacements.count(placement.key))
-      wanted.emplace(depth - kTimelineDepthOffset, placement);
-  return wanted;
 }
 
 bool Named(const Object* child) {
@@ -170,7 +162,11 @@ void Vm::ShowFrame(Object* clip, int frame, bool queueActions) {
   if (!state.timeline || frame < 0 || frame >= state.TotalFrames()) return;
   if (frame < state.currentFrame) state.releasedPlacements.clear();
   state.currentFrame = frame;
-  auto wanted = WantedPlacements(state, frame);
+  auto wanted = SimulateTimeline(*state.timeline, frame);
+  // Placements scripts took over are not made again.
+  std::erase_if(wanted, [&](const auto& entry) {
+    return state.releasedPlacements.count(entry.second.key) > 0;
+  });
   std::vector<Object*> created;
   for (auto it = state.children.begin(); it != state.children.end();) {
     Object* child = it->second;
