@@ -129,6 +129,28 @@ TEST_F(BuiltinPlayerTest, FirstFrameRunsWithTheHostsVariables) {
   EXPECT_EQ(player_.FrameNum(), 0);
 }
 
+// No browser or mail program can run here, so the test takes the opener's place.
+TEST_F(BuiltinPlayerTest, GetUrlOpensOnlyWebAndMailAddresses) {
+  std::vector<std::wstring> opened;
+  player_.SetUrlOpener([&](const std::wstring& url) { opened.push_back(url); });
+  MovieBytes movie(8, 0xFFFFFF);
+  movie.Frame(ActionBytes()
+                  .SetVariable("a", "b c")
+                  .GetUrl2("http://example.com/get", "_blank", 1)
+                  .GetUrl2("https://example.com/post", "", 2)
+                  .GetUrl("file:///C:/windows/notepad.exe", "")
+                  .GetUrl("javascript:alert(1)", "_self")
+                  .GetUrl("http://example.com/m.swf", "_level1")
+                  .GetUrl("mailto:someone@example.com", "")
+                  .Trace("done")
+                  .Stop());
+  player_.SetMovie(ToWide(WriteMovie(movie)));
+  ASSERT_TRUE(PumpUntil([&] { return traces_.Saw("done"); }));
+  EXPECT_EQ(opened, (std::vector<std::wstring>{
+                        L"http://example.com/get?a=b%20c&%24version=WIN%208%2C0%2C0%2C0",
+                        L"https://example.com/post", L"mailto:someone@example.com"}));
+}
+
 TEST_F(BuiltinPlayerTest, MissingVariableFailsWithUnspecifiedError) {
   for (bool loaded : {false, true}) {
     if (loaded) player_.SetMovie(ToWide(WriteMovie(TwoFrameMovie(6))));

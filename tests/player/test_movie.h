@@ -25,6 +25,13 @@ class ActionBytes {
     return Record(0x83,
                   "FSCommand:" + command + std::string(1, '\0') + args + std::string(1, '\0'));
   }
+  ActionBytes& GetUrl(const std::string& url, const std::string& target) {
+    return Record(0x83, url + std::string(1, '\0') + target + std::string(1, '\0'));
+  }
+  // The flags' low bits are the method: 1 GET, 2 POST.
+  ActionBytes& GetUrl2(const std::string& url, const std::string& target, std::uint8_t flags) {
+    return PushStrings({url, target}).Record(0x9A, std::string(1, static_cast<char>(flags)));
+  }
   ActionBytes& Stop() { return Record(0x07); }
   std::string Bytes() const { return bytes_ + std::string(1, '\0'); }
 
