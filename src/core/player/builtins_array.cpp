@@ -195,8 +195,7 @@ Value Concat(Vm& vm, Value self, std::span<const Value> args) {
   return Value::Obj(vm.NewArray(items));
 }
 
-// Numbers compare by value under NUMERIC, NaN after every other number; anything else
-// compares as text.
+// NaN goes after every other number.
 int CompareNumbers(double x, double y) {
   if (std::isnan(x) || std::isnan(y)) return std::isnan(x) - std::isnan(y);
   return x < y ? -1 : (x > y ? 1 : 0);
@@ -213,6 +212,8 @@ int Sign(bool less, bool greater) {
   return less ? -1 : (greater ? 1 : 0);
 }
 
+// Two numbers compare by value under NUMERIC; anything else compares as text, folded to
+// lower case under CASEINSENSITIVE.
 int CompareKeys(Vm& vm, const Value& a, const Value& b, int flags) {
   int result;
   if ((flags & kNumeric) && a.IsNumber() && b.IsNumber()) {
@@ -251,7 +252,7 @@ Value Finish(Vm& vm, Value self, const std::vector<Value>& items, int flags,
 int CallCompare(Vm& vm, const Value& function, const Value& a, const Value& b, int flags) {
   Value pair[] = {a, b};
   double order = vm.ToNumber(vm.Call(function, Value(), pair));
-  int result = Sign(order<0, order> 0);
+  int result = order < 0 ? -1 : (order > 0 ? 1 : 0);  // NaN counts as equal
   return (flags & kDescending) ? -result : result;
 }
 
