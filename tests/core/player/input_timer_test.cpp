@@ -271,6 +271,15 @@ Actions TraceThisTag() {
   return TraceBody(Join({Str("method"), Member(Var("this"), "tag")}));
 }
 
+// Makes objects nobody keeps, enough for the engine to collect at the end of the frame.
+void Garbage(Actions& a, int count) {
+  Set(a, "i", Num(0));
+  a.Label("more");
+  Do(a, NewObject());
+  Set(a, "i", [](Actions& b) { b.GetVariable("i").Op(0x50); });
+  a.GetVariable("i").PushInt(count).Op(0x48).If("more");
+}
+
 // A listener object "l" with handlers that trace their event and the Key state.
 void KeyListener(Actions& a) {
   Set(a, "l", NewObject());
@@ -403,6 +412,18 @@ const Case kCases[] = {
      },
      {Advance(10), Advance(0.5)},
      {"outer", "inner"}},
+    {"timers_and_listeners_survive_collection",
+     [](Actions& a) {
+       Do(a, Interval(Say("interval alive"), 10));
+       Set(a, "l", NewObject());
+       SetMember(a, Var("l"), "onKeyDown", Function({}, Say("listener alive")));
+       Do(a, Method(Var("Key"), "addListener", {Var("l")}));
+       a.Push("l").Op(0x3B).Op(0x17);  // delete l
+       a.Push("Key").Op(0x3B).Op(0x17);
+       Garbage(a, 30000);
+     },
+     {TickAfter(10), [](Engine& e) { e.KeyDown(65, 97); }},
+     {"interval alive", "listener alive"}},
     {"get_timer_reads_the_engine_clock",
      [](Actions& a) {
        Trace(a, GetTimer());
