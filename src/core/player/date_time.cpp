@@ -113,7 +113,8 @@ double TimeClip(double time) {
 }
 
 double LocalOffset(double utc) {
-  if (!std::isfinite(utc)) return 0;
+  // Far outside the range the result is invalid whatever the offset.
+  if (!std::isfinite(utc) || std::fabs(utc) > kMaxTime + kMsPerDay) return 0;
   auto days = static_cast<int64_t>(std::floor(utc / kMsPerDay));
   int64_t year = CivilFromDays(days).year;
   double probe = utc;

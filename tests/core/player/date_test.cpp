@@ -205,9 +205,11 @@ const DateCase kCases[] = {
       {"d", "setTime", {1.7}},
       {"d", "setTime", {8.64e15 + 1}},
       {"d", "setYear", {kNaN}},
-      {"new", "", {2000, kNaN}}},
+      {"new", "", {2000, kNaN}},
+      {"new", "", {2000, 0, 1, 1e300}},
+      {"Date", "UTC", {2000, 0, 1, 1e300}}},
      {"NaN", "NaN", "NaN", "NaN", "Invalid Date", "NaN", "NaN", "946684800000", "0", "NaN", "1",
-      "NaN", "NaN", "NaN"}},
+      "NaN", "NaN", "NaN", "NaN", "NaN"}},
     {"local_time_east",
      "CET-1",
      1797120984500,  // Sun Dec 13 2026 00:16:24.500 UTC
