@@ -268,6 +268,31 @@ Value GetBounds(Vm& vm, Value self, std::span<const Value> args) {
   return Value::Obj(result);
 }
 
+// localToGlobal and globalToLocal: the point's own x and y, numbers only, as whole twips.
+Value MovePoint(Vm& vm, Value self, std::span<const Value> args, bool toStage) {
+  Object* clip = ClipOf(self);
+  Object* point = ObjectArg(args, 0);
+  if (!clip || !point) return Value();
+  Property* x = point->FindOwn("x", vm.CaseSensitive());
+  Property* y = point->FindOwn("y", vm.CaseSensitive());
+  if (!x || !y || !x->value.IsNumber() || !y->value.IsNumber()) return Value();
+  Matrix matrix = ClipToStage(clip);
+  if (!toStage && !Invert(ClipToStage(clip), matrix)) return Value();
+  double px = std::round(x->value.number * 20), py = std::round(y->value.number * 20);
+  Rect moved = TransformRect({px, py, px, py, true}, matrix);
+  vm.PutProperty(point, "x", Value::Num(moved.xMin / 20));
+  vm.PutProperty(point, "y", Value::Num(moved.yMin / 20));
+  return Value();
+}
+
+Value LocalToGlobal(Vm& vm, Value self, std::span<const Value> args) {
+  return MovePoint(vm, self, args, true);
+}
+
+Value GlobalToLocal(Vm& vm, Value self, std::span<const Value> args) {
+  return MovePoint(vm, self, args, false);
+}
+
 // A point in the root's coordinates, or another clip; both go by bounding boxes on the stage
 // (the shape flag is served by the box as well).
 Value HitTest(Vm& vm, Value self, std::span<const Value> args) {
@@ -331,6 +356,8 @@ void InstallClipBuiltins(Vm& vm) {
                           {"swapDepths", SwapDepths},
                           {"attachMovie", AttachMovie},
                           {"getBounds", GetBounds},
+                          {"localToGlobal", LocalToGlobal},
+                          {"globalToLocal", GlobalToLocal},
                           {"hitTest", HitTest}})
     DefineMethod(vm, vm.clipProto, m.name, m.fn);
   vm.global->Define("MovieClip", Value::Obj(movieClip), kDontEnum);

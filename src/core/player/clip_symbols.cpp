@@ -57,6 +57,7 @@ void Vm::ConstructClip(Object* clip) {
   callDepth = savedDepth;
 }
 
+// What it contains goes with it: references scripts hold to its children die as well.
 void Vm::RemoveClip(Object* clip) {
   ClipState& state = *clip->clip;
   if (state.parent) {
@@ -64,7 +65,13 @@ void Vm::RemoveClip(Object* clip) {
     auto it = siblings.find(state.depth);
     if (it != siblings.end() && it->second == clip) siblings.erase(it);
   }
-  state.removed = true;
+  std::vector<Object*> gone{clip};
+  while (!gone.empty()) {
+    Object* next = gone.back();
+    gone.pop_back();
+    next->clip->removed = true;
+    for (auto& [depth, child] : next->clip->children) gone.push_back(child);
+  }
 }
 
 // As the player starts a clip a script made: with a registered class, the prototype comes

@@ -345,6 +345,47 @@ const ClipCase kCases[] = {
      {"10 110 0 50", "60 160 0 25", "60 160 0 25", "undefined",
       "6710886.35 6710886.35 6710886.35 6710886.35", "true", "false", "false", "true", "false",
       "true", "false", "true", "100,25"}},
+    {"removal_takes_the_children_along",
+     8,
+     [] {
+       Actions a;
+       CallOn(a, Var("this"), "createEmptyMovieClip", {Str("outer"), Num(1)}).Op(0x17);
+       CallOn(a, Var("outer"), "createEmptyMovieClip", {Str("inner"), Num(1)}).Op(0x17);
+       Set(a, "kept", Var("outer.inner"));
+       PushV(a, Mem("kept", "_name"));
+       a.Trace();
+       CallOn(a, Var("outer"), "removeMovieClip").Op(0x17);
+       PushV(a, Mem("kept", "_name"));
+       a.Trace();
+       return std::vector<Bytes>{ActionTag(a), ShowFrameTag()};
+     },
+     1,
+     {"inner", "undefined"}},
+    {"points_between_clip_and_stage",
+     8,
+     [] {
+       Actions a;
+       CallOn(a, Var("this"), "createEmptyMovieClip", {Str("c"), Num(1)}).Op(0x17);
+       Set(a, "c._x", Num(50));
+       Set(a, "c._xscale", Num(200));
+       Set(a, "_root._y", Num(10));
+       auto show = [&a] { TraceJoin(a, {Mem("p", "x"), Str(","), Mem("p", "y")}); };
+       a.Push("p");
+       InitObject(a, {{"x", Num(10)}, {"y", Num(5)}});
+       a.Op(0x1D);
+       CallOn(a, Var("c"), "localToGlobal", {Var("p")}).Op(0x17);
+       show();
+       CallOn(a, Var("c"), "globalToLocal", {Var("p")}).Op(0x17);
+       show();
+       a.Push("p");
+       InitObject(a, {{"x", Str("10")}, {"y", Num(5)}});
+       a.Op(0x1D);
+       CallOn(a, Var("c"), "localToGlobal", {Var("p")}).Op(0x17);  // a text is not a number
+       show();
+       return std::vector<Bytes>{ActionTag(a), ShowFrameTag()};
+     },
+     1,
+     {"70,15", "10,5", "10,5"}},
     {"timeline_stops_moving_a_clip_a_script_moved",
      8,
      [] {
