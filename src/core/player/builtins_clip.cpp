@@ -220,8 +220,8 @@ Value NextHighestDepth(Vm& vm, Value self, std::span<const Value>) {
   Object* clip = ClipOf(self);
   if (!clip || vm.version < 7) return Value();
   auto& children = clip->clip->children;
-  int highest = children.empty() ? -1 : children.rbegin()->first;
-  return Value::Num(std::max(highest + 1, 0));
+  int64_t highest = children.empty() ? -1 : children.rbegin()->first;
+  return Value::Num(static_cast<double>(std::max<int64_t>(highest + 1, 0)));
 }
 
 // A depth holding a shape gives the clip itself: shapes are not script objects.

@@ -216,6 +216,17 @@ const ClipCase kCases[] = {
      },
      1,
      {"4", "undefined", "undefined"}},
+    {"next_highest_depth_above_the_largest",
+     8,
+     [] {
+       Actions a;
+       CallOn(a, Var("this"), "createEmptyMovieClip", {Str("top"), Num(2147483647)}).Op(0x17);
+       CallOn(a, Var("top"), "getDepth").Trace();
+       CallOn(a, Var("this"), "getNextHighestDepth").Trace();
+       return std::vector<Bytes>{ActionTag(a), ShowFrameTag()};
+     },
+     1,
+     {"2147483647", "2147483648"}},
     {"timeline_depths_sit_below_script_depths",
      8,
      [] {
