@@ -18,6 +18,13 @@ std::mt19937& Random() {
   return generator;
 }
 
+// Spare vectors, most recently returned last; a few suffice for any depth of nesting reached
+// in practice, since a call returns its vectors before its caller does.
+std::vector<std::vector<Value>>& SpareValueVectors() {
+  thread_local std::vector<std::vector<Value>> spare;
+  return spare;
+}
+
 class Interpreter {
  public:
   Interpreter(Vm& vm, Activation& act) : vm_(vm), act_(act) {}
@@ -69,13 +76,12 @@ class Interpreter {
   Value BoolV1(bool b) { return Value::Bool(b); }
   bool Utf8() const { return vm_.version >= 6; }
 
-  std::vector<Value> PopArgs() {
+  PooledValues PopArgs() {
     double count = PopNumber();
-    std::vector<Value> args;
+    PooledValues args;
     if (!(count > 0)) return args;
     size_t n = static_cast<size_t>(std::min<double>(count, static_cast<double>(stack_.size())));
-    args.reserve(n);
-    for (size_t i = 0; i < n; ++i) args.push_back(Pop());
+    for (size_t i = 0; i < n; ++i) args.values.push_back(Pop());
     return args;
   }
 
@@ -141,7 +147,8 @@ class Interpreter {
 
   Vm& vm_;
   Activation& act_;
-  std::vector<Value> stack_;
+  PooledValues stackStorage_;
+  std::vector<Value>& stack_ = stackStorage_.values;
 };
 
 Value Interpreter::GetVariable(const std::string& name) {
@@ -692,7 +699,7 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
     }
     case 0x3D: {  // CallFunction
       std::string name = PopString();
-      std::vector<Value> args = PopArgs();
+      PooledValues args = PopArgs();
       // The function runs with the scope object it was found on as this (the clip for globals).
       Value thisValue = Value::Obj(TargetOrRoot());
       Value function;
@@ -716,7 +723,7 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
     }
     case 0x40: {  // NewObject
       std::string name = PopString();
-      std::vector<Value> args = PopArgs();
+      PooledValues args = PopArgs();
       Push(vm_.Construct(GetVariable(name), args));
       break;
     }
@@ -727,7 +734,7 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
         Push(Value());
         break;
       }
-      std::vector<Value> items = PopArgs();
+      PooledValues items = PopArgs();
       Push(Value::Obj(vm_.NewArray(items)));
       break;
     }
@@ -827,7 +834,7 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
     case 0x52: {  // CallMethod
       Value name = Pop();
       Value object = Pop();
-      std::vector<Value> args = PopArgs();
+      PooledValues args = PopArgs();
       std::string method = name.IsUndefined() ? std::string() : vm_.ToString(name);
       if (method.empty())
         Push(vm_.Call(object, Value::Obj(TargetOrRoot()), args));
@@ -838,7 +845,7 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
     case 0x53: {  // NewMethod
       Value name = Pop();
       Value object = Pop();
-      std::vector<Value> args = PopArgs();
+      PooledValues args = PopArgs();
       Value constructor = (name.IsUndefined() || (name.IsString() && name.string.empty()))
                               ? object
                               : vm_.GetMember(object, vm_.ToString(name));
@@ -1019,6 +1026,23 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
 }
 
 }  // namespace
+
+PooledValues::PooledValues() {
+  auto& spare = SpareValueVectors();
+  if (spare.empty()) return;
+  values = std::move(spare.back());
+  spare.pop_back();
+}
+
+PooledValues::~PooledValues() {
+  constexpr size_t kMaxSpare = 64;
+  constexpr size_t kMaxKeptCapacity = 1024;
+  auto& spare = SpareValueVectors();
+  if (spare.size() >= kMaxSpare || values.capacity() == 0 || values.capacity() > kMaxKeptCapacity)
+    return;
+  values.clear();
+  spare.push_back(std::move(values));
+}
 
 Value Execute(Vm& vm, Activation& activation) {
   ++vm.runDepth;

@@ -1,11 +1,26 @@
 #pragma once
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/player/vm.h"
 
 namespace vantrel::player {
+
+// Value vectors (operand stacks, register files) whose storage outlives the call that used
+// them, so that the next call on this thread allocates nothing for them.
+class PooledValues {
+ public:
+  PooledValues();
+  ~PooledValues();
+  PooledValues(PooledValues&& other) noexcept : values(std::move(other.values)) {}
+  PooledValues(const PooledValues&) = delete;
+  PooledValues& operator=(const PooledValues&) = delete;
+  operator std::span<const Value>() const { return values; }
+
+  std::vector<Value> values;
+};
 
 // One running piece of bytecode: a frame's actions, an event handler or a function call.
 struct Activation {
@@ -17,7 +32,7 @@ struct Activation {
   Object* baseClip = nullptr;  // the clip the code belongs to
   Value* registers = nullptr;
   size_t registerCount = 0;
-  std::vector<Value> ownRegisters;
+  PooledValues ownRegisters;
   std::shared_ptr<const std::vector<std::string>> constantPool;
   Object* callee = nullptr;
   Object* home = nullptr;  // the prototype a method was found on, for super

@@ -60,6 +60,10 @@ struct FunctionDef {
   uint8_t registerCount = 4;
   uint16_t flags = 0;
   std::shared_ptr<const std::vector<std::string>> constantPool;
+  // What its calls must build (code_scan.h), found when it is first called.
+  mutable bool scanned = false;
+  mutable bool needsActivation = true;
+  mutable bool namesArguments = true;
 };
 
 enum class ScopeKind : uint8_t { Global, Target, Local, With };

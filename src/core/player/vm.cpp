@@ -4,6 +4,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "core/player/code_scan.h"
 #include "core/player/interpreter.h"
 
 namespace vantrel::player {
@@ -435,24 +436,35 @@ namespace {
 Value CallScript(Vm& vm, Object* function, const Value& thisValue, std::span<const Value> args,
                  Object* home) {
   const FunctionDef& def = *function->def;
-  Object* locals = vm.heap.Make<Object>();
+  if (!def.scanned) {
+    def.namesArguments = MayNameArguments(def);
+    def.needsActivation = NeedsActivation(def);
+    def.scanned = true;
+  }
+  uint16_t flags = def.isFunction2 ? def.flags : 0;
+  bool superLocal = home && thisValue.IsObject() && !(flags & 0x0010) && !(flags & 0x0020);
+  // A body that cannot see its activation object runs in the scope it was defined in.
+  Object* locals = def.needsActivation || superLocal ? vm.heap.Make<Object>() : nullptr;
   Activation act;
   act.code = def.code;
   act.begin = def.begin;
   act.end = def.end;
-  act.scope = vm.heap.Make<Scope>(ScopeKind::Local, locals, function->scope);
+  act.scope =
+      locals ? vm.heap.Make<Scope>(ScopeKind::Local, locals, function->scope) : function->scope;
   act.thisValue = thisValue;
   act.target = act.baseClip = function->baseClip ? function->baseClip : vm.root;
   act.constantPool = def.constantPool;
   act.callee = function;
   act.home = home;
   act.inFunction = true;
-  act.ownRegisters.resize(def.isFunction2 ? std::max<size_t>(def.registerCount, 1) : 4);
-  act.registers = act.ownRegisters.data();
-  act.registerCount = act.ownRegisters.size();
+  std::vector<Value>& registers = act.ownRegisters.values;
+  registers.resize(def.isFunction2 ? std::max<size_t>(def.registerCount, 1) : 4);
+  act.registers = registers.data();
+  act.registerCount = registers.size();
 
-  uint16_t flags = def.isFunction2 ? def.flags : 0;
-  bool wantsArguments = !(flags & 0x0008) || (flags & 0x0004);
+  // The arguments array is made for a register, or for a body that may look the name up.
+  bool argumentsLocal = !(flags & 0x0004) && !(flags & 0x0008) && def.namesArguments;
+  bool wantsArguments = (flags & 0x0004) || argumentsLocal;
   Object* arguments = wantsArguments ? vm.NewArray(args) : nullptr;
   if (arguments) {
     arguments->Define("callee", Value::Obj(function), kDontEnum);
@@ -482,7 +494,7 @@ Value CallScript(Vm& vm, Object* function, const Value& thisValue, std::span<con
     }
     if (flags & 0x0100) preload(Value::Obj(vm.global));
   }
-  if (!(flags & 0x0004) && !(flags & 0x0008)) locals->Define("arguments", Value::Obj(arguments));
+  if (argumentsLocal) locals->Define("arguments", Value::Obj(arguments));
   if (!def.isFunction2 || !(flags & 0x0003)) locals->Define("this", thisValue);
   if (super && !(flags & 0x0010) && !(flags & 0x0020)) locals->Define("super", Value::Obj(super));
   for (size_t i = 0; i < def.params.size(); ++i) {

@@ -1,0 +1,200 @@
+#include "core/player/code_scan.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "core/player/clip.h"  // object.h's Object needs it complete
+
+namespace vantrel::player {
+namespace {
+
+struct Action {
+  size_t at;  // from the start of the body
+  uint8_t op;
+  std::span<const uint8_t> payload;
+};
+
+std::span<const uint8_t> Body(const FunctionDef& def) {
+  if (!def.code) return {};
+  const std::vector<uint8_t>& code = *def.code;
+  size_t end = std::min(def.end, code.size());
+  size_t begin = std::min(def.begin, end);
+  return std::span<const uint8_t>(code).subspan(begin, end - begin);
+}
+
+// The actions as they follow one another, up to one that would run past the end.
+std::vector<Action> Decode(std::span<const uint8_t> body, std::vector<size_t>& ends) {
+  std::vector<Action> actions;
+  size_t pc = 0;
+  while (pc < body.size()) {
+    uint8_t op = body[pc];
+    size_t payload = pc + 1, length = 0;
+    if (op >= 0x80) {
+      if (pc + 3 > body.size()) break;
+      length = body[pc + 1] | (body[pc + 2] << 8);
+      payload = pc + 3;
+    }
+    if (payload + length > body.size()) break;
+    actions.push_back({pc, op, body.subspan(payload, length)});
+    ends.push_back(payload + length);
+    pc = payload + length;
+  }
+  return actions;
+}
+
+uint16_t U16At(std::span<const uint8_t> bytes, size_t at) {
+  return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+// Where else than after the action the code may go on: jump targets, the ends of With and Try
+// blocks, the code after a nested function's body. Offsets are from the action's end.
+std::vector<int64_t> Continuations(const Action& action) {
+  const auto& p = action.payload;
+  switch (action.op) {
+    case 0x99:  // Jump
+    case 0x9D:  // If
+      if (p.size() >= 2) return {static_cast<int16_t>(U16At(p, 0))};
+      break;
+    case 0x94:  // With
+      if (p.size() >= 2) return {U16At(p, 0)};
+      break;
+    case 0x8F:  // Try
+      if (p.size() >= 7) {
+        int64_t tryEnd = U16At(p, 1), catchEnd = tryEnd + U16At(p, 3);
+        return {tryEnd, catchEnd, catchEnd + U16At(p, 5)};
+      }
+      break;
+    case 0x8E:  // DefineFunction2
+    case 0x9B:  // DefineFunction
+      if (p.size() >= 2) return {U16At(p, p.size() - 2)};
+      break;
+    default:
+      break;
+  }
+  return {};
+}
+
+// Whether the action is a Push whose last value is a string written in the code or taken from
+// the constant pool.
+bool PushesTextLast(const Action& action) {
+  if (action.op != 0x96) return false;
+  const auto& p = action.payload;
+  static constexpr int kSizes[] = {-1, 4, 0, 0, 1, 1, 8, 4, 1, 2};
+  uint8_t lastType = 0xFF;
+  size_t at = 0;
+  while (at < p.size()) {
+    lastType = p[at++];
+    if (lastType >= std::size(kSizes)) return false;
+    if (lastType == 0) {
+      auto zero = std::find(p.begin() + static_cast<std::ptrdiff_t>(at), p.end(), 0);
+      if (zero == p.end()) return false;
+      at = static_cast<size_t>(zero - p.begin()) + 1;
+    } else {
+      at += static_cast<size_t>(kSizes[lastType]);
+    }
+  }
+  return at == p.size() && (lastType == 0 || lastType == 8 || lastType == 9);
+}
+
+// Actions that look up the name on top of the stack through the scope chain.
+bool TakesNameOnTop(uint8_t op) {
+  return op == 0x1C || op == 0x3D || op == 0x40 || op == 0x3B || op == 0x46;
+}
+
+// Actions that resolve a name or target path that need not be on top of the stack.
+bool ResolvesOtherNames(uint8_t op) {
+  switch (op) {
+    case 0x1D:  // SetVariable
+    case 0x20:  // SetTarget2
+    case 0x22:  // GetProperty
+    case 0x23:  // SetProperty
+    case 0x24:  // CloneSprite
+    case 0x25:  // RemoveSprite
+    case 0x9A:  // GetURL2
+    case 0x9E:  // Call
+    case 0x9F:  // GotoFrame2
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool HasArgumentsText(std::string_view text) {
+  constexpr std::string_view kName = "arguments";
+  auto lower = [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a + 32 : a) == b; };
+  return std::search(text.begin(), text.end(), kName.begin(), kName.end(), lower) != text.end();
+}
+
+// The functions of one script share its constant pool, often a large one: the last answer is
+// kept, with the pool itself so that its address cannot come back for another pool.
+bool PoolHasArgumentsText(const std::shared_ptr<const std::vector<std::string>>& pool) {
+  thread_local std::shared_ptr<const std::vector<std::string>> lastPool;
+  thread_local bool lastAnswer = false;
+  if (!pool) return false;
+  if (pool == lastPool) return lastAnswer;
+  lastAnswer = std::any_of(pool->begin(), pool->end(), HasArgumentsText);
+  lastPool = pool;
+  return lastAnswer;
+}
+
+// Whether every name the body looks up is a string pushed right before the lookup, with no
+// way into the code between the push and the lookup.
+bool LooksUpOnlyWrittenNames(std::span<const uint8_t> body) {
+  std::vector<size_t> ends;
+  std::vector<Action> actions = Decode(body, ends);
+  std::vector<bool> start(body.size(), false), entered(body.size(), false);
+  for (const Action& action : actions) start[action.at] = true;
+  for (size_t i = 0; i < actions.size(); ++i) {
+    for (int64_t offset : Continuations(actions[i])) {
+      int64_t at = static_cast<int64_t>(ends[i]) + offset;
+      if (at < 0 || at >= static_cast<int64_t>(body.size())) continue;
+      if (!start[static_cast<size_t>(at)]) return false;
+      entered[static_cast<size_t>(at)] = true;
+    }
+  }
+  for (size_t i = 0; i < actions.size(); ++i) {
+    uint8_t op = actions[i].op;
+    if (ResolvesOtherNames(op)) return false;
+    if (TakesNameOnTop(op) && (i == 0 || entered[actions[i].at] || !PushesTextLast(actions[i - 1])))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool NeedsActivation(const FunctionDef& def) {
+  bool thisLocal = !def.isFunction2 || !(def.flags & 0x0003);
+  bool argumentsLocal = !(def.flags & 0x000C) && def.namesArguments;
+  if (thisLocal || argumentsLocal) return true;
+  for (uint8_t reg : def.paramRegisters)
+    if (reg == 0) return true;
+  // Any byte with the code of an action that adds a local counts, whatever it is part of.
+  for (uint8_t byte : Body(def)) {
+    switch (byte) {
+      case 0x1D:  // SetVariable
+      case 0x3C:  // DefineLocal
+      case 0x41:  // DefineLocal2
+      case 0x8E:  // DefineFunction2
+      case 0x8F:  // Try
+      case 0x9B:  // DefineFunction
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+bool MayNameArguments(const FunctionDef& def) {
+  std::span<const uint8_t> body = Body(def);
+  if (HasArgumentsText({reinterpret_cast<const char*>(body.data()), body.size()})) return true;
+  if (PoolHasArgumentsText(def.constantPool)) return true;
+  return !LooksUpOnlyWrittenNames(body);
+}
+
+}  // namespace vantrel::player

@@ -1,0 +1,18 @@
+#pragma once
+#include "core/player/object.h"
+
+namespace vantrel::player {
+
+// Facts about a function's bytecode, found once when the function is defined so that its calls
+// can skip building what the body never uses. Each answer errs only on the safe side: "may".
+
+// Whether a call needs an activation object of its own: the call defines locals there (this,
+// arguments, parameters outside registers) or the body may add some (a var, a named or nested
+// function, a catch variable, an assignment). Reads def.namesArguments.
+bool NeedsActivation(const FunctionDef& def);
+
+// Whether the body may look up the name "arguments": the name appears in its bytes or its
+// constant pool, or it looks up a name it computes.
+bool MayNameArguments(const FunctionDef& def);
+
+}  // namespace vantrel::player
