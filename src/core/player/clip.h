@@ -32,12 +32,12 @@ struct ClipState {
   std::string name;
   int depth = 0;
   Object* parent = nullptr;
-  std::map<int, Object*> children;  // by depth
+  std::map<int, Object*> children;  // by script depth
   Matrix matrix;
-  // _xscale and _yscale (as fractions), _rotation (degrees) and the skew between the axes, kept
-  // as scripts set them: the matrix alone loses the sign of a scale and whole turns.
+  // _xscale and _yscale (percent), _rotation (degrees) and the skew between the axes (radians),
+  // kept as scripts set them: the matrix alone loses the sign of a scale and whole turns.
   bool scaleRotationKnown = false;
-  double xScale = 1, yScale = 1, rotation = 0, skew = 0;
+  double xScale = 100, yScale = 100, rotation = 0, skew = 0;
   bool transformedByScript = false;  // the timeline no longer moves it
   double alpha = 100;
   bool visible = true;
