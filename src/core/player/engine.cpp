@@ -53,7 +53,9 @@ void Engine::Load(std::span<const uint8_t> bytes) {
     throw SwfError{"a movie cannot be loaded while its script runs"};
   auto movie = ParseMovie(bytes);
   auto vm = std::make_unique<Vm>(impl_->host, movie);
-  vm->root = vm->NewClip(std::make_shared<TimelineDef>(movie->root), nullptr, "", 0);
+  // The root timeline lives in the movie: shared with it, not copied.
+  std::shared_ptr<const TimelineDef> rootTimeline(movie, &movie->root);
+  vm->root = vm->NewClip(std::move(rootTimeline), nullptr, "", 0);
   vm->root->Define("$version", Value::Str(impl_->host.PlayerVersion()));
   vm->input.stage = impl_->stage;
   impl_->movie = std::move(movie);

@@ -80,11 +80,13 @@ void Object::SetOwn(std::string_view name, Value value, bool caseSensitive, uint
   property.value = std::move(value);
   property.flags = flagsIfNew;
   property.order = nextOrder_++;
-  properties_.emplace(std::string(name), std::move(property));
+  auto [it, added] = properties_.emplace(std::string(name), std::move(property));
+  if (name == "__proto__") protoSlot_ = &it->second;
 }
 
 void Object::Define(std::string_view name, Value value, uint8_t flags) {
   Property& property = properties_[std::string(name)];
+  if (name == "__proto__") protoSlot_ = &property;
   property.value = std::move(value);
   property.getter = property.setter = nullptr;
   property.flags = flags;
@@ -101,6 +103,7 @@ bool Object::DeleteOwn(std::string_view name, bool caseSensitive) {
       }
   }
   if (it == properties_.end() || (it->second.flags & kDontDelete)) return false;
+  if (&it->second == protoSlot_) protoSlot_ = nullptr;
   properties_.erase(it);
   return true;
 }
@@ -137,9 +140,8 @@ void Heap::Measure(size_t& properties, size_t& stringBytes) const {
 }
 
 Object* Object::Proto() {
-  auto it = properties_.find(std::string_view("__proto__"));
-  if (it == properties_.end() || it->second.getter) return nullptr;
-  return it->second.value.IsObject() ? it->second.value.object : nullptr;
+  if (!protoSlot_ || protoSlot_->getter) return nullptr;
+  return protoSlot_->value.IsObject() ? protoSlot_->value.object : nullptr;
 }
 
 void Heap::Collect(std::span<GcCell* const> roots) {

@@ -125,6 +125,9 @@ class Object : public GcCell {
     size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
   };
   std::unordered_map<std::string, Property, NameHash, std::equal_to<>> properties_;
+  // The "__proto__" entry of properties_, which every inherited lookup reads; map nodes stay
+  // where they are until erased.
+  Property* protoSlot_ = nullptr;
   uint64_t nextOrder_ = 0;
 };
 
