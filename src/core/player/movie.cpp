@@ -45,7 +45,10 @@ enum TagCode : int {
 // Decompresses in steps so that a small file declaring a huge length costs only what it holds.
 std::vector<uint8_t> Inflate(std::span<const uint8_t> input, size_t expected) {
   constexpr size_t kStep = 1 << 16;
+  constexpr size_t kTypicalRatio = 8;
   std::vector<uint8_t> output;
+  // Room for a typical ratio at once, so the output is seldom moved; more grows as it comes.
+  output.reserve(std::min(expected, input.size() * kTypicalRatio + kStep));
   z_stream stream{};
   if (inflateInit(&stream) != Z_OK) throw SwfError{"cannot start decompressing the movie"};
   stream.next_in = const_cast<Bytef*>(input.data());
