@@ -123,22 +123,31 @@ bool ResolvesOtherNames(uint8_t op) {
   }
 }
 
-bool HasArgumentsText(std::string_view text) {
-  constexpr std::string_view kName = "arguments";
+// The names as written anywhere in the text, in any case.
+LocalNames NamesInText(std::string_view text) {
   auto lower = [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a + 32 : a) == b; };
-  return std::search(text.begin(), text.end(), kName.begin(), kName.end(), lower) != text.end();
+  auto has = [&](std::string_view name) {
+    return std::search(text.begin(), text.end(), name.begin(), name.end(), lower) != text.end();
+  };
+  return {has("arguments"), has("super")};
 }
 
 // The functions of one script share its constant pool, often a large one: the last answer is
 // kept, with the pool itself so that its address cannot come back for another pool.
-bool PoolHasArgumentsText(const std::shared_ptr<const std::vector<std::string>>& pool) {
+LocalNames NamesInPool(const std::shared_ptr<const std::vector<std::string>>& pool) {
   thread_local std::shared_ptr<const std::vector<std::string>> lastPool;
-  thread_local bool lastAnswer = false;
-  if (!pool) return false;
+  thread_local LocalNames lastAnswer;
+  if (!pool) return {false, false};
   if (pool == lastPool) return lastAnswer;
-  lastAnswer = std::any_of(pool->begin(), pool->end(), HasArgumentsText);
+  LocalNames found{false, false};
+  for (const std::string& text : *pool) {
+    LocalNames names = NamesInText(text);
+    found.arguments |= names.arguments;
+    found.super |= names.super;
+  }
   lastPool = pool;
-  return lastAnswer;
+  lastAnswer = found;
+  return found;
 }
 
 // Whether every name the body looks up is a string pushed right before the lookup, with no
@@ -190,11 +199,12 @@ bool NeedsActivation(const FunctionDef& def) {
   return false;
 }
 
-bool MayNameArguments(const FunctionDef& def) {
+LocalNames MayName(const FunctionDef& def) {
   std::span<const uint8_t> body = Body(def);
-  if (HasArgumentsText({reinterpret_cast<const char*>(body.data()), body.size()})) return true;
-  if (PoolHasArgumentsText(def.constantPool)) return true;
-  return !LooksUpOnlyWrittenNames(body);
+  if (!LooksUpOnlyWrittenNames(body)) return {true, true};
+  LocalNames inBody = NamesInText({reinterpret_cast<const char*>(body.data()), body.size()});
+  LocalNames inPool = NamesInPool(def.constantPool);
+  return {inBody.arguments || inPool.arguments, inBody.super || inPool.super};
 }
 
 }  // namespace vantrel::player

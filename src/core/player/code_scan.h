@@ -11,8 +11,12 @@ namespace vantrel::player {
 // function, a catch variable, an assignment). Reads def.namesArguments.
 bool NeedsActivation(const FunctionDef& def);
 
-// Whether the body may look up the name "arguments": the name appears in its bytes or its
-// constant pool, or it looks up a name it computes.
-bool MayNameArguments(const FunctionDef& def);
+// Locals a call may define, by whether the body may look them up: the name appears in its
+// bytes or its constant pool, or the body looks up a name it computes.
+struct LocalNames {
+  bool arguments = true;
+  bool super = true;
+};
+LocalNames MayName(const FunctionDef& def);
 
 }  // namespace vantrel::player

@@ -64,6 +64,7 @@ struct FunctionDef {
   mutable bool scanned = false;
   mutable bool needsActivation = true;
   mutable bool namesArguments = true;
+  mutable bool namesSuper = true;
 };
 
 enum class ScopeKind : uint8_t { Global, Target, Local, With };

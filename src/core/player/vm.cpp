@@ -437,12 +437,15 @@ Value CallScript(Vm& vm, Object* function, const Value& thisValue, std::span<con
                  Object* home) {
   const FunctionDef& def = *function->def;
   if (!def.scanned) {
-    def.namesArguments = MayNameArguments(def);
+    LocalNames names = MayName(def);
+    def.namesArguments = names.arguments;
+    def.namesSuper = names.super;
     def.needsActivation = NeedsActivation(def);
     def.scanned = true;
   }
   uint16_t flags = def.isFunction2 ? def.flags : 0;
-  bool superLocal = home && thisValue.IsObject() && !(flags & 0x0010) && !(flags & 0x0020);
+  bool hasSuper = home && thisValue.IsObject();
+  bool superLocal = hasSuper && !(flags & 0x0010) && !(flags & 0x0020) && def.namesSuper;
   // A body that cannot see its activation object runs in the scope it was defined in.
   Object* locals = def.needsActivation || superLocal ? vm.heap.Make<Object>() : nullptr;
   Activation act;
@@ -472,7 +475,7 @@ Value CallScript(Vm& vm, Object* function, const Value& thisValue, std::span<con
                       kDontEnum);
   }
   Object* super = nullptr;
-  if (home && thisValue.IsObject()) {
+  if (hasSuper && ((flags & 0x0010) || superLocal)) {
     super = vm.heap.Make<Object>(ObjectKind::Super);
     super->superThis = thisValue.object;
     super->superHome = home;
@@ -496,7 +499,7 @@ Value CallScript(Vm& vm, Object* function, const Value& thisValue, std::span<con
   }
   if (argumentsLocal) locals->Define("arguments", Value::Obj(arguments));
   if (!def.isFunction2 || !(flags & 0x0003)) locals->Define("this", thisValue);
-  if (super && !(flags & 0x0010) && !(flags & 0x0020)) locals->Define("super", Value::Obj(super));
+  if (superLocal) locals->Define("super", Value::Obj(super));
   for (size_t i = 0; i < def.params.size(); ++i) {
     Value value = i < args.size() ? args[i] : Value();
     uint8_t reg = def.paramRegisters[i];

@@ -33,6 +33,7 @@ struct ScanCase {
   std::function<void(Actions&)> body;
   bool needsActivation;
   bool namesArguments;
+  bool namesSuper;
 };
 
 const ScanCase kScanCases[] = {
@@ -43,6 +44,7 @@ const ScanCase kScanCases[] = {
      {},
      [](Actions& a) { a.GetVariable("x").Trace(); },
      true,
+     false,
      false},
     {"v1_arguments_written",
      false,
@@ -51,7 +53,8 @@ const ScanCase kScanCases[] = {
      {},
      [](Actions& a) { a.GetVariable("arguments").Trace(); },
      true,
-     true},
+     true,
+     false},
     {"v1_arguments_in_capitals",
      false,
      0,
@@ -59,7 +62,8 @@ const ScanCase kScanCases[] = {
      {},
      [](Actions& a) { a.GetVariable("ARGUMENTS").Trace(); },
      true,
-     true},
+     true,
+     false},
     {"v1_arguments_in_constant_pool",
      false,
      0,
@@ -67,7 +71,8 @@ const ScanCase kScanCases[] = {
      {"x", "arguments"},
      [](Actions& a) { a.PushConstant(0).Op(0x1C).Trace(); },
      true,
-     true},
+     true,
+     false},
     {"v1_constant_pool_action_in_body",
      false,
      0,
@@ -75,7 +80,8 @@ const ScanCase kScanCases[] = {
      {},
      [](Actions& a) { a.ConstantPool({"arguments"}).PushConstant(0).Op(0x1C).Trace(); },
      true,
-     true},
+     true,
+     false},
     {"v1_constant_names",
      false,
      0,
@@ -87,6 +93,7 @@ const ScanCase kScanCases[] = {
        a.PushInt(0).Push("Object").Op(0x40).Op(0x17);
      },
      true,
+     false,
      false},
     {"v1_computed_name",
      false,
@@ -94,6 +101,7 @@ const ScanCase kScanCases[] = {
      {},
      {},
      [](Actions& a) { a.Push("argu").Push("ments").Op(0x21).Op(0x1C).Trace(); },
+     true,
      true,
      true},
     {"v1_name_from_variable",
@@ -103,14 +111,24 @@ const ScanCase kScanCases[] = {
      {},
      [](Actions& a) { a.GetVariable("n").Op(0x1C).Trace(); },
      true,
+     true,
      true},
-    {"v1_assignment", false, 0, {}, {}, [](Actions& a) { a.SetVariable("x", "1"); }, true, true},
+    {"v1_assignment",
+     false,
+     0,
+     {},
+     {},
+     [](Actions& a) { a.SetVariable("x", "1"); },
+     true,
+     true,
+     true},
     {"v1_target_path",
      false,
      0,
      {},
      {},
      [](Actions& a) { a.Push("x").PushInt(0).Op(0x22).Trace(); },
+     true,
      true,
      true},
     {"v1_jump_onto_lookup",
@@ -123,6 +141,7 @@ const ScanCase kScanCases[] = {
        a.Label("lookup").Op(0x1C).Trace();
      },
      true,
+     true,
      true},
     {"v1_jump_into_an_action",
      false,
@@ -134,6 +153,7 @@ const ScanCase kScanCases[] = {
        a.Push("x").Op(0x1C).Trace();
      },
      true,
+     true,
      true},
     {"f2_registers_only",
      true,
@@ -141,6 +161,7 @@ const ScanCase kScanCases[] = {
      {1, 2},
      {},
      [](Actions& a) { a.PushRegister(1).PushRegister(2).Op(0x47).Op(0x3E); },
+     false,
      false,
      false},
     {"f2_this_preloaded_globals_read",
@@ -150,6 +171,7 @@ const ScanCase kScanCases[] = {
      {},
      [](Actions& a) { a.GetVariable("Math").Push("x").Op(0x4E).Op(0x3E); },
      false,
+     false,
      false},
     {"f2_parameter_by_name",
      true,
@@ -158,6 +180,7 @@ const ScanCase kScanCases[] = {
      {},
      [](Actions& a) { a.PushRegister(1).Op(0x3E); },
      true,
+     false,
      false},
     {"f2_this_by_name",
      true,
@@ -166,6 +189,7 @@ const ScanCase kScanCases[] = {
      {},
      [](Actions& a) { a.GetVariable("this").Op(0x3E); },
      true,
+     false,
      false},
     {"f2_arguments_by_name",
      true,
@@ -174,13 +198,15 @@ const ScanCase kScanCases[] = {
      {},
      [](Actions& a) { a.GetVariable("arguments").Op(0x3E); },
      true,
-     true},
+     true,
+     false},
     {"f2_arguments_never_named",
      true,
      kSuppressThis,
      {},
      {},
      [](Actions& a) { a.GetVariable("x").Op(0x3E); },
+     false,
      false,
      false},
     {"f2_var",
@@ -190,6 +216,7 @@ const ScanCase kScanCases[] = {
      {},
      [](Actions& a) { a.Push("v").PushInt(1).Op(0x3C); },
      true,
+     false,
      false},
     {"f2_var_declared",
      true,
@@ -198,6 +225,7 @@ const ScanCase kScanCases[] = {
      {},
      [](Actions& a) { a.Push("v").Op(0x41); },
      true,
+     false,
      false},
     {"f2_assignment",
      true,
@@ -205,6 +233,7 @@ const ScanCase kScanCases[] = {
      {},
      {},
      [](Actions& a) { a.SetVariable("v", "1"); },
+     true,
      true,
      true},
     {"f2_nested_function",
@@ -214,7 +243,26 @@ const ScanCase kScanCases[] = {
      {},
      [](Actions& a) { a.Function("", {}, Actions().PushInt(1).Op(0x3E)).Op(0x3E); },
      true,
+     false,
      false},
+    {"v1_super_written",
+     false,
+     0,
+     {},
+     {},
+     [](Actions& a) { a.GetVariable("super").Trace(); },
+     true,
+     false,
+     true},
+    {"v1_super_in_constant_pool",
+     false,
+     0,
+     {},
+     {"Super"},
+     [](Actions& a) { a.PushConstant(0).Op(0x1C).Trace(); },
+     true,
+     false,
+     true},
 };
 
 class CodeScanTest : public ::testing::TestWithParam<ScanCase> {};
@@ -231,9 +279,11 @@ TEST_P(CodeScanTest, FindsWhatCallsMustBuild) {
   def.paramRegisters = c.paramRegisters;
   def.params.assign(c.paramRegisters.size(), "p");
   def.constantPool = std::make_shared<const std::vector<std::string>>(c.pool);
-  def.namesArguments = MayNameArguments(def);
+  LocalNames names = MayName(def);
+  def.namesArguments = names.arguments;
   def.needsActivation = NeedsActivation(def);
   EXPECT_EQ(def.namesArguments, c.namesArguments);
+  EXPECT_EQ(names.super, c.namesSuper);
   EXPECT_EQ(def.needsActivation, c.needsActivation);
 }
 
@@ -344,6 +394,27 @@ const CallCase kCallCases[] = {
        CallAndTrace(a, "f", {1, 2});
      },
      {"2"}},
+    {"super_method_from_a_prototype_method",
+     [](Actions& a) {
+       // Base.prototype.m = function () { return 1; }
+       a.Function("Base", {}, Actions());
+       a.GetVariable("Base").Push("prototype").Op(0x4E).Push("m");
+       a.Function("", {}, Actions().PushInt(1).Op(0x3E)).Op(0x4F);
+       // Sub extends Base; Sub.prototype.m = function () { return super.m() + 10; }
+       a.Function("Sub", {}, Actions());
+       a.GetVariable("Sub").GetVariable("Base").Op(0x69);
+       Actions m;
+       m.PushInt(0).GetVariable("super").Push("m").Op(0x52).PushInt(10).Op(0x47).Op(0x3E);
+       a.GetVariable("Sub").Push("prototype").Op(0x4E).Push("m").Function("", {}, m).Op(0x4F);
+       // Computed: eval("su" + "per").m()
+       Actions n;
+       n.PushInt(0).Push("su").Push("per").Op(0x21).Op(0x1C).Push("m").Op(0x52).Op(0x3E);
+       a.GetVariable("Sub").Push("prototype").Op(0x4E).Push("n").Function("", {}, n).Op(0x4F);
+       a.PushInt(0).Push("Sub").Op(0x40).StoreRegister(1).Op(0x17);
+       a.PushInt(0).PushRegister(1).Push("m").Op(0x52).Trace();
+       a.PushInt(0).PushRegister(1).Push("n").Op(0x52).Trace();
+     },
+     {"11", "1"}},
     {"recursion_in_registers",
      [](Actions& a) {
        Actions body;
