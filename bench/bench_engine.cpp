@@ -1,5 +1,6 @@
 // Speed of the built-in player's engine: actions per second on a loop-heavy movie, script
-// function calls per second, and the time to parse and start a 5 MB movie. Prints figures;
+// function calls per second, the time to parse and start a 5 MB movie, frames per second on a
+// long timeline and name lookups among many children. Prints figures;
 // never fails on a time.
 #include <algorithm>
 #include <chrono>
@@ -334,6 +335,72 @@ Bytes Compress(const Bytes& movie) {
   return out;
 }
 
+// --- A long timeline, and a clip with many children ---
+
+constexpr int kTimelineFrames = 2000;
+constexpr int kTimelineDepths = 50;
+constexpr int kTimelineSpriteId = 1;
+constexpr int kTimelineTicks = 4000;  // plays the timeline twice, looping once
+
+// Each frame replaces the sprite at one depth and moves the one at the next depth.
+Bytes TimelineMovie() {
+  Bytes head = Movie().Body();
+  head.resize(head.size() - 2 - 2);
+  Put16(head, kTimelineFrames);
+  Bytes sprite;
+  Put16(sprite, kTimelineSpriteId);
+  Put16(sprite, 1);
+  AddTag(sprite, 1, {});
+  AddTag(sprite, 0, {});
+  AddTag(head, 39, sprite);
+  for (int f = 0; f < kTimelineFrames; ++f) {
+    int depth = f % kTimelineDepths + 1;
+    if (f >= kTimelineDepths) {
+      Bytes remove;
+      Put16(remove, static_cast<uint32_t>(depth));
+      AddTag(head, 28, remove);
+    }
+    Append(head, PlaceCharacter(depth, kTimelineSpriteId, "", f % 400, f % 300));
+    if (f >= kTimelineDepths) Append(head, MoveDepth(depth % kTimelineDepths + 1, f % 200, 7));
+    AddTag(head, 1, {});
+  }
+  AddTag(head, 0, {});
+  Bytes movie{'F', 'W', 'S', 8};
+  Put32(movie, static_cast<uint32_t>(head.size() + 8));
+  Append(movie, head);
+  return movie;
+}
+
+void BenchTimeline() {
+  QuietHost host;
+  vantrel::player::Engine engine(host);
+  engine.Load(TimelineMovie());
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kTimelineTicks; ++i) engine.Tick();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("timeline: %d frames, %d depths, %d ticks in %.3f s: %.0f frames/s\n",
+              kTimelineFrames, kTimelineDepths, kTimelineTicks, seconds, kTimelineTicks / seconds);
+}
+
+constexpr int kNamedChildren = 2000;
+constexpr int kLookups = 100000;
+
+// Makes kNamedChildren empty clips, then looks up the lowest one by name kLookups times.
+Actions LookupLoop() {
+  Actions a;
+  a.PushInt(0).StoreRegister(1).Op(0x17);
+  a.Label("make").PushRegister(1).PushInt(kNamedChildren).Op(0x48).Op(0x12).If("made");
+  a.PushRegister(1).Push("c").PushRegister(1).Op(0x47).PushInt(2).Push("this").Op(0x1C);
+  a.Push("createEmptyMovieClip").Op(0x52).Op(0x17);
+  a.PushRegister(1).Op(0x50).StoreRegister(1).Op(0x17).Jump("make");
+  a.Label("made").PushInt(0).StoreRegister(1).Op(0x17);
+  a.Label("loop").PushRegister(1).PushInt(kLookups).Op(0x48).Op(0x12).If("done");
+  a.Push("c0").Op(0x1C).Op(0x17);
+  a.PushRegister(1).Op(0x50).StoreRegister(1).Op(0x17).Jump("loop");
+  a.Label("done").Push("c0").Op(0x1C).Push("_name").Op(0x4E).Op(0x26);
+  return a;
+}
+
 }  // namespace
 
 int main() {
@@ -350,5 +417,10 @@ int main() {
   double calls = static_cast<double>(kIterations) * kFrames;
   std::printf("call movie: %d frames of %d calls (sum %s) in %.3f s: %.0f thousand calls/s\n",
               kFrames, kIterations, result.c_str(), callSeconds, calls / callSeconds / 1e3);
+  BenchTimeline();
+  double lookupSeconds = SecondsFor(LookupLoop(), 1, result);
+  std::printf(
+      "name lookup: %d children, %d lookups (found %s) in %.3f s: %.0f thousand lookups/s\n",
+      kNamedChildren, kLookups, result.c_str(), lookupSeconds, kLookups / lookupSeconds / 1e3);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/player/movie.h"
@@ -15,6 +16,15 @@ class Object;
 // Timeline depths start at 1; scripts see them shifted down by this, so that their own depths
 // start at 0 above everything the timeline places.
 constexpr int kTimelineDepthOffset = 16384;
+
+// What the timeline puts at one depth at a given frame.
+struct TimelinePlacement {
+  int key = -1;  // frame * 65536 + the command's index in it
+  const DisplayCommand* command = nullptr;
+  Matrix matrix;
+  std::string name;
+  bool hasName = false;
+};
 
 // Display state of a movie clip (or of a plain display object placed on a timeline).
 struct ClipState {
@@ -29,10 +39,17 @@ struct ClipState {
   // Timeline placements of children that scripts moved to other depths; the timeline does not
   // place them again until it goes back.
   std::set<int> releasedPlacements;
+  // The timeline's placements as of placementsFrame, by script depth, so that a step forward
+  // applies only the new frames' commands; going back builds them again from the first frame.
+  std::shared_ptr<const TimelineDef> placementsOf;
+  std::map<int, TimelinePlacement> placements;
+  int placementsFrame = -1;
   std::string name;
   int depth = 0;
   Object* parent = nullptr;
   std::map<int, Object*> children;  // by script depth
+  // The same children by name folded to lower case, for lookups by name.
+  std::unordered_multimap<std::string, Object*> childNames;
   Matrix matrix;
   // _xscale and _yscale (percent), _rotation (degrees) and the skew between the axes (radians),
   // kept as scripts set them: the matrix alone loses the sign of a scale and whole turns.
@@ -46,5 +63,11 @@ struct ClipState {
 
   int TotalFrames() const { return timeline ? static_cast<int>(timeline->frames.size()) : 1; }
 };
+
+// Keep the parent's childNames in step with its children: a child is listed while it is in
+// its parent's children, under its current name.
+void ListChildName(Object* child);
+void UnlistChildName(Object* child);
+void RenameClip(Object* clip, std::string name);
 
 }  // namespace vantrel::player

@@ -63,7 +63,10 @@ void Vm::RemoveClip(Object* clip) {
   if (state.parent) {
     auto& siblings = state.parent->clip->children;
     auto it = siblings.find(state.depth);
-    if (it != siblings.end() && it->second == clip) siblings.erase(it);
+    if (it != siblings.end() && it->second == clip) {
+      UnlistChildName(clip);
+      siblings.erase(it);
+    }
   }
   std::vector<Object*> gone{clip};
   while (!gone.empty()) {

@@ -13,53 +13,54 @@ constexpr uint32_t kEventLoad = 0x0001;
 constexpr uint32_t kEventEnterFrame = 0x0002;
 constexpr uint32_t kEventUnload = 0x0004;
 
-// What the timeline puts at one depth at a given frame.
-struct Placement {
-  int key = -1;
-  const DisplayCommand* command = nullptr;
-  Matrix matrix;
-  std::string name;
-  bool hasName = false;
-};
-
-// Keyed by script depth.
-std::map<int, Placement> SimulateTimeline(const TimelineDef& timeline, int frame) {
-  std::map<int, Placement> depths;
-  for (int f = 0; f <= frame && f < static_cast<int>(timeline.frames.size()); ++f) {
-    const auto& commands = timeline.frames[f].commands;
-    for (size_t i = 0; i < commands.size(); ++i) {
-      const DisplayCommand& command = commands[i];
-      if (command.remove) {
-        depths.erase(command.depth - kTimelineDepthOffset);
-        continue;
-      }
-      auto it = depths.find(command.depth - kTimelineDepthOffset);
-      bool replace = !command.move || (command.characterId >= 0 && it != depths.end() &&
-                                       it->second.command->characterId != command.characterId);
-      if (command.move && it == depths.end()) {
-        if (command.characterId < 0) continue;
-        replace = true;
-      }
-      if (replace) {
-        Placement placement;
-        placement.key = f * 65536 + static_cast<int>(i);
-        placement.command = &command;
-        placement.matrix = command.matrix;
-        placement.hasName = command.hasName;
-        placement.name = command.name;
-        if (command.move && it != depths.end() && !command.hasMatrix)
-          placement.matrix = it->second.matrix;
-        depths[command.depth - kTimelineDepthOffset] = placement;
-        continue;
-      }
-      if (command.hasMatrix) it->second.matrix = command.matrix;
-      if (command.hasName) {
-        it->second.hasName = true;
-        it->second.name = command.name;
-      }
+// Applies one frame's display commands to the placements, keyed by script depth.
+void ApplyFrame(std::map<int, TimelinePlacement>& depths, const TimelineDef& timeline, int f) {
+  const auto& commands = timeline.frames[f].commands;
+  for (size_t i = 0; i < commands.size(); ++i) {
+    const DisplayCommand& command = commands[i];
+    if (command.remove) {
+      depths.erase(command.depth - kTimelineDepthOffset);
+      continue;
+    }
+    auto it = depths.find(command.depth - kTimelineDepthOffset);
+    bool replace = !command.move || (command.characterId >= 0 && it != depths.end() &&
+                                     it->second.command->characterId != command.characterId);
+    if (command.move && it == depths.end()) {
+      if (command.characterId < 0) continue;
+      replace = true;
+    }
+    if (replace) {
+      TimelinePlacement placement;
+      placement.key = f * 65536 + static_cast<int>(i);
+      placement.command = &command;
+      placement.matrix = command.matrix;
+      placement.hasName = command.hasName;
+      placement.name = command.name;
+      if (command.move && it != depths.end() && !command.hasMatrix)
+        placement.matrix = it->second.matrix;
+      depths[command.depth - kTimelineDepthOffset] = placement;
+      continue;
+    }
+    if (command.hasMatrix) it->second.matrix = command.matrix;
+    if (command.hasName) {
+      it->second.hasName = true;
+      it->second.name = command.name;
     }
   }
-  return depths;
+}
+
+// What the timeline puts at each depth at the frame: forward from the frame last worked out,
+// from the first frame when going back or when the clip has another timeline now.
+const std::map<int, TimelinePlacement>& PlacementsAt(ClipState& state, int frame) {
+  if (state.placementsOf != state.timeline || frame < state.placementsFrame) {
+    state.placements.clear();
+    state.placementsFrame = -1;
+    state.placementsOf = state.timeline;
+  }
+  for (int f = state.placementsFrame + 1; f <= frame; ++f)
+    ApplyFrame(state.placements, *state.timeline, f);
+  state.placementsFrame = std::max(state.placementsFrame, frame);
+  return state.placements;
 }
 
 bool Named(const Object* child) {
@@ -68,7 +69,35 @@ bool Named(const Object* child) {
          kind == CharacterKind::Text;
 }
 
+bool InChildren(Object* clip) {
+  Object* parent = clip->clip->parent;
+  if (!parent) return false;
+  auto it = parent->clip->children.find(clip->clip->depth);
+  return it != parent->clip->children.end() && it->second == clip;
+}
+
 }  // namespace
+
+void ListChildName(Object* child) {
+  child->clip->parent->clip->childNames.emplace(ToLowerAscii(child->clip->name), child);
+}
+
+void UnlistChildName(Object* child) {
+  auto& names = child->clip->parent->clip->childNames;
+  auto [first, last] = names.equal_range(ToLowerAscii(child->clip->name));
+  for (auto it = first; it != last; ++it)
+    if (it->second == child) {
+      names.erase(it);
+      return;
+    }
+}
+
+void RenameClip(Object* clip, std::string name) {
+  bool listed = InChildren(clip);
+  if (listed) UnlistChildName(clip);
+  clip->clip->name = std::move(name);
+  if (listed) ListChildName(clip);
+}
 
 Object* Vm::Parent(Object* clip) const {
   return clip && clip->clip ? clip->clip->parent : nullptr;
@@ -83,7 +112,12 @@ Object* Vm::NewClip(std::shared_ptr<const TimelineDef> timeline, Object* parent,
   clip->clip->parent = parent;
   clip->clip->name = std::move(name);
   clip->clip->depth = depth;
-  if (parent) parent->clip->children[depth] = clip;
+  if (parent) {
+    Object*& slot = parent->clip->children[depth];
+    if (slot) UnlistChildName(slot);
+    slot = clip;
+    ListChildName(clip);
+  }
   return clip;
 }
 
@@ -162,37 +196,40 @@ void Vm::ShowFrame(Object* clip, int frame, bool queueActions) {
   if (!state.timeline || frame < 0 || frame >= state.TotalFrames()) return;
   if (frame < state.currentFrame) state.releasedPlacements.clear();
   state.currentFrame = frame;
-  auto wanted = SimulateTimeline(*state.timeline, frame);
+  const auto& wanted = PlacementsAt(state, frame);
   // Placements scripts took over are not made again.
-  std::erase_if(wanted, [&](const auto& entry) {
-    return state.releasedPlacements.count(entry.second.key) > 0;
-  });
+  auto released = [&](const TimelinePlacement& placement) {
+    return state.releasedPlacements.count(placement.key) > 0;
+  };
   std::vector<Object*> created;
   for (auto it = state.children.begin(); it != state.children.end();) {
     Object* child = it->second;
     auto want = wanted.find(it->first);
-    bool keep = child->clip->placedByScript ||
-                (want != wanted.end() && want->second.key == child->clip->placeKey);
+    bool keep = child->clip->placedByScript || (want != wanted.end() && !released(want->second) &&
+                                                want->second.key == child->clip->placeKey);
     if (keep) {
       ++it;
       continue;
     }
     child->clip->removed = true;
     QueueEvent(child, kEventUnload);
+    UnlistChildName(child);
     it = state.children.erase(it);
   }
-  std::vector<std::pair<int, const Placement*>> byPlacement;
-  for (auto& [depth, placement] : wanted) byPlacement.emplace_back(depth, &placement);
+  std::vector<std::pair<int, const TimelinePlacement*>> byPlacement;
+  for (auto& [depth, placement] : wanted)
+    if (!released(placement)) byPlacement.emplace_back(depth, &placement);
   std::sort(byPlacement.begin(), byPlacement.end(),
             [](auto& a, auto& b) { return a.second->key < b.second->key; });
   for (auto& [depth, placementPtr] : byPlacement) {
-    const Placement& placement = *placementPtr;
+    const TimelinePlacement& placement = *placementPtr;
     auto existing = state.children.find(depth);
     if (existing != state.children.end()) {
       Object* child = existing->second;
       if (child->clip->placedByScript) continue;
       if (!child->clip->transformedByScript) PlaceClipMatrix(*child->clip, placement.matrix);
-      if (placement.hasName) child->clip->name = placement.name;
+      if (placement.hasName && child->clip->name != placement.name)
+        RenameClip(child, placement.name);
       continue;
     }
     const DisplayCommand& command = *placement.command;
@@ -413,23 +450,26 @@ void Vm::SetClipProperty(Object* clip, int index, const Value& value) {
       if (usable) SetClipRotation(state, number);
       break;
     case 13:
-      state.name = ToString(value);
+      RenameClip(clip, ToString(value));
       break;
     default:
       break;
   }
 }
 
+// The deepest child of that name wins.
 Object* Vm::ChildByName(Object* clip, std::string_view name) {
   if (!clip->clip) return nullptr;
   bool cs = CaseSensitive();
-  for (auto it = clip->clip->children.rbegin(); it != clip->clip->children.rend(); ++it) {
+  Object* found = nullptr;
+  auto [first, last] = clip->clip->childNames.equal_range(ToLowerAscii(name));
+  for (auto it = first; it != last; ++it) {
     Object* child = it->second;
-    if (Named(child) &&
-        (cs ? child->clip->name == name : EqualsIgnoreCase(child->clip->name, name)))
-      return child;
+    if (Named(child) && (!cs || child->clip->name == name) &&
+        (!found || child->clip->depth > found->clip->depth))
+      found = child;
   }
-  return nullptr;
+  return found;
 }
 
 Value Vm::ClipNamedProperty(Object* clip, std::string_view name, bool& found) {
