@@ -24,6 +24,7 @@ REPO = Path(__file__).resolve().parents[2]
 ANSI_CODE_PAGE = "cp1252"  # what this Wine prefix uses for the A-functions
 BUILD_TIMEOUT = 60.0
 RUN_TIMEOUT = 20.0
+SILENT_START_FAILURE_SECONDS = 10.0
 HELPER_TIMEOUT = 30.0
 
 # The settings record a build gets when its author chose nothing (lines 1 to 34).
@@ -329,11 +330,31 @@ class Projector:
         self.stderr_path = run_dir / "stderr.txt"
         self._lock = _temp_lock(wine, fcntl.LOCK_SH)
         self._lock.__enter__()
+        self.args = list(args)
         self.started = time.monotonic()
-        self.process = wine.popen([exe, *args], self.stdout_path, self.stderr_path,
-                                  debug="-all,+debugstr")
+        self.process = self._launch()
+        self.started_again = False
         self.ended_by: str | None = None
         self.duration: float | None = None
+
+    def _launch(self) -> subprocess.Popen:
+        return self.wine.popen([self.exe, *self.args], self.stdout_path, self.stderr_path,
+                               debug="-all,+debugstr")
+
+    def _start_again_if_wine_failed(self) -> bool:
+        """Now and then Wine fails to start a program: it ends at once, non-zero, with no output
+        at all. The projector never ends that way by itself (its start failures show a message
+        box), so such a start is made once more. True when it was started again."""
+        if self.started_again or self.process.returncode in (None, 0):
+            return False
+        if time.monotonic() - self.started > SILENT_START_FAILURE_SECONDS:
+            return False
+        if _read(self.stdout_path) or _read(self.stderr_path):
+            return False
+        self.started_again = True
+        self.started = time.monotonic()
+        self.process = self._launch()
+        return True
 
     def __enter__(self) -> "Projector":
         return self
@@ -348,7 +369,9 @@ class Projector:
         return trace_lines(self.debug_strings())
 
     def running(self) -> bool:
-        return self.process.poll() is None
+        if self.process.poll() is None:
+            return True
+        return self._start_again_if_wine_failed()
 
     def has_trace(self, wanted: str | re.Pattern) -> bool:
         """A trace line equals the text, or matches the compiled pattern (re.search)."""
@@ -369,8 +392,11 @@ class Projector:
 
     def wait(self, timeout: float = RUN_TIMEOUT) -> int | None:
         """The exit code once the process ends by itself; None if it still runs after timeout."""
+        deadline = time.monotonic() + timeout
         try:
             code = self.process.wait(timeout)
+            if self._start_again_if_wine_failed():
+                code = self.process.wait(max(0.0, deadline - time.monotonic()))
         except subprocess.TimeoutExpired:
             return None
         self._finish("exit")
@@ -411,7 +437,7 @@ class Projector:
         """Kills the process if it still runs; does nothing once it has ended."""
         if self.ended_by is not None:
             return
-        if self.running():
+        if self.process.poll() is None:
             _kill(self.process)
             self._finish(reason)
         else:
@@ -425,7 +451,7 @@ class Projector:
 
     def describe(self, lines: int = 15) -> str:
         """A failure message: state, traces so far and the end of Wine's output."""
-        state = "running" if self.running() else f"ended with exit code {self.process.returncode}"
+        state = "running" if self.process.poll() is None else f"ended with exit code {self.process.returncode}"
         tail = "\n".join(_read(self.stderr_path).splitlines()[-lines:])
         return f"{self.exe.name} {state}; traces: {self.traces()!r}\nstderr (end):\n{tail}"
 
