@@ -81,6 +81,18 @@ std::vector<Bytes> Concat(std::vector<Bytes> first, const std::vector<Bytes>& se
   return first;
 }
 
+// A 100x50 shape placed as "box", a sprite holding the same shape 10 pixels in placed as "label"
+// at x 100, a 20x10 text field in the library, then the frame's actions.
+std::vector<Bytes> BoxAndLabel(const Actions& actions) {
+  return {ShapeTag(1, 0, 2000, 0, 1000),
+          SpriteTag(2, 1, {PlaceTag(1, 1, "", {.translateX = 200}), ShowFrameTag()}),
+          EditTextTag(3, 0, 400, 0, 200),
+          PlaceTag(1, 2, "box"),
+          PlaceTag(2, 3, "label", {.translateX = 2000}),
+          ActionTag(actions),
+          ShowFrameTag()};
+}
+
 struct ClipCase {
   const char* name;
   int version;
@@ -301,14 +313,7 @@ const ClipCase kCases[] = {
        CallOn(a, Var("this"), "createEmptyMovieClip", {Str("e"), Num(1)}).Op(0x17);
        set("e._width", 100);
        show({Mem("e", "_width"), Str(","), Mem("e", "_xscale")});
-       return std::vector<Bytes>{
-           ShapeTag(1, 0, 2000, 0, 1000),
-           SpriteTag(2, 1, {PlaceTag(1, 1, "", {.translateX = 200}), ShowFrameTag()}),
-           EditTextTag(3, 0, 400, 0, 200),
-           PlaceTag(1, 2, "box"),
-           PlaceTag(2, 3, "label", {.translateX = 2000}),
-           ActionTag(a),
-           ShowFrameTag()};
+       return BoxAndLabel(a);
      },
      1,
      {"100,50", "200,50", "50,200,90,200", "-90", "106.1,106.1", "-50,50", "300,50", "20,10,0",
@@ -343,14 +348,7 @@ const ClipCase kCases[] = {
                                                               {Num(100), Num(10), Undef()}})
          CallOn(a, Var("box"), "hitTest", args).Trace();
        TraceJoin(a, {Mem("_root", "_width"), Str(","), Mem("_root", "_height")});
-       return std::vector<Bytes>{
-           ShapeTag(1, 0, 2000, 0, 1000),
-           SpriteTag(2, 1, {PlaceTag(1, 1, "", {.translateX = 200}), ShowFrameTag()}),
-           EditTextTag(3, 0, 400, 0, 200),
-           PlaceTag(1, 2, "box"),
-           PlaceTag(2, 3, "label", {.translateX = 2000}),
-           ActionTag(a),
-           ShowFrameTag()};
+       return BoxAndLabel(a);
      },
      1,
      {"10 110 0 50", "60 160 0 25", "60 160 0 25", "undefined",
