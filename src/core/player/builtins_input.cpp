@@ -6,12 +6,6 @@
 namespace vantrel::player {
 namespace {
 
-constexpr uint32_t kEventMouseMove = 0x0008;
-constexpr uint32_t kEventMouseDown = 0x0010;
-constexpr uint32_t kEventMouseUp = 0x0020;
-constexpr uint32_t kEventKeyDown = 0x0040;
-constexpr uint32_t kEventKeyUp = 0x0080;
-constexpr uint32_t kEventKeyPress = 0x20000;
 constexpr int kLeftButton = 1;  // Key.isDown(1) tells whether the left mouse button is down
 
 struct KeyConstant {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -16,6 +17,17 @@ class Object;
 // Timeline depths start at 1; scripts see them shifted down by this, so that their own depths
 // start at 0 above everything the timeline places.
 constexpr int kTimelineDepthOffset = 16384;
+
+// Clip event flags of PlaceObject2 clip actions.
+constexpr uint32_t kEventLoad = 0x0001;
+constexpr uint32_t kEventEnterFrame = 0x0002;
+constexpr uint32_t kEventUnload = 0x0004;
+constexpr uint32_t kEventMouseMove = 0x0008;
+constexpr uint32_t kEventMouseDown = 0x0010;
+constexpr uint32_t kEventMouseUp = 0x0020;
+constexpr uint32_t kEventKeyDown = 0x0040;
+constexpr uint32_t kEventKeyUp = 0x0080;
+constexpr uint32_t kEventKeyPress = 0x20000;
 
 // What the timeline puts at one depth at a given frame.
 struct TimelinePlacement {

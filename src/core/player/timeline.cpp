@@ -9,10 +9,6 @@
 namespace vantrel::player {
 namespace {
 
-constexpr uint32_t kEventLoad = 0x0001;
-constexpr uint32_t kEventEnterFrame = 0x0002;
-constexpr uint32_t kEventUnload = 0x0004;
-
 // Applies one frame's display commands to the placements, keyed by script depth.
 void ApplyFrame(std::map<int, TimelinePlacement>& depths, const TimelineDef& timeline, int f) {
   const auto& commands = timeline.frames[f].commands;
