@@ -177,9 +177,7 @@ bool LooksUpOnlyWrittenNames(std::span<const uint8_t> body) {
 }  // namespace
 
 bool NeedsActivation(const FunctionDef& def) {
-  bool thisLocal = !def.isFunction2 || !(def.flags & 0x0003);
-  bool argumentsLocal = !(def.flags & 0x000C) && def.namesArguments;
-  if (thisLocal || argumentsLocal) return true;
+  if (def.ThisIsLocal() || def.ArgumentsIsLocal()) return true;
   for (uint8_t reg : def.paramRegisters)
     if (reg == 0) return true;
   // Any byte with the code of an action that adds a local counts, whatever it is part of.

@@ -51,6 +51,12 @@ enum class ObjectKind : uint8_t {
 using NativeFn = Value (*)(Vm& vm, Value thisValue, std::span<const Value> args);
 
 struct FunctionDef {
+  // DefineFunction2 flags: which names are preloaded into registers, which are not defined at all.
+  static constexpr uint16_t kPreloadThis = 0x0001, kSuppressThis = 0x0002,
+                            kPreloadArguments = 0x0004, kSuppressArguments = 0x0008,
+                            kPreloadSuper = 0x0010, kSuppressSuper = 0x0020, kPreloadRoot = 0x0040,
+                            kPreloadParent = 0x0080, kPreloadGlobal = 0x0100;
+
   Code code;
   size_t begin = 0, end = 0;
   std::string name;
@@ -65,6 +71,14 @@ struct FunctionDef {
   mutable bool needsActivation = true;
   mutable bool namesArguments = true;
   mutable bool namesSuper = true;
+
+  bool Has(uint16_t flag) const { return isFunction2 && (flags & flag); }
+  // "this" is a local unless DefineFunction2 keeps it in a register or leaves it out.
+  bool ThisIsLocal() const { return !Has(kPreloadThis | kSuppressThis); }
+  // "arguments" is a local only for a body that may look the name up.
+  bool ArgumentsIsLocal() const {
+    return !Has(kPreloadArguments | kSuppressArguments) && namesArguments;
+  }
 };
 
 enum class ScopeKind : uint8_t { Global, Target, Local, With };

@@ -160,8 +160,8 @@ bool Vm::ToBoolean(const Value& value) {
 Value Vm::ToPrimitive(const Value& value, PrimitiveHint hint) {
   if (!value.IsObject()) return value;
   if (value.object->clip) return value;
-  bool text = hint == PrimitiveHint::Default && version >= 6 &&
-              value.object->kind == ObjectKind::Date;
+  bool text =
+      hint == PrimitiveHint::Default && version >= 6 && value.object->kind == ObjectKind::Date;
   // Only the one method is asked; one that gives an object leaves the original object for the
   // caller to convert.
   Value primitive = CallMethod(value, text ? "toString" : "valueOf", {});
@@ -443,9 +443,10 @@ Value CallScript(Vm& vm, Object* function, const Value& thisValue, std::span<con
     def.needsActivation = NeedsActivation(def);
     def.scanned = true;
   }
-  uint16_t flags = def.isFunction2 ? def.flags : 0;
   bool hasSuper = home && thisValue.IsObject();
-  bool superLocal = hasSuper && !(flags & 0x0010) && !(flags & 0x0020) && def.namesSuper;
+  bool superLocal = hasSuper &&
+                    !def.Has(FunctionDef::kPreloadSuper | FunctionDef::kSuppressSuper) &&
+                    def.namesSuper;
   // A body that cannot see its activation object runs in the scope it was defined in.
   Object* locals = def.needsActivation || superLocal ? vm.heap.Make<Object>() : nullptr;
   Activation act;
@@ -466,8 +467,8 @@ Value CallScript(Vm& vm, Object* function, const Value& thisValue, std::span<con
   act.registerCount = registers.size();
 
   // The arguments array is made for a register, or for a body that may look the name up.
-  bool argumentsLocal = !(flags & 0x0004) && !(flags & 0x0008) && def.namesArguments;
-  bool wantsArguments = (flags & 0x0004) || argumentsLocal;
+  bool argumentsLocal = def.ArgumentsIsLocal();
+  bool wantsArguments = def.Has(FunctionDef::kPreloadArguments) || argumentsLocal;
   Object* arguments = wantsArguments ? vm.NewArray(args) : nullptr;
   if (arguments) {
     arguments->Define("callee", Value::Obj(function), kDontEnum);
@@ -475,7 +476,7 @@ Value CallScript(Vm& vm, Object* function, const Value& thisValue, std::span<con
                       kDontEnum);
   }
   Object* super = nullptr;
-  if (hasSuper && ((flags & 0x0010) || superLocal)) {
+  if (hasSuper && (def.Has(FunctionDef::kPreloadSuper) || superLocal)) {
     super = vm.heap.Make<Object>(ObjectKind::Super);
     super->superThis = thisValue.object;
     super->superHome = home;
@@ -486,19 +487,19 @@ Value CallScript(Vm& vm, Object* function, const Value& thisValue, std::span<con
       if (reg < act.registerCount) act.registers[reg] = std::move(value);
       ++reg;
     };
-    if (flags & 0x0001) preload(thisValue);
-    if (flags & 0x0004) preload(Value::Obj(arguments));
-    if (flags & 0x0010) preload(Value::Obj(super));
-    if (flags & 0x0040) preload(Value::Obj(vm.root));
+    if (def.Has(FunctionDef::kPreloadThis)) preload(thisValue);
+    if (def.Has(FunctionDef::kPreloadArguments)) preload(Value::Obj(arguments));
+    if (def.Has(FunctionDef::kPreloadSuper)) preload(Value::Obj(super));
+    if (def.Has(FunctionDef::kPreloadRoot)) preload(Value::Obj(vm.root));
     // A missing _parent takes no register: _global then lands in its place, as in the player.
-    if (flags & 0x0080) {
+    if (def.Has(FunctionDef::kPreloadParent)) {
       Object* base = act.baseClip;
       if (base && base->clip && base->clip->parent) preload(Value::Obj(base->clip->parent));
     }
-    if (flags & 0x0100) preload(Value::Obj(vm.global));
+    if (def.Has(FunctionDef::kPreloadGlobal)) preload(Value::Obj(vm.global));
   }
   if (argumentsLocal) locals->Define("arguments", Value::Obj(arguments));
-  if (!def.isFunction2 || !(flags & 0x0003)) locals->Define("this", thisValue);
+  if (def.ThisIsLocal()) locals->Define("this", thisValue);
   if (superLocal) locals->Define("super", Value::Obj(super));
   for (size_t i = 0; i < def.params.size(); ++i) {
     Value value = i < args.size() ? args[i] : Value();
