@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Start-up time of a projector under Wine: from process start to the first trace of the movie's
 first frame, and to the end of the process when that frame calls "vantrel.exit", beside the same
-figure of an empty Windows program in alternating runs (min / median / max); and the size of
-vantrel.exe.
+figure of an empty Windows program and of one that only opens and closes a window, in alternating
+runs (min / median / max); and the size of vantrel.exe.
 
     VANTREL_BIN=build/win64/bin /usr/bin/python3 bench/bench_startup.py [runs]
 
@@ -95,24 +95,29 @@ def main() -> None:
     runs = int(sys.argv[1]) if len(sys.argv) > 1 else 10
     bin_dir = vantrel_bin()
     empty = bin_dir / "empty-windows-program.exe"
+    one_window = bin_dir / "one-window-program.exe"
     with tempfile.TemporaryDirectory(prefix="bench-startup-") as scratch:
         folder = Path(scratch)
         wine = Wine(pe_bits(bin_dir / "vantrel.exe") or 64, folder)
         exe = build(wine, bin_dir, folder)
         one_run(wine, exe, folder, 0)  # warms the wineserver and the file cache
         one_run(wine, empty, folder, 0)
-        projector, bare = [], []
+        one_run(wine, one_window, folder, 0)
+        projector, bare, window = [], [], []
         for i in range(1, runs + 1):
             projector.append(one_run(wine, exe, folder, i))
             bare.append(one_run(wine, empty, folder, runs + i))
+            window.append(one_run(wine, one_window, folder, 2 * runs + i))
     print(summary("projector, start to the first frame's first trace", [p[0] for p in projector], runs))
     print(summary("projector, start to exit (the first frame calls exit)", [p[1] for p in projector], runs))
     print(summary("empty Windows program, start to exit", [b[1] for b in bare], runs))
+    print(summary("program that opens and closes one window", [w[1] for w in window], runs))
     ends = [p[1] for p in projector if p[1] is not None]
-    bare_ends = [b[1] for b in bare if b[1] is not None]
-    if ends and bare_ends:
-        print(f"ratio of the medians, projector to empty program: "
-              f"{statistics.median(ends) / statistics.median(bare_ends):.2f}")
+    for label, other in (("empty program", bare), ("one-window program", window)):
+        other_ends = [o[1] for o in other if o[1] is not None]
+        if ends and other_ends:
+            print(f"ratio of the medians, projector to {label}: "
+                  f"{statistics.median(ends) / statistics.median(other_ends):.2f}")
     for line in sizes():
         print(line)
 
