@@ -6,6 +6,31 @@
 
 namespace vantrel {
 
+// The window's three menus that the movie fills.
+enum class HostMenu {
+  kMenuBar,
+  // Opened by right clicks with the "host-menu" setting, while it is enabled.
+  kContext,
+  // The tray icon's menu; it holds the exit item from the start.
+  kTray,
+};
+
+// Menu items the commands add take ids from this range; the window passes their picks on.
+inline constexpr UINT kFirstMovieMenuId = 0x1000;
+inline constexpr UINT kLastMovieMenuId = 0xEFFF;
+
+// What the window passes on to the menu commands: picks of their items, and the measuring and
+// drawing of their owner-drawn items (the window owns every menu, so it receives these).
+class MenuHandler {
+ public:
+  virtual void Picked(UINT id) = 0;
+  virtual void Measure(MEASUREITEMSTRUCT& item) = 0;
+  virtual void Draw(const DRAWITEMSTRUCT& item) = 0;
+
+ protected:
+  ~MenuHandler() = default;
+};
+
 // The main window as the command families see it: the operations they ask of it, never its
 // state. The main window implements it; the input filter and the close sequence act later on
 // what the commands set here.
@@ -14,6 +39,9 @@ class HostWindow {
   virtual HWND Handle() const = 0;
   // The hidden button that takes the focus away from the player.
   virtual HWND FocusButton() const = 0;
+
+  // The program's title (the taskbar's name for it), which plain message boxes carry.
+  virtual std::string ApplicationTitle() const = 0;
 
   // Closing.
   // Asks the window to close, as its close button does.
@@ -61,6 +89,20 @@ class HostWindow {
   virtual void SetBalloonLabel(const std::string& label) = 0;
   // Minimising hides the window into the tray icon instead of the taskbar.
   virtual void SetMinimizeToTray(bool on) = 0;
+
+  // Menus.
+  virtual HMENU Menu(HostMenu menu) = 0;
+  // Shows the menu bar as it now is: none while it has no items. When its first header comes,
+  // the window grows by the bar's height, so that the movie area keeps its size.
+  virtual void MenuBarChanged() = 0;
+  virtual void SetContextMenuEnabled(bool enabled) = 0;
+  // Null: picks of the movie's items go nowhere.
+  virtual void SetMenuHandler(MenuHandler* handler) = 0;
+
+  // Status bars.
+  // A new status bar at the bottom of the backing panel, above the earlier ones; the player gives
+  // up its height, the window keeps its size.
+  virtual HWND AddStatusBar() = 0;
 
  protected:
   ~HostWindow() = default;

@@ -80,6 +80,12 @@ std::string CurrentFolder() {
   return folder;
 }
 
+void ChangeCurrentFolder(const std::string& folder) {
+  if (!SetCurrentDirectoryA(folder.c_str())) {
+    throw Failure("I/O error " + std::to_string(GetLastError()) + ": cannot change to " + folder);
+  }
+}
+
 bool FileExists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

@@ -15,6 +15,10 @@ std::string TempDir();
 // The process's current folder, without a trailing backslash (a drive root keeps its own).
 std::string CurrentFolder();
 
+// Makes the folder the process's current one; throws Failure("I/O error <code>: cannot change to
+// <folder>") when it cannot.
+void ChangeCurrentFolder(const std::string& folder);
+
 // True for any existing file system entry, folders included.
 bool FileExists(const std::string& path);
 

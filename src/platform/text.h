@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,10 @@ namespace vantrel {
 // player and COM boundary. Characters outside the code page are lost, as the system expects.
 std::wstring ToWide(std::string_view ansi);
 std::string ToAnsi(std::wstring_view wide);
+
+// The ANSI form of a text the user gave (a typed or chosen name); nothing when a character has no
+// form in the code page, where ToAnsi would put a stand-in character.
+std::optional<std::string> ToAnsiExactly(std::wstring_view wide);
 
 // The same for any code page (CP_UTF8 among them).
 std::wstring ToWide(std::string_view text, unsigned codePage);

@@ -20,6 +20,9 @@ CommandTable BuildTable() {
   RegisterMovieCommands(table);
   RegisterMouseAndDropCommands(table);
   RegisterTrayCommands(table);
+  RegisterMenuCommands(table);
+  RegisterDialogCommands(table);
+  RegisterFileDialogCommands(table);
   RegisterFileCommands(table);
   RegisterFileInfoCommands(table);
   RegisterFolderCommands(table);

@@ -52,8 +52,10 @@ struct HostState {
   // Frame label played when the user clicks the tray icon's balloon.
   std::string BalloonLabel;
 
-  // Menu commands: whether the menu bar's header item exists.
+  // Menu commands: whether a header was ever inserted into the menu bar, and whether right clicks
+  // (with RightClickMenu) open the host context menu.
   bool MenuHeader = false;
+  bool ContextMenuEnabled = false;
 
   // Close sequence.
   std::string ExitHandlerLabel;

@@ -47,7 +47,7 @@ bool InputFilter::operator()(MSG& msg) {
   if (state.DragRight && Drag(msg, WM_RBUTTONDOWN, WM_RBUTTONUP)) handled = true;
   if (state.DragLeft && Drag(msg, WM_LBUTTONDOWN, WM_LBUTTONUP)) handled = true;
   if (state.RightClickMenu && msg.message == WM_RBUTTONDOWN) {
-    if (openHostMenu_) openHostMenu_(Cursor());
+    window_.OpenHostContextMenu(Cursor());
     handled = true;
   }
   return handled;

@@ -3,7 +3,6 @@
 // Needs the types of windows.h.
 #include <shellapi.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,10 +28,6 @@ class InputFilter {
   // True: the message is handled and goes no further.
   bool operator()(MSG& msg);
 
-  // Opens the host's context menu at a screen position when it is enabled; set by the menu
-  // commands. Without it a right click of "RC3" reaches nothing.
-  void SetHostContextMenu(std::function<void(POINT)> open) { openHostMenu_ = std::move(open); }
-
  private:
   void DroppedFiles(HDROP drop);
   void ScreenSaverExit(const MSG& msg);
@@ -43,7 +38,6 @@ class InputFilter {
   bool screenSaverRun_;
   // One drag for both buttons: a drag begun with one button goes on with the other's moves.
   DragState drag_;
-  std::function<void(POINT)> openHostMenu_;
 };
 
 // The 5-pixel rule of the screen-saver mouse exit: more than 5 pixels away on either axis.

@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "bridge/command_bridge.h"
@@ -44,7 +45,7 @@ void RegisterMainClass(WNDPROC proc) {
   RegisterClassExA(&cls);
 }
 
-RECT WindowRect(HWND window) {
+RECT WindowRectOf(HWND window) {
   RECT rect{};
   GetWindowRect(window, &rect);
   return rect;
@@ -56,6 +57,9 @@ MainWindow::MainWindow(Application& app) : app_(app) {}
 
 MainWindow::~MainWindow() {
   app_.SetMessageFilter(nullptr);
+  // A menu bar the window shows goes with the window.
+  if (!menuBarShown_) DestroyMenu(menuBar_);
+  DestroyMenu(contextMenu_);
   tray_.reset();
   player_.reset();
   if (window_) DestroyWindow(window_);
@@ -87,6 +91,8 @@ void MainWindow::Create() {
 
 void MainWindow::CreateChildren() {
   tray_ = std::make_unique<TrayIcon>(window_);
+  menuBar_ = CreateMenu();
+  contextMenu_ = CreatePopupMenu();
   panel2_ = CreatePanel(window_, GetSysColor(COLOR_BTNFACE), true);
   player_ = CreatePlayer(panel2_);
   bridge_ = std::make_unique<CommandBridge>(*player_, window_, AllCommands(), this);
@@ -155,7 +161,7 @@ void MainWindow::ApplySizeLines(const SettingsMeaning& m) {
     state_.MaximiseAtActivation = m.sizeMode == SizeMode::kMaximised;
     if (m.sizeMode == SizeMode::kMinimised) {
       SetClientSize(state_.MovieWidth, state_.MovieHeight);
-      RECT rect = WindowRect(window_);
+      RECT rect = WindowRectOf(window_);
       SetWindowPos(window_, nullptr, -kOffScreenShift, rect.top, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
       state_.StartOffScreen = true;
@@ -163,7 +169,7 @@ void MainWindow::ApplySizeLines(const SettingsMeaning& m) {
     } else if (m.sizeMode == SizeMode::kMovie) {
       SetClientSize(state_.MovieWidth, state_.MovieHeight);
     } else if (m.sizeMode == SizeMode::kCustom) {
-      RECT rect = WindowRect(window_);
+      RECT rect = WindowRectOf(window_);
       const int height = m.linesRead >= kHeight ? m.height : rect.bottom - rect.top;
       const int width = m.linesRead >= kWidth ? m.width : rect.right - rect.left;
       SetWindowPos(window_, nullptr, 0, 0, width, height,
@@ -259,10 +265,8 @@ void MainWindow::RestoreSettingsStyle() {
 
 void MainWindow::FillPanelWithPlayer() {
   playerAligned_ = true;
-  RECT panel{};
-  GetClientRect(panel2_, &panel);
-  SetWindowPos(player_->Window(), nullptr, 0, 0, panel.right, panel.bottom,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  const SIZE area = MovieArea();
+  SetWindowPos(player_->Window(), nullptr, 0, 0, area.cx, area.cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void MainWindow::SetClientSize(int width, int height) {
@@ -325,7 +329,7 @@ void MainWindow::PlaceAtFirstShow() {
             GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
             GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
   }
-  RECT rect = WindowRect(window_);
+  RECT rect = WindowRectOf(window_);
   int width = rect.right - rect.left;
   int height = rect.bottom - rect.top;
   int left = area.left + (area.right - area.left - width) / 2;
@@ -362,7 +366,7 @@ void MainWindow::FormActivate() {
 }
 
 void MainWindow::MoveBy(int dx) {
-  RECT rect = WindowRect(window_);
+  RECT rect = WindowRectOf(window_);
   SetWindowPos(window_, nullptr, rect.left + dx, rect.top, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -378,9 +382,9 @@ void MainWindow::FitPlayerToWindow() {
   RECT client{};
   GetClientRect(window_, &client);
   SetWindowPos(panel2_, nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
-  RECT panel{};
-  GetClientRect(panel2_, &panel);
-  SetWindowPos(player_->Window(), nullptr, 0, 0, panel.right, panel.bottom,
+  LayOutStatusBars();
+  const SIZE area = MovieArea();
+  SetWindowPos(player_->Window(), nullptr, 0, 0, area.cx, area.cy,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   InvalidateRect(window_, nullptr, FALSE);
   UpdateWindow(window_);
@@ -389,11 +393,30 @@ void MainWindow::FitPlayerToWindow() {
 void MainWindow::CentreMovie() {
   if (!state_.NoScale) return;
   playerAligned_ = false;
-  RECT client{};
-  GetClientRect(window_, &client);
-  SetWindowPos(player_->Window(), nullptr, (client.right - state_.MovieWidth) / 2,
-               (client.bottom - state_.MovieHeight) / 2, state_.MovieWidth, state_.MovieHeight,
+  const SIZE area = MovieArea();
+  SetWindowPos(player_->Window(), nullptr, (area.cx - state_.MovieWidth) / 2,
+               (area.cy - state_.MovieHeight) / 2, state_.MovieWidth, state_.MovieHeight,
                SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+SIZE MainWindow::MovieArea() const {
+  RECT panel{};
+  GetClientRect(panel2_, &panel);
+  LONG height = panel.bottom;
+  for (HWND bar : statusBars_) height -= WindowRectOf(bar).bottom - WindowRectOf(bar).top;
+  return {panel.right, std::max<LONG>(height, 0)};
+}
+
+// The bars keep their heights, the oldest at the bottom and each later one above.
+void MainWindow::LayOutStatusBars() {
+  RECT panel{};
+  GetClientRect(panel2_, &panel);
+  int bottom = panel.bottom;
+  for (HWND bar : statusBars_) {
+    const int height = WindowRectOf(bar).bottom - WindowRectOf(bar).top;
+    bottom -= height;
+    SetWindowPos(bar, nullptr, 0, bottom, panel.right, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 }
 
 void MainWindow::FormPaint() {
@@ -408,10 +431,8 @@ void MainWindow::FormResize() {
   RECT client{};
   GetClientRect(window_, &client);
   SetWindowPos(panel2_, nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
-  if (playerAligned_) {
-    SetWindowPos(player_->Window(), nullptr, 0, 0, client.right, client.bottom,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  LayOutStatusBars();
+  if (playerAligned_) FillPanelWithPlayer();
   if (!state_.MovieFileName.empty() && FileExists(TempDir() + state_.MovieFileName)) CentreMovie();
   FocusIfActive(button1_);
   FitPlayerToWindow();
@@ -477,8 +498,20 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == kButton1Id && HIWORD(wParam) == BN_CLICKED) FitPlayerToWindow();
-      if (LOWORD(wParam) == TrayIcon::kExitItemId && HIWORD(wParam) == 0) RequestClose();
+      if (HIWORD(wParam) == 0 && lParam == 0) MenuPicked(LOWORD(wParam));
       return 0;
+    case WM_MEASUREITEM: {
+      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      if (item->CtlType != ODT_MENU || !menuHandler_) break;
+      menuHandler_->Measure(*item);
+      return TRUE;
+    }
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (item->CtlType != ODT_MENU || !menuHandler_) break;
+      menuHandler_->Draw(*item);
+      return TRUE;
+    }
     case TrayIcon::kCallbackMessage:
       TrayBalloonEvent(lParam);
       tray_->HandleCallback(lParam);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bridge/host_window.h"
 #include "core/settings/settings_meaning.h"
@@ -59,6 +60,7 @@ class MainWindow final : public HostWindow {
   void OnMovieCommand(const std::wstring& command, const std::wstring& args);
 
   // What the command families ask of the window (main_window_operations.cpp).
+  std::string ApplicationTitle() const override;
   void RequestClose() override;
   void CloseOnMovieBehalf() override;
   void SetExitHandlerLabel(const std::string& label) override;
@@ -77,6 +79,15 @@ class MainWindow final : public HostWindow {
                        int seconds) override;
   void SetBalloonLabel(const std::string& label) override;
   void SetMinimizeToTray(bool on) override;
+  HMENU Menu(HostMenu menu) override;
+  void MenuBarChanged() override;
+  void SetContextMenuEnabled(bool enabled) override;
+  void SetMenuHandler(MenuHandler* handler) override { menuHandler_ = handler; }
+  HWND AddStatusBar() override;
+
+  // A right click with the "host-menu" setting: the host context menu opens at the screen
+  // position, if it is enabled.
+  void OpenHostContextMenu(POINT at);
 
   void FitPlayerToWindow() override;
   void CentreMovie();
@@ -119,6 +130,10 @@ class MainWindow final : public HostWindow {
   void OnApplicationActivated();
   void PlaceAtFirstShow();
   void MoveBy(int dx);
+  void MenuPicked(UINT id);
+  // The part of the backing panel above the status bars, which the player fills.
+  SIZE MovieArea() const;
+  void LayOutStatusBars();
   bool FocusIfActive(HWND control);
   void ShowFailure(const std::string& message);
 
@@ -134,6 +149,13 @@ class MainWindow final : public HostWindow {
   HWND panel2_ = nullptr;
   HWND markerPanel_ = nullptr;
   HWND button1_ = nullptr;
+  // The menu bar is shown only while it has items; the context menu opens on right clicks.
+  HMENU menuBar_ = nullptr;
+  bool menuBarShown_ = false;
+  HMENU contextMenu_ = nullptr;
+  MenuHandler* menuHandler_ = nullptr;
+  // Oldest first; the oldest lies lowest.
+  std::vector<HWND> statusBars_;
   std::unique_ptr<PlayerControl> player_;
   // After the player: commands and their families' state go before the player they use.
   std::unique_ptr<CommandBridge> bridge_;

@@ -1,8 +1,27 @@
 // What the command families ask of the main window: flags for the input filter and the close
-// sequence, the layered look, and the tray icon.
+// sequence, the layered look, the tray icon, the menus and the status bars.
+#include <windows.h>
+// Needs the types of windows.h.
+#include <commctrl.h>
+
+#include "core/failure.h"
+#include "platform/system_error.h"
 #include "shell/main_window.h"
 
 namespace vantrel {
+namespace {
+
+int ClientHeight(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  return client.bottom;
+}
+
+}  // namespace
+
+std::string MainWindow::ApplicationTitle() const {
+  return app_.Title();
+}
 
 void MainWindow::RequestClose() {
   PostMessageA(window_, WM_CLOSE, 0, 0);
@@ -78,6 +97,70 @@ void MainWindow::SetBalloonLabel(const std::string& label) {
 
 void MainWindow::SetMinimizeToTray(bool on) {
   tray_->SetMinimizeToTray(on);
+}
+
+HMENU MainWindow::Menu(HostMenu menu) {
+  switch (menu) {
+    case HostMenu::kMenuBar:
+      return menuBar_;
+    case HostMenu::kContext:
+      return contextMenu_;
+    case HostMenu::kTray:
+      break;
+  }
+  return tray_->Menu();
+}
+
+// Showing or hiding the bar takes its height from the client area or gives it back; only its
+// first showing grows the window to make up for it.
+void MainWindow::MenuBarChanged() {
+  const bool show = GetMenuItemCount(menuBar_) > 0;
+  if (show != menuBarShown_) {
+    const int clientHeight = ClientHeight(window_);
+    SetMenu(window_, show ? menuBar_ : nullptr);
+    menuBarShown_ = show;
+    if (show && !state_.MenuHeader) {
+      state_.MenuHeader = true;
+      RECT rect{};
+      GetWindowRect(window_, &rect);
+      SetWindowPos(window_, nullptr, 0, 0, rect.right - rect.left,
+                   rect.bottom - rect.top + clientHeight - ClientHeight(window_),
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  DrawMenuBar(window_);
+}
+
+void MainWindow::SetContextMenuEnabled(bool enabled) {
+  state_.ContextMenuEnabled = enabled;
+}
+
+void MainWindow::OpenHostContextMenu(POINT at) {
+  if (!state_.ContextMenuEnabled) return;
+  TrackPopupMenu(contextMenu_, TPM_RIGHTBUTTON, at.x, at.y, 0, window_, nullptr);
+}
+
+// The exit item of the tray menu closes; the movie's items go to the menu commands.
+void MainWindow::MenuPicked(UINT id) {
+  if (id == TrayIcon::kExitItemId) {
+    RequestClose();
+  } else if (id >= kFirstMovieMenuId && id <= kLastMovieMenuId && menuHandler_) {
+    menuHandler_->Picked(id);
+  }
+}
+
+// The bar measures its own height as it is made; from then on the window places it.
+HWND MainWindow::AddStatusBar() {
+  const INITCOMMONCONTROLSEX classes{sizeof classes, ICC_BAR_CLASSES};
+  InitCommonControlsEx(&classes);
+  HWND bar = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, panel2_,
+                             nullptr, GetModuleHandleA(nullptr), nullptr);
+  if (!bar) throw Failure("Cannot create a status bar. " + SystemMessage(GetLastError()));
+  SetWindowLongPtrA(bar, GWL_STYLE,
+                    GetWindowLongPtrA(bar, GWL_STYLE) | CCS_NORESIZE | CCS_NOPARENTALIGN);
+  statusBars_.push_back(bar);
+  FitPlayerToWindow();
+  return bar;
 }
 
 }  // namespace vantrel

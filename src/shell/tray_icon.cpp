@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "core/text/menu_captions.h"
+
 namespace vantrel {
 
 TrayIcon::TrayIcon(HWND owner) : owner_(owner), menu_(CreatePopupMenu()) {
@@ -55,7 +57,8 @@ bool TrayIcon::ShowBalloon(const std::string& title, const std::string& text, DW
 }
 
 void TrayIcon::SetExitCaption(const std::string& caption) {
-  ModifyMenuA(menu_, kExitItemId, MF_BYCOMMAND | MF_STRING, kExitItemId, caption.c_str());
+  ModifyMenuA(menu_, kExitItemId, MF_BYCOMMAND | MF_STRING, kExitItemId,
+              WithAccessKey(caption, "").c_str());
 }
 
 std::string TrayIcon::ExitCaption() const {

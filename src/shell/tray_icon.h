@@ -7,8 +7,8 @@
 
 namespace vantrel {
 
-// The notification-area icon with its context menu of one item ("Exit" until the title is
-// known). Clicks on the icon arrive at the owner as kCallbackMessage; the menu item as
+// The notification-area icon with its context menu, which holds the exit item ("Exit" until the
+// title is known). Clicks on the icon arrive at the owner as kCallbackMessage; the menu item as
 // WM_COMMAND with kExitItemId.
 class TrayIcon {
  public:
@@ -38,6 +38,9 @@ class TrayIcon {
   bool ShowBalloon(const std::string& title, const std::string& text, DWORD infoFlags,
                    int seconds);
 
+  // The menu's items besides the exit item are the movie's (menu commands).
+  HMENU Menu() const { return menu_; }
+  // The caption takes an access key, as the menu's other items do.
   void SetExitCaption(const std::string& caption);
   std::string ExitCaption() const;
 

@@ -90,7 +90,8 @@ void MessageBoxWatcher::Watch() {
       seen_.buttonRects.push_back(child.rect);
       if (seen_.buttons.back() == press_) pressed = child.window;
     } else if (kind == "Static" && (style & SS_TYPEMASK) == SS_ICON) {
-      seen_.hasIcon = true;
+      // Wine shows the icon control of a box without an icon too, holding no icon.
+      seen_.hasIcon = SendMessageA(child.window, STM_GETICON, 0, 0) != 0;
     } else if (kind == "Static") {
       seen_.text = WindowText(child.window);
     }

@@ -96,10 +96,7 @@ void GetCurrentDir(Call& call) {
 }
 
 void ChangeDir(Call& call) {
-  const std::string folder = call.ResolveArg(1);
-  if (!SetCurrentDirectoryA(folder.c_str())) {
-    throw Failure("I/O error " + std::to_string(GetLastError()) + ": cannot change to " + folder);
-  }
+  ChangeCurrentFolder(call.ResolveArg(1));
 }
 
 void ShortPathName(Call& call) {

@@ -3,12 +3,15 @@
 
 namespace vantrel {
 
-// The commands that let the movie control its window, the player and the tray icon, one
-// registration function per theme.
+// The commands that let the movie control its window, the player and the tray icon, build menus
+// and talk to the user through dialogs, one registration function per theme.
 void RegisterWindowGeometryCommands(CommandTable& table);
 void RegisterWindowAppearanceCommands(CommandTable& table);
 void RegisterMovieCommands(CommandTable& table);
 void RegisterMouseAndDropCommands(CommandTable& table);
 void RegisterTrayCommands(CommandTable& table);
+void RegisterMenuCommands(CommandTable& table);
+void RegisterDialogCommands(CommandTable& table);
+void RegisterFileDialogCommands(CommandTable& table);
 
 }  // namespace vantrel

@@ -9,92 +9,12 @@
 #include "shell/command_registry.h"
 #include "bridge/host_window.h"
 #include "../../bridge/message_box_watcher.h"
+#include "stand_in_window.h"
 #include "platform/text.h"
 #include "player/create_player.h"
 
 namespace vantrel {
 namespace {
-
-// What the commands ask of the main window, recorded where the main window would act on it later
-// (input filter, close sequence, layered look, tray icon).
-struct RecordedWindowState {
-  bool EscapePressed = false;
-  bool ForceClose = false;
-  std::string ExitHandlerLabel;
-  bool DragLeft = false;
-  bool KeypressExits = false;
-  bool MouseMoveExits = false;
-  std::string SingleDropVariable;
-  std::string MultipleDropVariable;
-  std::string BalloonLabel;
-  bool NoScale = false;
-  bool alphaBlend = false;
-  BYTE alpha = 255;
-  bool colourKeyOn = false;
-  COLORREF colourKey = 0;
-  bool minimizeToTray = false;
-};
-
-// A real top-level window standing in for the main window.
-class TestWindow final : public HostWindow {
- public:
-  TestWindow() {
-    window_ = CreateWindowExA(0, "STATIC", "Test", WS_OVERLAPPEDWINDOW, 50, 60, 300, 200, nullptr,
-                              nullptr, GetModuleHandleA(nullptr), nullptr);
-  }
-  ~TestWindow() { DestroyWindow(window_); }
-
-  HWND Handle() const override { return window_; }
-  HWND FocusButton() const override { return window_; }
-  RecordedWindowState& State() { return state_; }
-
-  void RequestClose() override { ++closeRequests; }
-  void CloseOnMovieBehalf() override {
-    state_.EscapePressed = true;
-    state_.ForceClose = true;
-    RequestClose();
-  }
-  void SetExitHandlerLabel(const std::string& label) override { state_.ExitHandlerLabel = label; }
-  void MakeTranslucent(std::optional<BYTE> opacity) override {
-    state_.alphaBlend = true;
-    if (opacity) state_.alpha = *opacity;
-    ++lookApplied;
-  }
-  void SetColourKeyOn(bool on) override {
-    state_.colourKeyOn = on;
-    ++lookApplied;
-  }
-  void SetColourKey(COLORREF colour) override {
-    state_.colourKey = colour;
-    ++lookApplied;
-  }
-  void SetNoScale(bool noScale) override { state_.NoScale = noScale; }
-  void RestoreSettingsStyle() override {}
-  void FillPanelWithPlayer() override {}
-  void FormResize() override {}
-  void FitPlayerToWindow() override {}
-  void SetLeftButtonDrags(bool drags) override { state_.DragLeft = drags; }
-  void SetKeypressExits() override { state_.KeypressExits = true; }
-  void SetMouseMoveExits() override { state_.MouseMoveExits = true; }
-  void SetSingleDropVariable(const std::string& name) override {
-    state_.SingleDropVariable = name;
-  }
-  void SetMultipleDropVariable(const std::string& name) override {
-    state_.MultipleDropVariable = name;
-  }
-  void ShowTrayIcon() override {}
-  void HideTrayIcon() override {}
-  void ShowTrayBalloon(const std::string&, const std::string&, DWORD, int) override {}
-  void SetBalloonLabel(const std::string& label) override { state_.BalloonLabel = label; }
-  void SetMinimizeToTray(bool on) override { state_.minimizeToTray = on; }
-
-  int closeRequests = 0;
-  int lookApplied = 0;
-
- private:
-  HWND window_ = nullptr;
-  RecordedWindowState state_;
-};
 
 class WindowCommands : public ::testing::Test {
  protected:

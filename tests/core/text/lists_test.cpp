@@ -26,5 +26,22 @@ TEST(Lists, PlainEndsEveryItemDelimitedOnlyBetween) {
   EXPECT_EQ(DelimitedList({"a", "b"}, ""), "ab");
 }
 
+TEST(Lists, LinesEndAtAnyLineBreakAndATrailingOneAddsNone) {
+  struct LinesCase {
+    const char* text;
+    std::vector<std::string> lines;
+  };
+  const LinesCase cases[] = {
+      {"", {}},
+      {"one", {"one"}},
+      {"one\rtwo\rthree", {"one", "two", "three"}},
+      {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+      {"a\r", {"a"}},
+      {"a\n\r", {"a", ""}},
+      {"\r\ra", {"", "", "a"}},
+  };
+  for (const LinesCase& c : cases) EXPECT_EQ(LinesOf(c.text), c.lines) << c.text;
+}
+
 }  // namespace
 }  // namespace vantrel
