@@ -425,6 +425,10 @@ class Projector:
         """Presses a button of one of its dialogs, as WinInfo.press does."""
         return self._helpers.press(caption, button, timeout, exe=self.exe)
 
+    def fill(self, caption: str, control_id: int, text: str, timeout: float = 10.0) -> dict | None:
+        """Types a text into a control of one of its dialogs, as WinInfo.fill does."""
+        return self._helpers.fill(caption, control_id, text, timeout, exe=self.exe)
+
     def close(self) -> None:
         """Asks its windows to close, as their close button does."""
         self._helpers.close(self.exe)
@@ -539,6 +543,50 @@ class WinInfo:
         return json.loads(done.stdout.strip().splitlines()[-1])
 
 
+    def fill(self, caption: str, control_id: int, text: str, timeout: float = 10.0,
+             exe: Path | str | None = None) -> dict | None:
+        """Puts the text into the control with that id (an edit box, a combo box's edit field) of
+        the dialog with this caption, as typing would, waiting up to timeout for the dialog.
+        Returns what the dialog showed, None if absent."""
+        args = ["fill", "--caption", caption, "--id", str(control_id), "--text", text,
+                "--timeout", str(int(timeout * 1000))]
+        if exe is not None:
+            args += ["--exe", self._exe_arg(exe)]
+        done = self._run(args, timeout + HELPER_TIMEOUT)
+        if done.returncode == 1:
+            return None
+        if done.returncode != 0:
+            pytest.fail(f"vantrel-wininfo fill failed ({done.returncode}):\n{done.stderr}")
+        return json.loads(done.stdout.strip().splitlines()[-1])
+
+
+class UserInput:
+    """Runs tests/support/input_driver.cpp (vantrel-input): clicks and keys through the system's
+    input queue, as a user at the mouse and keyboard would; one test's input at a time."""
+
+    def __init__(self, wine: Wine, bin_dir: Path, scratch: Path) -> None:
+        self.wine = wine
+        self.exe = bin_dir / "vantrel-input.exe"
+        self.scratch = scratch
+
+    def run(self, *args) -> dict:
+        require(self.exe)
+        with _file_lock(self.wine.prefix.parent / f"{self.wine.prefix.name}.input.lock",
+                        fcntl.LOCK_EX):
+            done = self.wine.run([self.exe, *map(str, args)], self.scratch)
+        if done.returncode != 0:
+            pytest.fail(f"vantrel-input {args} failed ({done.returncode}):\n{done.stderr}")
+        return json.loads(done.stdout.strip().splitlines()[-1])
+
+    def click(self, point, button: str = "left", hwnd: int | None = None) -> None:
+        self.run("click", "--button", button, "--at", f"{point[0]},{point[1]}",
+                 *(["--hwnd", hwnd] if hwnd else []))
+
+    def keys(self, *virtual_keys: int, hwnd: int | None = None) -> None:
+        args = [a for key in virtual_keys for a in ("--vk", key)]
+        self.run("keys", *args, *(["--hwnd", hwnd] if hwnd else []))
+
+
 # --- fixtures ------------------------------------------------------------------------------------
 
 
@@ -567,6 +615,11 @@ def wine(bin_dir, tmp_path_factory) -> Wine:
 @pytest.fixture(scope="session")
 def wininfo(wine, bin_dir, tmp_path_factory) -> WinInfo:
     return WinInfo(wine, bin_dir, tmp_path_factory.mktemp("wininfo"))
+
+
+@pytest.fixture(scope="session")
+def user_input(wine, bin_dir, tmp_path_factory) -> UserInput:
+    return UserInput(wine, bin_dir, tmp_path_factory.mktemp("input"))
 
 
 @pytest.fixture(scope="session")

@@ -100,6 +100,34 @@ TEST(MainThreadHandOff, RunPendingServesWaitingCallsWithoutAMessageLoop) {
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
 }
 
+constexpr char kBoxCaption[] = "Hand-off while a box is open";
+
+// Closes the box when the hand-off did not: the test then fails instead of waiting for ever.
+void CALLBACK CloseBoxAfterDeadline(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  if (HWND box = FindWindowA("#32770", kBoxCaption)) PostMessageA(box, WM_COMMAND, IDOK, 0);
+}
+
+// A dialog's modal loop runs the calls handed over while it is open (a server's request made
+// while the movie shows a message box).
+TEST(MainThreadHandOff, ModalLoopsRunTheCallsHandedOver) {
+  MainThreadHandOff handOff;
+  bool boxWasOpen = false;
+  std::thread worker([&] {
+    handOff.Run([&] {
+      const HWND box = FindWindowA("#32770", kBoxCaption);
+      boxWasOpen = box != nullptr;
+      if (box) PostMessageA(box, WM_COMMAND, IDOK, 0);
+    });
+  });
+  const UINT_PTR deadline = SetTimer(nullptr, 0, 10000, CloseBoxAfterDeadline);
+  MessageBoxA(nullptr, "The worker closes this box.", kBoxCaption, MB_OK);
+  KillTimer(nullptr, deadline);
+  handOff.RunPending();
+  worker.join();
+  EXPECT_TRUE(boxWasOpen);
+}
+
 TEST(MainThreadHandOff, ShutdownFailsWaitingAndLaterCalls) {
   MainThreadHandOff handOff;
   bool ran = false;

@@ -6,6 +6,11 @@
 //       mouse by (DX, DY) in steps and lets the button go, all through the system's input queue
 //   vantrel-input move --to X,Y
 //       moves the mouse cursor to the screen point through the input queue
+//   vantrel-input click --button left|right --at X,Y [--hwnd N]
+//       clicks the button at the screen point (bringing the window to the front first)
+//   vantrel-input keys --vk CODE [--vk CODE]... [--hwnd N]
+//       types the keys (VK_ codes) one after another into whatever has the keyboard focus, such
+//       as a menu the last click opened (bringing the window to the front first)
 //
 // Prints the cursor position afterwards as JSON. Exit codes: 0 done, 2 bad usage, 3 input not
 // delivered.
@@ -14,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,6 +29,7 @@ struct Options {
   bool right = false;
   POINT from{};
   POINT by{};
+  std::vector<WORD> keys;
 };
 
 bool ParsePoint(const char* text, POINT& point) {
@@ -78,6 +85,32 @@ int Move(const Options& options) {
   return Send(MouseAt(options.from, 0)) ? 0 : 3;
 }
 
+int Click(const Options& options) {
+  const DWORD down = options.right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+  const DWORD up = options.right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
+  if (options.window && !BringToFront(options.window)) return 3;
+  const bool sent = Send(MouseAt(options.from, 0)) && Send(MouseAt(options.from, down)) &&
+                    Send(MouseAt(options.from, up));
+  return sent ? 0 : 3;
+}
+
+INPUT Key(WORD virtualKey, bool up) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = virtualKey;
+  input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  return input;
+}
+
+int Keys(const Options& options) {
+  if (options.window && !BringToFront(options.window)) return 3;
+  for (WORD key : options.keys) {
+    if (!Send(Key(key, false)) || !Send(Key(key, true))) return 3;
+  }
+  return 0;
+}
+
 bool ParseOptions(int argc, char** argv, Options& options) {
   if (argc < 2) return false;
   options.mode = argv[1];
@@ -89,7 +122,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
           reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoull(argv[++i], nullptr, 0)));
     } else if (arg == "--button" && hasValue) {
       options.right = std::string(argv[++i]) == "right";
-    } else if ((arg == "--from" || arg == "--to") && hasValue) {
+    } else if (arg == "--vk" && hasValue) {
+      options.keys.push_back(static_cast<WORD>(std::strtoul(argv[++i], nullptr, 0)));
+    } else if ((arg == "--from" || arg == "--to" || arg == "--at") && hasValue) {
       if (!ParsePoint(argv[++i], options.from)) return false;
     } else if (arg == "--by" && hasValue) {
       if (!ParsePoint(argv[++i], options.by)) return false;
@@ -97,7 +132,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       return false;
     }
   }
-  if (options.mode == "move") return true;
+  if (options.mode == "move" || options.mode == "click") return true;
+  if (options.mode == "keys") return !options.keys.empty();
   return options.mode == "drag" && options.window;
 }
 
@@ -108,10 +144,15 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: vantrel-input drag --hwnd N --button left|right --from X,Y --by DX,DY\n"
-                 "       vantrel-input move --to X,Y\n");
+                 "       vantrel-input move --to X,Y\n"
+                 "       vantrel-input click --button left|right --at X,Y [--hwnd N]\n"
+                 "       vantrel-input keys --vk CODE [--vk CODE]... [--hwnd N]\n");
     return 2;
   }
-  int code = options.mode == "drag" ? Drag(options) : Move(options);
+  int code = options.mode == "drag"    ? Drag(options)
+             : options.mode == "click" ? Click(options)
+             : options.mode == "keys"  ? Keys(options)
+                                       : Move(options);
   POINT cursor{};
   GetCursorPos(&cursor);
   std::printf("{\"cursor\":[%ld,%ld]}\n", cursor.x, cursor.y);

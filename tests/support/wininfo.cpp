@@ -6,6 +6,10 @@
 //       waits for a visible top-level window with that caption (of that program), clicks its button
 //       with that text ('&' ignored), prints one JSON line with the window's texts; exit code 1 if
 //       absent
+//   vantrel-wininfo fill --caption TEXT --id N --text TEXT [--timeout MS] [--exe PATH|NAME]
+//       waits for a visible top-level window with that caption (of that program) and puts the
+//       text into its control with that id (an edit box or a combo box's edit field), as typing
+//       would; exit code 1 if absent
 //   vantrel-wininfo key --exe PATH|NAME --vk CODE [--alt]
 //       brings the program's first visible top-level window to the front and types the key
 //       (with Alt held) through the system's input queue, as a user at the keyboard would
@@ -28,6 +32,8 @@ struct Options {
   std::wstring exe;
   std::wstring caption;
   std::wstring button;
+  std::wstring text;
+  int id = 0;
   DWORD timeoutMs = 5000;
   WORD virtualKey = 0;
   bool alt = false;
@@ -168,16 +174,36 @@ std::vector<HWND> TopLevelWindows() {
   return list;
 }
 
+// A combo box's entries, as the user sees them in its list.
+std::string ComboItems(HWND combo) {
+  std::string out = "[";
+  const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    wchar_t item[512] = {};
+    if (SendMessageW(combo, CB_GETLBTEXTLEN, i, 0) < 512) {
+      SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+    }
+    out += (i ? "," : "") + Json(item);
+  }
+  return out + "]";
+}
+
 std::string Children(HWND window) {
   std::string out = "[";
   for (HWND child : ChildWindows(window)) {
     if (out.size() > 1) out += ",";
     RECT r;
     GetWindowRect(child, &r);
-    out += "{\"class\":" + Json(ClassName(child)) + ",\"text\":" + Json(WindowText(child)) +
+    const std::wstring kind = ClassName(child);
+    out += "{\"class\":" + Json(kind) + ",\"text\":" + Json(WindowText(child)) +
            ",\"id\":" + std::to_string(GetDlgCtrlID(child)) +
-           ",\"visible\":" + (IsWindowVisible(child) ? "true" : "false") + ",\"rect\":" + Rect(r) +
-           "}";
+           ",\"visible\":" + (IsWindowVisible(child) ? "true" : "false") + ",\"rect\":" + Rect(r);
+    if (SameText(kind, L"Button")) {
+      out += ",\"checked\":" +
+             std::string(SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED ? "true" : "false");
+    }
+    if (SameText(kind, L"ComboBox")) out += ",\"items\":" + ComboItems(child);
+    out += "}";
   }
   return out + "]";
 }
@@ -243,7 +269,10 @@ HWND FindButton(HWND dialog, const std::wstring& text) {
   return nullptr;
 }
 
-int Press(const Options& options) {
+// Waits for a visible top-level window with the caption (of the program) in which `find` finds a
+// control; null when none came in time.
+template <typename Find>
+HWND WaitForControl(const Options& options, Find find) {
   DWORD start = GetTickCount();
   do {
     for (HWND window : TopLevelWindows()) {
@@ -251,20 +280,45 @@ int Press(const Options& options) {
       DWORD pid = 0;
       GetWindowThreadProcessId(window, &pid);
       if (!ImageMatches(ProcessImage(pid), options.exe)) continue;
-      HWND button = FindButton(window, options.button);
-      if (!button) continue;
-      std::string description = Describe(window, true);
-      // BM_CLICK is what a mouse click on the button sends its dialog; post it so a dialog that
-      // never returns cannot block this helper.
-      PostMessageW(button, BM_CLICK, 0, 0);
-      std::printf("%s\n", description.c_str());
-      return 0;
+      if (HWND control = find(window)) return control;
     }
     Sleep(50);
   } while (GetTickCount() - start < options.timeoutMs);
-  std::fprintf(stderr, "no window \"%ls\" with a button \"%ls\"\n", options.caption.c_str(),
-               options.button.c_str());
-  return 1;
+  return nullptr;
+}
+
+int Press(const Options& options) {
+  HWND button =
+      WaitForControl(options, [&](HWND window) { return FindButton(window, options.button); });
+  if (!button) {
+    std::fprintf(stderr, "no window \"%ls\" with a button \"%ls\"\n", options.caption.c_str(),
+                 options.button.c_str());
+    return 1;
+  }
+  std::string description = Describe(GetAncestor(button, GA_ROOT), true);
+  // BM_CLICK is what a mouse click on the button sends its dialog; post it so a dialog that
+  // never returns cannot block this helper.
+  PostMessageW(button, BM_CLICK, 0, 0);
+  std::printf("%s\n", description.c_str());
+  return 0;
+}
+
+int Fill(const Options& options) {
+  HWND control = WaitForControl(options, [&](HWND window) -> HWND {
+    for (HWND child : ChildWindows(window)) {
+      if (GetDlgCtrlID(child) == options.id && IsWindowVisible(child)) return child;
+    }
+    return nullptr;
+  });
+  if (!control) {
+    std::fprintf(stderr, "no window \"%ls\" with a control %d\n", options.caption.c_str(),
+                 options.id);
+    return 1;
+  }
+  SendMessageTimeoutW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(options.text.c_str()),
+                      SMTO_ABORTIFHUNG, 2000, nullptr);
+  std::printf("%s\n", Describe(GetAncestor(control, GA_ROOT), true).c_str());
+  return 0;
 }
 
 std::vector<HWND> WindowsOf(const std::wstring& exe) {
@@ -351,6 +405,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.exe = Widen(argv[++i]);
     } else if (arg == "--caption" && hasValue) {
       options.caption = Widen(argv[++i]);
+    } else if (arg == "--text" && hasValue) {
+      options.text = Widen(argv[++i]);
+    } else if (arg == "--id" && hasValue) {
+      options.id = static_cast<int>(std::strtol(argv[++i], nullptr, 0));
     } else if (arg == "--button" && hasValue) {
       options.button = Widen(argv[++i]);
     } else if (arg == "--alt") {
@@ -364,6 +422,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     }
   }
   if (options.mode == "press") return !options.button.empty();
+  if (options.mode == "fill") return options.id != 0;
   if (options.mode == "key") return !options.exe.empty() && options.virtualKey != 0;
   if (options.mode == "close") return !options.exe.empty();
   return options.mode == "list" || options.mode == "screen";
@@ -378,6 +437,8 @@ int main(int argc, char** argv) {
                  "usage: vantrel-wininfo list [--exe PATH|NAME] [--hidden] [--children]\n"
                  "       vantrel-wininfo press --caption TEXT --button TEXT [--timeout MS] [--exe "
                  "PATH|NAME]\n"
+                 "       vantrel-wininfo fill --caption TEXT --id N --text TEXT [--timeout MS] "
+                 "[--exe PATH|NAME]\n"
                  "       vantrel-wininfo key --exe PATH|NAME --vk CODE [--alt]\n"
                  "       vantrel-wininfo close --exe PATH|NAME\n"
                  "       vantrel-wininfo screen\n");
@@ -386,6 +447,7 @@ int main(int argc, char** argv) {
   int code = options.mode == "list"     ? List(options)
              : options.mode == "screen" ? Screen()
              : options.mode == "press"  ? Press(options)
+             : options.mode == "fill"   ? Fill(options)
              : options.mode == "key"    ? Key(options)
                                         : Close(options);
   std::fflush(stdout);
