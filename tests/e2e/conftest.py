@@ -34,6 +34,13 @@ EXAMPLE_RECORD = (
     "TRC0", "SIT0", "SIT0", "SC0", "", "", "LM1", "No")
 
 
+def call(actions, command: str, args: str = "") -> None:
+    """fscommand("vantrel." + command) with the argument string held in a variable, so that
+    quotes need no escaping inside the movie."""
+    actions.set_var("args", args)
+    actions.fscommand_var("vantrel." + command, "args")
+
+
 def record_with(changes: dict[int, str]) -> list[str]:
     """The example record with some lines (numbered from 1) replaced."""
     lines = list(EXAMPLE_RECORD)
@@ -531,32 +538,26 @@ class WinInfo:
         """Presses a button (by its text, '&' ignored) of the dialog with this caption (of that
         program), waiting up to timeout for the dialog to appear. Returns what the dialog
         showed, None if absent."""
-        args = ["press", "--caption", caption, "--button", button,
-                "--timeout", str(int(timeout * 1000))]
-        if exe is not None:
-            args += ["--exe", self._exe_arg(exe)]
-        done = self._run(args, timeout + HELPER_TIMEOUT)
-        if done.returncode == 1:
-            return None
-        if done.returncode != 0:
-            pytest.fail(f"vantrel-wininfo press failed ({done.returncode}):\n{done.stderr}")
-        return json.loads(done.stdout.strip().splitlines()[-1])
-
+        args = ["press", "--caption", caption, "--button", button]
+        return self._on_dialog(args, timeout, exe)
 
     def fill(self, caption: str, control_id: int, text: str, timeout: float = 10.0,
              exe: Path | str | None = None) -> dict | None:
         """Puts the text into the control with that id (an edit box, a combo box's edit field) of
         the dialog with this caption, as typing would, waiting up to timeout for the dialog.
         Returns what the dialog showed, None if absent."""
-        args = ["fill", "--caption", caption, "--id", str(control_id), "--text", text,
-                "--timeout", str(int(timeout * 1000))]
+        args = ["fill", "--caption", caption, "--id", str(control_id), "--text", text]
+        return self._on_dialog(args, timeout, exe)
+
+    def _on_dialog(self, args: list, timeout: float, exe: Path | str | None) -> dict | None:
+        args = args + ["--timeout", str(int(timeout * 1000))]
         if exe is not None:
             args += ["--exe", self._exe_arg(exe)]
         done = self._run(args, timeout + HELPER_TIMEOUT)
         if done.returncode == 1:
             return None
         if done.returncode != 0:
-            pytest.fail(f"vantrel-wininfo fill failed ({done.returncode}):\n{done.stderr}")
+            pytest.fail(f"vantrel-wininfo {args[0]} failed ({done.returncode}):\n{done.stderr}")
         return json.loads(done.stdout.strip().splitlines()[-1])
 
 

@@ -8,7 +8,7 @@ import uuid
 
 import pytest
 
-from conftest import Wine
+from conftest import Wine, call
 from swfasm import Actions, Movie
 
 READY = "dialogs: ready"
@@ -18,11 +18,6 @@ PLAIN = {"border": "single", "size": "custom", "width": 400, "height": 300,
 FILE_NAME_BOX = 0x47C  # cmb13, the file dialog's name field
 FILE_TYPE_BOX = 0x470  # cmb1
 FILE_TYPE_LABEL = 0x441  # stc2
-
-
-def call(a: Actions, command: str, args: str = "") -> None:
-    a.set_var("args", args)
-    a.fscommand_var("vantrel." + command, "args")
 
 
 def dialog_movie(commands, results=(), variables=None) -> bytes:

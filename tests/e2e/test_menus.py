@@ -4,17 +4,13 @@ the frame label named by the caption."""
 
 import pytest
 
+from conftest import call
 from swfasm import Actions, Movie
 
 READY = "menus: ready"
 PLAIN = {"border": "single", "size": "custom", "width": 400, "height": 300,
          "position": "centred", "title": "Menu Test"}
 VK_RETURN, VK_DOWN, VK_F10, VK_S = 0x0D, 0x28, 0x79, 0x53
-
-
-def call(a: Actions, command: str, args: str = "") -> None:
-    a.set_var("args", args)
-    a.fscommand_var("vantrel." + command, "args")
 
 
 def menu_movie(commands, labels=(), after=None) -> bytes:

@@ -42,39 +42,28 @@ void RemoveMenuItem(Call& call) {
   menus.Remove(menus.Header(header), caption);
 }
 
-void InsertContextMenuItem(Call& call) {
+// The context and tray menus: an item in the context menu lets right clicks open it.
+template <HostMenu kMenu>
+void InsertPopUpItem(Call& call) {
   MovieMenus& menus = MenusOf(call);
-  menus.Add(menus.Menu(HostMenu::kContext), call.ResolveArg(1));
-  WindowOf(call).SetContextMenuEnabled(true);
+  menus.Add(menus.Menu(kMenu), call.ResolveArg(1));
+  if (kMenu == HostMenu::kContext) WindowOf(call).SetContextMenuEnabled(true);
 }
 
-void InsertContextMenuDivider(Call& call) {
+template <HostMenu kMenu>
+void InsertPopUpDivider(Call& call) {
   MovieMenus& menus = MenusOf(call);
-  menus.Add(menus.Menu(HostMenu::kContext), "-");
+  menus.Add(menus.Menu(kMenu), "-");
 }
 
-void RemoveContextMenuItem(Call& call) {
+template <HostMenu kMenu>
+void RemovePopUpItem(Call& call) {
   MovieMenus& menus = MenusOf(call);
-  menus.Remove(menus.Menu(HostMenu::kContext), call.ResolveArg(1));
+  menus.Remove(menus.Menu(kMenu), call.ResolveArg(1));
 }
 
 void DisableContextMenu(Call& call) {
   WindowOf(call).SetContextMenuEnabled(false);
-}
-
-void TrayInsertMenuItem(Call& call) {
-  MovieMenus& menus = MenusOf(call);
-  menus.Add(menus.Menu(HostMenu::kTray), call.ResolveArg(1));
-}
-
-void TrayInsertMenuDivider(Call& call) {
-  MovieMenus& menus = MenusOf(call);
-  menus.Add(menus.Menu(HostMenu::kTray), "-");
-}
-
-void TrayRemoveMenuItem(Call& call) {
-  MovieMenus& menus = MenusOf(call);
-  menus.Remove(menus.Menu(HostMenu::kTray), call.ResolveArg(1));
 }
 
 void XpMenu(Call& call) {
@@ -103,20 +92,21 @@ constexpr CommandEntry kCommands[] = {
     {"insertcontextmenuitem", "1 caption (resolved)", "",
      "Adds an item at the end of the context menu (picked as with insertmenuitem) and lets right "
      "clicks open the menu (with the \"host-menu\" setting).",
-     InsertContextMenuItem},
+     InsertPopUpItem<HostMenu::kContext>},
     {"insertcontextmenudivider", "none", "", "Adds a divider at the end of the context menu.",
-     InsertContextMenuDivider},
+     InsertPopUpDivider<HostMenu::kContext>},
     {"removecontextmenuitem", "1 caption (resolved)", "", "Removes the item from the context menu.",
-     RemoveContextMenuItem},
+     RemovePopUpItem<HostMenu::kContext>},
     {"disablecontextmenu", "none", "",
      "Right clicks open the context menu no more; its items stay.", DisableContextMenu},
     {"trayinsertmenuitem", "1 caption (resolved)", "",
      "Adds an item at the end of the tray icon's menu (picked as with insertmenuitem).",
-     TrayInsertMenuItem},
+     InsertPopUpItem<HostMenu::kTray>},
     {"trayinsertmenudivider", "none", "", "Adds a divider at the end of the tray icon's menu.",
-     TrayInsertMenuDivider},
+     InsertPopUpDivider<HostMenu::kTray>},
     {"trayremovemenuitem", "1 caption (resolved)", "",
-     "Removes the item from the tray icon's menu (the exit item too).", TrayRemoveMenuItem},
+     "Removes the item from the tray icon's menu (the exit item too).",
+     RemovePopUpItem<HostMenu::kTray>},
     {"xpmenu", "1 \"true\" or \"false\" (resolved)", "",
      "Draws every menu in the XP look; 1 switches its colour gradient on or off (another word "
      "leaves it).",
