@@ -56,8 +56,8 @@ std::string NewFileBeside(const std::string& file) {
 // The old file keeps its attributes, so a hidden file stays hidden; a new file takes the name.
 bool PutInPlace(const std::string& written, const std::string& file) {
   if (GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES &&
-      ReplaceFileA(file.c_str(), written.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                   nullptr, nullptr)) {
+      ReplaceFileA(file.c_str(), written.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                   nullptr)) {
     return true;
   }
   return MoveFileExA(written.c_str(), file.c_str(),

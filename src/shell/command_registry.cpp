@@ -1,11 +1,11 @@
 #include "shell/command_registry.h"
 
-#include "commands/window/window_commands.h"
 #include "commands/local/environment_commands.h"
 #include "commands/local/file_commands.h"
 #include "commands/local/file_info_commands.h"
 #include "commands/local/folder_commands.h"
 #include "commands/local/registry_commands.h"
+#include "commands/window/window_commands.h"
 #include "core/bridge/dispatch_commands.h"
 #include "net/remote_control_commands.h"
 

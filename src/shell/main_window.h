@@ -9,12 +9,12 @@
 #include "bridge/host_window.h"
 #include "core/settings/settings_meaning.h"
 #include "core/settings/settings_record.h"
+#include "player/player_control.h"
 #include "shell/application.h"
 #include "shell/config_window.h"
 #include "shell/host_state.h"
 #include "shell/input_filter.h"
 #include "shell/layered_look.h"
-#include "player/player_control.h"
 #include "shell/tray_icon.h"
 
 namespace vantrel {

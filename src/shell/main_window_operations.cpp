@@ -86,8 +86,8 @@ void MainWindow::HideTrayIcon() {
   tray_->Hide();
 }
 
-void MainWindow::ShowTrayBalloon(const std::string& title, const std::string& text,
-                                 DWORD infoFlags, int seconds) {
+void MainWindow::ShowTrayBalloon(const std::string& title, const std::string& text, DWORD infoFlags,
+                                 int seconds) {
   tray_->ShowBalloon(title, text, infoFlags, seconds);
 }
 

@@ -44,7 +44,7 @@ void TrayIcon::Hide() {
 }
 
 bool TrayIcon::ShowBalloon(const std::string& title, const std::string& text, DWORD infoFlags,
-                          int seconds) {
+                           int seconds) {
   if (!visible_) return false;
   NOTIFYICONDATAA data = Data();
   data.uFlags = NIF_INFO;

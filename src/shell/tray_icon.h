@@ -35,8 +35,7 @@ class TrayIcon {
 
   // A balloon tip at the icon, for `seconds` (the system may shorten or lengthen it). `infoFlags`
   // is one of the NIIF_ icon kinds. False when the icon is not shown or the system refused.
-  bool ShowBalloon(const std::string& title, const std::string& text, DWORD infoFlags,
-                   int seconds);
+  bool ShowBalloon(const std::string& title, const std::string& text, DWORD infoFlags, int seconds);
 
   // The menu's items besides the exit item are the movie's (menu commands).
   HMENU Menu() const { return menu_; }

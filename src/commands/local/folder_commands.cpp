@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/folders.h"
 #include "core/bridge/call.h"
 #include "core/failure.h"
 #include "core/text/lists.h"
+#include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/text.h"
 
 namespace vantrel {

@@ -27,8 +27,10 @@ struct BoxKind {
 };
 
 constexpr BoxKind kBoxKinds[] = {
-    {"alert", "Warning", MB_ICONWARNING},     {"error", "Error", MB_ICONERROR},
-    {"info", "Information", MB_ICONINFORMATION}, {"confirm", "Confirm", MB_ICONQUESTION},
+    {"alert", "Warning", MB_ICONWARNING},
+    {"error", "Error", MB_ICONERROR},
+    {"info", "Information", MB_ICONINFORMATION},
+    {"confirm", "Confirm", MB_ICONQUESTION},
     {"empty", nullptr, 0},
 };
 
@@ -99,8 +101,7 @@ constexpr CommandEntry kCommands[] = {
      "the movie area gives up its height, the window keeps its size.",
      StatusBar},
     {"statusbartext", "1 text (resolved)", "",
-     "Sets the text of the status bar made last; fails before the first statusbar.",
-     StatusBarText},
+     "Sets the text of the status bar made last; fails before the first statusbar.", StatusBarText},
 };
 
 }  // namespace

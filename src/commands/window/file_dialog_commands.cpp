@@ -50,7 +50,8 @@ UINT_PTR CALLBACK OpenDialogHook(HWND hook, UINT message, WPARAM, LPARAM lParam)
         reinterpret_cast<const DialogCaptions*>(GetWindowLongPtrW(hook, GWLP_USERDATA));
     const HWND dialog = GetParent(hook);
     if (!captions->ok.empty()) {
-      SendMessageW(dialog, CDM_SETCONTROLTEXT, IDOK, reinterpret_cast<LPARAM>(captions->ok.c_str()));
+      SendMessageW(dialog, CDM_SETCONTROLTEXT, IDOK,
+                   reinterpret_cast<LPARAM>(captions->ok.c_str()));
     }
     if (!captions->fileType.empty()) {
       SendMessageW(dialog, CDM_SETCONTROLTEXT, stc2,
@@ -184,7 +185,8 @@ constexpr CommandEntry kCommands[] = {
      "The file dialog's file types: description \"|\" pattern pairs joined by \"|\"; a pattern "
      "may hold several wildcards joined by \";\".",
      SetFileDialogSetting<&FileDialogSettings::filter>},
-    {"browsefile_buttontext", "1 text (resolved)", "", "The caption of the file dialog's OK button.",
+    {"browsefile_buttontext", "1 text (resolved)", "",
+     "The caption of the file dialog's OK button.",
      SetFileDialogSetting<&FileDialogSettings::okCaption>},
     {"browsefile_filtertext", "1 text (resolved)", "",
      "The caption of the file dialog's file-type label.",

@@ -79,7 +79,8 @@ HMENU MovieMenus::Header(const std::string& caption) {
 
 void MovieMenus::AddHeader(const std::string& caption) {
   const bool divider = caption == kDividerCaption;
-  Insert(Menu(HostMenu::kMenuBar), caption, divider ? MenuItemKind::kDivider : MenuItemKind::kHeader,
+  Insert(Menu(HostMenu::kMenuBar), caption,
+         divider ? MenuItemKind::kDivider : MenuItemKind::kHeader,
          divider ? nullptr : CreatePopupMenu());
   window_.MenuBarChanged();
 }
@@ -95,8 +96,8 @@ void MovieMenus::Insert(HMENU menu, const std::string& caption, MenuItemKind kin
   MENUITEMINFOA info{};
   info.cbSize = sizeof info;
   info.fMask = kItemFields | (submenu ? MIIM_SUBMENU : 0);
-  info.fType = (kind == MenuItemKind::kDivider ? MFT_SEPARATOR : MFT_STRING) |
-               (look_ ? MFT_OWNERDRAW : 0);
+  info.fType =
+      (kind == MenuItemKind::kDivider ? MFT_SEPARATOR : MFT_STRING) | (look_ ? MFT_OWNERDRAW : 0);
   info.wID = id;
   info.hSubMenu = submenu;
   info.dwItemData = id;

@@ -36,8 +36,7 @@ class XpMenuLook {
  private:
   SIZE TextSize(const std::string& caption) const;
   void DrawIconColumn(HDC dc, const RECT& item) const;
-  void DrawCaption(HDC dc, RECT area, const std::string& caption, UINT format,
-                   UINT state) const;
+  void DrawCaption(HDC dc, RECT area, const std::string& caption, UINT format, UINT state) const;
 
   HFONT font_;
   bool gradient_ = false;

@@ -137,8 +137,8 @@ TEST_F(MenuCommands, PopUpMenusGiveEachItemAFreeAccessKey) {
   for (const char* item : {"Save", "Settings", "-", "Sa@amp@ve as", "???"}) {
     Run("trayinsertmenuitem", std::string("\"") + item + "\"");
   }
-  EXPECT_EQ(Captions(Tray()), (std::vector<std::string>{"&Exit Test", "&Save", "Se&ttings", "-",
-                                                          "Sa&ve as", "???"}));
+  EXPECT_EQ(Captions(Tray()),
+            (std::vector<std::string>{"&Exit Test", "&Save", "Se&ttings", "-", "Sa&ve as", "???"}));
   Run("trayremovemenuitem", "\"save\"");
   Run("trayinsertmenuitem", "\"Stop\"");
   EXPECT_EQ(Captions(Tray()),
@@ -163,8 +163,8 @@ TEST_F(MenuCommands, APickPlaysTheCaptionWithoutItsFirstAmpersand) {
   Pick(Context(), 0);
   EXPECT_EQ(Caption(Tray(), 1), "&Save");
   EXPECT_EQ(Caption(Tray(), 2), "&Fish && Chips");
-  EXPECT_EQ(player_.played, (std::vector<std::string>{"/ Fish & Chips", "/ Save", "/ Fish & Chips",
-                                                      "/ Save"}));
+  EXPECT_EQ(player_.played,
+            (std::vector<std::string>{"/ Fish & Chips", "/ Save", "/ Fish & Chips", "/ Save"}));
 }
 
 TEST_F(MenuCommands, OnlyAnItemEnablesTheContextMenuAndDisablingKeepsItsItems) {
@@ -207,9 +207,14 @@ class XpMenuDrawing : public MenuCommands {
     HDC dc = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
     HGDIOBJ old = SelectObject(dc, bitmap);
-    DRAWITEMSTRUCT draw{ODT_MENU, 0, info.wID, ODA_DRAWENTIRE,
+    DRAWITEMSTRUCT draw{ODT_MENU,
+                        0,
+                        info.wID,
+                        ODA_DRAWENTIRE,
                         static_cast<UINT>(selected ? ODS_SELECTED : 0),
-                        reinterpret_cast<HWND>(Tray()), dc, RECT{0, 0, width, height},
+                        reinterpret_cast<HWND>(Tray()),
+                        dc,
+                        RECT{0, 0, width, height},
                         info.dwItemData};
     window_.menuHandler->Draw(draw);
     const Picture picture{GetPixel(dc, 1, height / 2), GetPixel(dc, XpMenuLook::kIconWidth - 1, 1),

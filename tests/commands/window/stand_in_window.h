@@ -83,9 +83,7 @@ class TestWindow final : public HostWindow {
   void SetLeftButtonDrags(bool drags) override { state_.DragLeft = drags; }
   void SetKeypressExits() override { state_.KeypressExits = true; }
   void SetMouseMoveExits() override { state_.MouseMoveExits = true; }
-  void SetSingleDropVariable(const std::string& name) override {
-    state_.SingleDropVariable = name;
-  }
+  void SetSingleDropVariable(const std::string& name) override { state_.SingleDropVariable = name; }
   void SetMultipleDropVariable(const std::string& name) override {
     state_.MultipleDropVariable = name;
   }
@@ -104,8 +102,8 @@ class TestWindow final : public HostWindow {
   HWND AddStatusBar() override {
     const INITCOMMONCONTROLSEX classes{sizeof classes, ICC_BAR_CLASSES};
     InitCommonControlsEx(&classes);
-    statusBars.push_back(CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0,
-                                         0, window_, nullptr, GetModuleHandleA(nullptr), nullptr));
+    statusBars.push_back(CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+                                         window_, nullptr, GetModuleHandleA(nullptr), nullptr));
     return statusBars.back();
   }
 

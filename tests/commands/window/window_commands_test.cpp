@@ -5,13 +5,13 @@
 #include <optional>
 #include <string>
 
-#include "bridge/command_bridge.h"
-#include "shell/command_registry.h"
-#include "bridge/host_window.h"
 #include "../../bridge/message_box_watcher.h"
-#include "stand_in_window.h"
+#include "bridge/command_bridge.h"
+#include "bridge/host_window.h"
 #include "platform/text.h"
 #include "player/create_player.h"
+#include "shell/command_registry.h"
+#include "stand_in_window.h"
 
 namespace vantrel {
 namespace {
@@ -135,8 +135,8 @@ TEST_F(WindowCommands, BoxesCarryTheWindowsCurrentTitle) {
     const char* button;
   };
   Run("setwindowtitle", "\"Renamed window\"");
-  for (const Case& c : {Case{"exit", "\"ask\",\"Leave?\"", "Cancel"},
-                        Case{"alpha", "\"half\"", "OK"}}) {
+  for (const Case& c :
+       {Case{"exit", "\"ask\",\"Leave?\"", "Cancel"}, Case{"alpha", "\"half\"", "OK"}}) {
     MessageBoxWatcher watcher(c.button, 10000);
     Run(c.command, c.args);
     const SeenMessageBox seen = watcher.StopAndResult();
