@@ -13,6 +13,7 @@ namespace vantrel::player {
 
 class GcCell;
 class Object;
+class Drawing;
 
 // Timeline depths start at 1; scripts see them shifted down by this, so that their own depths
 // start at 0 above everything the timeline places.
@@ -34,6 +35,9 @@ struct TimelinePlacement {
   int key = -1;  // frame * 65536 + the command's index in it
   const DisplayCommand* command = nullptr;
   Matrix matrix;
+  ColorTransform colorTransform;
+  int ratio = 0;
+  int clipDepth = 0;
   std::string name;
   bool hasName = false;
 };
@@ -70,6 +74,15 @@ struct ClipState {
   bool transformedByScript = false;  // the timeline no longer moves it
   double alpha = 100;
   bool visible = true;
+  ColorTransform colorTransform;
+  bool colorTransformedByScript = false;  // the timeline no longer sets its colours
+  int ratio = 0;                          // where a morph shape stands, 0 to 65535
+  // A clip layer masks its siblings above it up to this script depth; it is not drawn itself.
+  bool clipLayer = false;
+  int clipDepth = 0;
+  Object* mask = nullptr;    // setMask: the clip whose shape this one shows through
+  Object* maskOf = nullptr;  // the clip this one masks
+  std::shared_ptr<Drawing> drawing;  // what the drawing methods drew, beneath the children
   std::vector<ClipEventCode> clipEvents;
   void Trace(std::vector<GcCell*>& work) const;
 

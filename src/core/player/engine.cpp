@@ -271,6 +271,23 @@ bool Engine::ShowMenu() const {
   return impl_->vm ? impl_->vm->input.stage.showMenu : impl_->stage.showMenu;
 }
 
+void Engine::SetQuality(Quality quality) {
+  impl_->stage.quality = quality;
+  if (impl_->vm) impl_->vm->input.stage.quality = quality;
+}
+
+Quality Engine::GetQuality() const {
+  return impl_->vm ? impl_->vm->input.stage.quality : impl_->stage.quality;
+}
+
+const Object* Engine::DisplayRoot() const {
+  return impl_->vm ? impl_->vm->root : nullptr;
+}
+
+std::shared_ptr<const Movie> Engine::PlayedMovie() const {
+  return impl_->movie;
+}
+
 StageLayout Engine::Layout() const {
   const StageSettings& stage = impl_->vm ? impl_->vm->input.stage : impl_->stage;
   const MovieHeader& header = Header();

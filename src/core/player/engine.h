@@ -12,6 +12,9 @@
 
 namespace vantrel::player {
 
+struct Movie;
+class Object;
+
 // A movie that cannot be parsed: truncated, malformed or not an SWF file.
 struct SwfError {
   std::string message;
@@ -120,6 +123,14 @@ class Engine {
   void SetShowMenu(bool show);
   bool ShowMenu() const;
   StageLayout Layout() const;  // where movie pixels land in the display
+  // The rendering quality: the host's setting, which the movie may change with _quality.
+  void SetQuality(Quality quality);
+  Quality GetQuality() const;
+
+  // What the renderer draws: the root clip of the display list and the movie it plays; null
+  // before a movie is loaded. Valid until the next call that runs the movie.
+  const Object* DisplayRoot() const;
+  std::shared_ptr<const Movie> PlayedMovie() const;
 
  private:
   struct Impl;

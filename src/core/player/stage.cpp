@@ -15,6 +15,16 @@ constexpr ModeName kModeNames[] = {{ScaleMode::ShowAll, "showAll"},
                                    {ScaleMode::NoBorder, "noBorder"},
                                    {ScaleMode::NoScale, "noScale"}};
 
+struct QualityEntry {
+  Quality quality;
+  const char* name;
+};
+
+constexpr QualityEntry kQualityNames[] = {{Quality::Low, "LOW"},
+                                          {Quality::Medium, "MEDIUM"},
+                                          {Quality::High, "HIGH"},
+                                          {Quality::Best, "BEST"}};
+
 bool SameLetters(std::string_view a, std::string_view b) {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
@@ -34,6 +44,18 @@ std::optional<ScaleMode> ParseScaleMode(std::string_view text) {
   for (const ModeName& entry : kModeNames)
     if (SameLetters(text, entry.name)) return entry.mode;
   return std::nullopt;
+}
+
+std::optional<Quality> ParseQuality(std::string_view text) {
+  for (const QualityEntry& entry : kQualityNames)
+    if (SameLetters(text, entry.name)) return entry.quality;
+  return std::nullopt;
+}
+
+std::string QualityName(Quality quality) {
+  for (const QualityEntry& entry : kQualityNames)
+    if (entry.quality == quality) return entry.name;
+  return "HIGH";
 }
 
 std::string ScaleModeName(ScaleMode mode) {

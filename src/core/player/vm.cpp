@@ -48,6 +48,8 @@ bool ElementSlot(std::string_view name, int32_t& slot) {
 
 void ClipState::Trace(std::vector<GcCell*>& work) const {
   if (parent) work.push_back(parent);
+  if (mask) work.push_back(mask);
+  if (maskOf) work.push_back(maskOf);
   for (auto& [depth, child] : children) work.push_back(child);
 }
 

@@ -1,0 +1,12 @@
+#pragma once
+#include "core/player/engine.h"
+
+namespace vantrel::render {
+
+// Shows frame 1, then plays `frames - 1` more at the movie's rate on the engine's clock as a
+// player would: the first advance comes a tenth of a frame after the start, and every interval
+// and timeout runs at its own time in between, including after the last frame until the time
+// of `frames - 1` whole frames has passed.
+void PlayFrames(player::Engine& engine, int frames);
+
+}  // namespace vantrel::render
