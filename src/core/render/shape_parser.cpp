@@ -186,9 +186,10 @@ class RecordReader {
 
  private:
   void ReadEdge(Path& path) {
+    bool straight = reader_.UBits(1);
     int bits = static_cast<int>(reader_.UBits(4)) + 2;
     Segment segment;
-    if (reader_.UBits(1)) {
+    if (straight) {
       double dx = 0, dy = 0;
       if (reader_.UBits(1)) {
         dx = reader_.SBits(bits);
