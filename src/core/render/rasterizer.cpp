@@ -192,6 +192,14 @@ void Rasterizer::Render(FillRule rule, CoverageSink& sink) {
   inside_.assign((styles + 63) / 64, 0);
   slotOf_.assign(styles, -1);
   slotsUsed_ = 0;
+  // The per-slot cells are laid out for one clip width; another width starts them afresh.
+  size_t cells = static_cast<size_t>(clip_.Width()) + 2;
+  if (cells != cellsPerSlot_) {
+    cellsPerSlot_ = cells;
+    slots_.clear();
+    direct_.clear();
+    delta_.clear();
+  }
   active_.clear();
   nextEdge_ = 0;
   for (int y = y0; y < y1; ++y) RenderRow(y, rule, sink);

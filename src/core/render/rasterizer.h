@@ -77,7 +77,8 @@ class Rasterizer {
   std::vector<int> slotOf_;        // style -> slot, -1 for none
   std::vector<StyleRow> slots_;
   int slotsUsed_ = 0;
-  std::vector<int32_t> direct_, delta_;  // per slot: width + 2 cells each
+  std::vector<int32_t> direct_, delta_;  // per slot: cellsPerSlot_ cells each
+  size_t cellsPerSlot_ = 0;
   std::vector<uint16_t> coverage_;
   std::vector<CoverageRun> runs_;
   int maxStyle_ = 0;
