@@ -82,6 +82,7 @@ struct ClipState {
   int clipDepth = 0;
   Object* mask = nullptr;    // setMask: the clip whose shape this one shows through
   Object* maskOf = nullptr;  // the clip this one masks
+  bool maskedByScript = false;  // taken by setMask: the timeline makes it no clip layer again
   std::shared_ptr<Drawing> drawing;  // what the drawing methods drew, beneath the children
   std::vector<ClipEventCode> clipEvents;
   void Trace(std::vector<GcCell*>& work) const;

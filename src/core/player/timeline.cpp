@@ -22,7 +22,7 @@ void ApplyPlacement(ClipState& clip, const TimelinePlacement& placement) {
   if (!clip.transformedByScript) PlaceClipMatrix(clip, placement.matrix);
   if (!clip.colorTransformedByScript) clip.colorTransform = placement.colorTransform;
   clip.ratio = placement.ratio;
-  clip.clipLayer = placement.clipDepth > 0;
+  clip.clipLayer = placement.clipDepth > 0 && !clip.maskedByScript;
   clip.clipDepth = placement.clipDepth - kTimelineDepthOffset;
 }
 

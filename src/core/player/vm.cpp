@@ -79,6 +79,8 @@ void Vm::InstallBuiltins() {
   InstallNumberBuiltins(*this);
   InstallGlobalFunctions(*this);
   InstallClipBuiltins(*this);
+  InstallDrawingBuiltins(*this);
+  InstallColorBuiltins(*this);
   InstallDateBuiltins(*this);
   InstallTimerBuiltins(*this);
   InstallInputBuiltins(*this);

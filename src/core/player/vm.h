@@ -198,6 +198,8 @@ void InstallNumberBuiltins(Vm& vm);
 void InstallGlobalFunctions(Vm& vm);
 void InstallClipBuiltins(Vm& vm);
 void InstallDateBuiltins(Vm& vm);
+void InstallDrawingBuiltins(Vm& vm);  // after the clip builtins
+void InstallColorBuiltins(Vm& vm);
 
 // Helpers builtins share.
 Value Arg(std::span<const Value> args, size_t index);
