@@ -89,11 +89,19 @@ render::Spread SpreadArg(Vm& vm, const Value& value) {
   return render::Spread::Pad;
 }
 
+// A gradient colour: numbers only (anything else is black), alpha in percent.
+render::Argb StopColor(Vm& vm, const Value& rgb, const Value& alpha) {
+  uint32_t color = rgb.IsNumber() ? static_cast<uint32_t>(ToInt32(rgb.number)) & 0xFFFFFF : 0;
+  double percent = vm.ToNumber(alpha);
+  if (std::isnan(percent)) percent = 0;
+  return (static_cast<uint32_t>(std::clamp(percent, 0.0, 100.0) * 255 / 100 + 0.5) << 24) | color;
+}
+
 // beginGradientFill(type, colors, alphas, ratios, matrix[, spread, interpolation, focal]).
-// A call the player would not draw (an unknown type, arrays of different or no length) ends
-// the fill instead.
+// A call the player would not draw (an unknown type, no matrix, arrays of different lengths, a
+// ratio outside 0..255) ends the fill instead; empty arrays fill black.
 bool GradientFill(Vm& vm, std::span<const Value> args, render::FillStyle& fill) {
-  std::string type = ToLowerAscii(vm.ToString(Arg(args, 0)));
+  std::string type = vm.ToString(Arg(args, 0));
   if (type == "linear")
     fill.kind = render::FillKind::Linear;
   else if (type == "radial")
@@ -104,13 +112,20 @@ bool GradientFill(Vm& vm, std::span<const Value> args, render::FillStyle& fill) 
   const Value& alphas = Arg(args, 2);
   const Value& ratios = Arg(args, 3);
   size_t count = LengthOf(vm, colors);
-  if (count == 0 || count != LengthOf(vm, alphas) || count != LengthOf(vm, ratios)) return false;
+  if (!Arg(args, 4).IsObject() || count != LengthOf(vm, alphas) || count != LengthOf(vm, ratios))
+    return false;
+  if (count == 0) {
+    fill.kind = render::FillKind::Solid;
+    fill.color = 0xFF000000;
+    return true;
+  }
   count = std::min(count, kMaxGradientStops);
   for (size_t i = 0; i < count; ++i) {
     render::GradientStop stop;
-    stop.color = ColorArg(vm, Item(vm, colors, i), Item(vm, alphas, i));
+    stop.color = StopColor(vm, Item(vm, colors, i), Item(vm, alphas, i));
     double ratio = vm.ToNumber(Item(vm, ratios, i));
-    stop.ratio = std::isnan(ratio) ? 0 : static_cast<int>(std::clamp(ratio, 0.0, 255.0));
+    if (ratio < 0 || ratio >= 256) return false;
+    stop.ratio = std::isnan(ratio) ? 0 : static_cast<int>(ratio);
     fill.gradient.stops.push_back(stop);
   }
   fill.matrix = GradientMatrix(vm, Arg(args, 4));
