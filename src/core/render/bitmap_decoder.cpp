@@ -125,12 +125,22 @@ std::vector<uint8_t> Inflate(std::span<const uint8_t> data, size_t expected) {
   return out;
 }
 
+uint32_t StoredArgb(const uint8_t* p, bool alpha) {
+  if (!alpha) return 0xFF000000u | (p[1] << 16) | (p[2] << 8) | p[3];
+  // Stored premultiplied; a colour above its alpha is kept within it.
+  uint32_t a = p[0];
+  auto within = [a](uint32_t c) { return c > a ? a : c; };
+  return (a << 24) | (within(p[1]) << 16) | (within(p[2]) << 8) | within(p[3]);
+}
+
 void ApplyAlphaPlane(Bitmap& bitmap, std::span<const uint8_t> compressed) {
   if (compressed.empty()) return;
   std::vector<uint8_t> alpha = Inflate(compressed, bitmap.pixels.size());
+  // The player takes the JPEG's colours as already multiplied by the alpha plane.
   for (size_t i = 0; i < bitmap.pixels.size(); ++i) {
     uint32_t p = bitmap.pixels[i];
-    bitmap.pixels[i] = Premultiply((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF, alpha[i]);
+    uint8_t argb[4] = {alpha[i], uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
+    bitmap.pixels[i] = StoredArgb(argb, true);
   }
 }
 
@@ -147,14 +157,6 @@ std::shared_ptr<const Bitmap> DecodeJpegWithAlpha(int tagCode, SwfReader& reader
 // Rows of colour-mapped and 15-bit pictures are padded to 4 bytes.
 size_t PaddedRow(size_t bytes) {
   return (bytes + 3) & ~size_t{3};
-}
-
-uint32_t StoredArgb(const uint8_t* p, bool alpha) {
-  if (!alpha) return 0xFF000000u | (p[1] << 16) | (p[2] << 8) | p[3];
-  // Stored premultiplied; a colour above its alpha is kept within it.
-  uint32_t a = p[0];
-  auto within = [a](uint32_t c) { return c > a ? a : c; };
-  return (a << 24) | (within(p[1]) << 16) | (within(p[2]) << 8) | within(p[3]);
 }
 
 std::shared_ptr<const Bitmap> DecodeLossless(bool alpha, SwfReader& reader) {

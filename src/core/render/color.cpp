@@ -51,8 +51,9 @@ Argb ChannelTransform::Apply(Argb straight) const {
   return out;
 }
 
+// Pixels with nothing of them showing stay so, whatever the transform adds.
 uint32_t ChannelTransform::ApplyPremultiplied(uint32_t premultiplied) const {
-  if (identity_) return premultiplied;
+  if (identity_ || (premultiplied >> 24) == 0) return premultiplied;
   return Premultiply(Apply(Unpremultiply(premultiplied)));
 }
 

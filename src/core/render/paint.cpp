@@ -181,9 +181,14 @@ bool PixelAligned(const Matrix& m) {
 std::array<uint32_t, 256> GradientTable(const Gradient& gradient, const ChannelTransform& colors) {
   std::array<uint32_t, 256> table{};
   if (gradient.stops.empty()) return table;
+  // A stop whose ratio goes back is the last one: its colour follows the stops before it.
+  std::vector<GradientStop> stops{gradient.stops.front()};
+  for (size_t k = 1; k < gradient.stops.size(); ++k) {
+    stops.push_back(gradient.stops[k]);
+    if (gradient.stops[k].ratio < gradient.stops[k - 1].ratio) break;
+  }
   for (int i = 0; i < 256; ++i)
-    table[static_cast<size_t>(i)] =
-        Premultiply(colors.Apply(GradientColor(gradient.stops, i, gradient.linearRgb)));
+    table[static_cast<size_t>(i)] = Premultiply(colors.Apply(GradientColor(stops, i, gradient.linearRgb)));
   return table;
 }
 

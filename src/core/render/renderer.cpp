@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/player/clip.h"
 #include "core/player/clip_geometry.h"
@@ -18,7 +19,8 @@ bool DrawStep::operator==(const DrawStep& other) const {
     return a.scaleX == b.scaleX && a.scaleY == b.scaleY && a.rotate0 == b.rotate0 &&
            a.rotate1 == b.rotate1 && a.translateX == b.translateX && a.translateY == b.translateY;
   };
-  return op == other.op && shape == other.shape && text == other.text && library == other.library &&
+  return op == other.op && mask == other.mask && shape == other.shape && text == other.text &&
+         library == other.library &&
          sameMatrix(toDevice, other.toDevice) && colors == other.colors && bounds == other.bounds;
 }
 
@@ -58,10 +60,10 @@ class StepBuilder {
     Matrix toDevice = player::Multiply(parent, state.matrix);
     ColorTransform colors = Concatenate(parentColors, OwnColors(state));
     bool masked = !maskDepth_ && MaskOf(state);
-    if (masked) MaskWith(state.mask, nesting);
+    int mask = masked ? MaskWith(state.mask, nesting) : 0;
     Content(state, toDevice, colors);
     Children(state, toDevice, colors, nesting);
-    if (masked) Emit(DrawStep::Op::EndMask);
+    if (masked) EndMask(mask);
   }
 
  private:
@@ -76,11 +78,11 @@ class StepBuilder {
     return state.mask && state.mask->clip && !state.mask->clip->removed;
   }
 
-  void MaskWith(const Object* mask, int nesting) {
+  int MaskWith(const Object* mask, int nesting) {
     Matrix toDevice = player::Multiply(stage_, player::ClipToStage(mask->clip->parent));
     BeginMask();
     Visit(mask, toDevice, ColorTransform{}, nesting + 1);
-    UseMask();
+    return UseMask();
   }
 
   void BeginMask() {
@@ -89,36 +91,49 @@ class StepBuilder {
     maskArea_ = {};
   }
 
-  void UseMask() {
+  // Returns the mask's number, for the step that ends it.
+  int UseMask() {
     --maskDepth_;
+    int id = static_cast<int>(steps_.size());
     DrawStep& step = Emit(DrawStep::Op::UseMask);
     step.bounds = maskArea_;
+    step.mask = id;
+    return id;
   }
+
+  void EndMask(int id) { Emit(DrawStep::Op::EndMask).mask = id; }
 
   void Children(const ClipState& state, const Matrix& toDevice, const ColorTransform& colors,
                 int nesting) {
-    std::vector<int> clipEnds;  // the last depth each open clip layer masks
+    // Open clip layers: the last depth each masks, and its mask. A layer inside another's
+    // range is cut to it and keeps that shape when the outer one ends.
+    std::vector<std::pair<int, int>> clipEnds;
+    auto endBefore = [&](int depth) {
+      for (auto it = clipEnds.begin(); it != clipEnds.end();) {
+        if (it->first >= depth) {
+          ++it;
+          continue;
+        }
+        EndMask(it->second);
+        it = clipEnds.erase(it);
+      }
+    };
     for (const auto& [depth, child] : state.children) {
       const ClipState& childState = *child->clip;
       if (childState.removed) continue;
-      while (!clipEnds.empty() && std::any_of(clipEnds.begin(), clipEnds.end(),
-                                              [depth = depth](int end) { return end < depth; })) {
-        Emit(DrawStep::Op::EndMask);
-        clipEnds.pop_back();
-      }
+      endBefore(depth);
       if (childState.clipLayer) {
         if (maskDepth_) continue;
         BeginMask();
         VisitMaskLayer(child, toDevice, nesting + 1);
-        UseMask();
-        clipEnds.push_back(childState.clipDepth);
+        clipEnds.emplace_back(childState.clipDepth, UseMask());
         continue;
       }
       if (childState.maskOf && childState.maskOf->clip && childState.maskOf->clip->mask == child)
         continue;
       Visit(child, toDevice, colors, nesting + 1);
     }
-    for (size_t i = 0; i < clipEnds.size(); ++i) Emit(DrawStep::Op::EndMask);
+    endBefore(std::numeric_limits<int>::max());
   }
 
   // A clip layer masks even when it is not visible.
@@ -275,7 +290,10 @@ void Renderer::Draw(const std::vector<DrawStep>& steps, const IntRect& area, Can
   options.samplesPerAxis = quality_ == player::Quality::Low ? 1 : 4;
   options.smoothBitmaps = quality_ != player::Quality::Low;
   options.stageScale = stageScale_;
-  std::vector<MaskBuffer> building, active;
+  std::vector<MaskBuffer> building;
+  // Masks in use by number; the one made last is what draws through, the others having been
+  // cut into it.
+  std::vector<std::pair<int, MaskBuffer>> active;
   for (const DrawStep& step : steps) {
     switch (step.op) {
       case DrawStep::Op::BeginMask:
@@ -285,17 +303,17 @@ void Renderer::Draw(const std::vector<DrawStep>& steps, const IntRect& area, Can
         if (building.empty()) continue;
         MaskBuffer mask = std::move(building.back());
         building.pop_back();
-        if (!active.empty()) Intersect(mask, active.back());
-        active.push_back(std::move(mask));
+        if (!active.empty()) Intersect(mask, active.back().second);
+        active.emplace_back(step.mask, std::move(mask));
         continue;
       }
       case DrawStep::Op::EndMask:
-        if (!active.empty()) active.pop_back();
+        std::erase_if(active, [&](const auto& entry) { return entry.first == step.mask; });
         continue;
       default:
         break;
     }
-    Target target{&canvas, active.empty() ? nullptr : &active.back(),
+    Target target{&canvas, active.empty() ? nullptr : &active.back().second,
                   building.empty() ? nullptr : &building.back(), step.bounds.Intersect(area)};
     if (target.clip.Empty()) continue;
     if (step.op == DrawStep::Op::Shape) {

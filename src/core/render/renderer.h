@@ -27,6 +27,7 @@ struct DrawStep {
   Matrix toDevice;
   ColorTransform colors;
   IntRect bounds;  // the pixels it can touch; a mask's whole area for UseMask
+  int mask = 0;    // UseMask and EndMask: which mask, by its UseMask step's index
 
   bool operator==(const DrawStep& other) const;
 };
