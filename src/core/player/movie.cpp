@@ -342,6 +342,8 @@ class TagParser {
       case kDefineFont3:
       case kDefineText:
       case kDefineText2:
+      case kDefineButton:
+      case kDefineButton2:
         return true;
       default:
         return false;

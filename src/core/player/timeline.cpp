@@ -27,7 +27,16 @@ void ApplyPlacement(ClipState& clip, const TimelinePlacement& placement) {
 }
 
 // Applies one frame's display commands to the placements, keyed by script depth.
-void ApplyFrame(std::map<int, TimelinePlacement>& depths, const TimelineDef& timeline, int f) {
+// A move that names a new character replaces what stands at the depth, unless that is a movie
+// clip or a button: those stay and only take the move.
+bool Replaceable(const Movie& movie, int characterId) {
+  auto kind = movie.characters.find(characterId);
+  return kind == movie.characters.end() || (kind->second != CharacterKind::Sprite &&
+                                            kind->second != CharacterKind::Button);
+}
+
+void ApplyFrame(std::map<int, TimelinePlacement>& depths, const Movie& movie,
+                const TimelineDef& timeline, int f) {
   const auto& commands = timeline.frames[f].commands;
   for (size_t i = 0; i < commands.size(); ++i) {
     const DisplayCommand& command = commands[i];
@@ -37,7 +46,8 @@ void ApplyFrame(std::map<int, TimelinePlacement>& depths, const TimelineDef& tim
     }
     auto it = depths.find(command.depth - kTimelineDepthOffset);
     bool replace = !command.move || (command.characterId >= 0 && it != depths.end() &&
-                                     it->second.command->characterId != command.characterId);
+                                     it->second.command->characterId != command.characterId &&
+                                     Replaceable(movie, it->second.command->characterId));
     if (command.move && it == depths.end()) {
       if (command.characterId < 0) continue;
       replace = true;
@@ -64,14 +74,15 @@ void ApplyFrame(std::map<int, TimelinePlacement>& depths, const TimelineDef& tim
 
 // What the timeline puts at each depth at the frame: forward from the frame last worked out,
 // from the first frame when going back or when the clip has another timeline now.
-const std::map<int, TimelinePlacement>& PlacementsAt(ClipState& state, int frame) {
+const std::map<int, TimelinePlacement>& PlacementsAt(ClipState& state, const Movie& movie,
+                                                     int frame) {
   if (state.placementsOf != state.timeline || frame < state.placementsFrame) {
     state.placements.clear();
     state.placementsFrame = -1;
     state.placementsOf = state.timeline;
   }
   for (int f = state.placementsFrame + 1; f <= frame; ++f)
-    ApplyFrame(state.placements, *state.timeline, f);
+    ApplyFrame(state.placements, movie, *state.timeline, f);
   state.placementsFrame = std::max(state.placementsFrame, frame);
   return state.placements;
 }
@@ -209,7 +220,7 @@ void Vm::ShowFrame(Object* clip, int frame, bool queueActions) {
   if (!state.timeline || frame < 0 || frame >= state.TotalFrames()) return;
   if (frame < state.currentFrame) state.releasedPlacements.clear();
   state.currentFrame = frame;
-  const auto& wanted = PlacementsAt(state, frame);
+  const auto& wanted = PlacementsAt(state, *movie, frame);
   // Placements scripts took over are not made again.
   auto released = [&](const TimelinePlacement& placement) {
     return state.releasedPlacements.count(placement.key) > 0;

@@ -25,6 +25,7 @@ class CharacterLibrary {
   std::shared_ptr<const Shape> MorphOf(int id, int ratio);
   std::shared_ptr<const StaticText> TextOf(int id);
   std::shared_ptr<const Bitmap> BitmapOf(int id);
+  std::shared_ptr<const std::vector<ButtonPart>> ButtonOf(int id);
   bool IsMorph(int id) const;
   const std::vector<std::string>& Problems() const { return problems_; }
 
@@ -42,6 +43,7 @@ class CharacterLibrary {
   std::unordered_map<int, std::shared_ptr<const StaticText>> texts_;
   std::unordered_map<int, std::shared_ptr<const Bitmap>> bitmaps_;
   std::unordered_map<int, std::shared_ptr<const Font>> fonts_;
+  std::unordered_map<int, std::shared_ptr<const std::vector<ButtonPart>>> buttons_;
   std::vector<std::string> problems_;
 };
 

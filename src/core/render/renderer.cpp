@@ -146,18 +146,24 @@ class StepBuilder {
 
   void Content(const ClipState& state, const Matrix& toDevice, const ColorTransform& colors) {
     if (state.drawing) AddShape(state.drawing->Snapshot(), toDevice, colors);
-    switch (state.character) {
-      case player::CharacterKind::Shape:
-        AddShape(library_.IsMorph(state.characterId) ? library_.MorphOf(state.characterId, state.ratio)
-                                                     : library_.ShapeOf(state.characterId),
-                 toDevice, colors);
-        break;
-      case player::CharacterKind::Text:
-        AddText(library_.TextOf(state.characterId), toDevice, colors);
-        break;
-      default:
-        break;
+    if (state.character == player::CharacterKind::Button) {
+      if (auto parts = library_.ButtonOf(state.characterId))
+        for (const ButtonPart& part : *parts)
+          Character(part.characterId, 0, player::Multiply(toDevice, part.matrix),
+                    Concatenate(colors, part.colors));
+      return;
     }
+    if (state.character == player::CharacterKind::Shape || state.character == player::CharacterKind::Text)
+      Character(state.characterId, state.ratio, toDevice, colors);
+  }
+
+  // A shape, morph or static text; other characters draw nothing here.
+  void Character(int id, int ratio, const Matrix& toDevice, const ColorTransform& colors) {
+    if (auto text = library_.TextOf(id)) {
+      AddText(std::move(text), toDevice, colors);
+      return;
+    }
+    AddShape(library_.IsMorph(id) ? library_.MorphOf(id, ratio) : library_.ShapeOf(id), toDevice, colors);
   }
 
   void AddShape(std::shared_ptr<const Shape> shape, const Matrix& toDevice,

@@ -1,5 +1,7 @@
 #include "core/render/text.h"
 
+#include <algorithm>
+
 #include "core/player/geometry.h"
 #include "core/player/swf_reader.h"
 #include "core/render/shape_parser.h"
@@ -93,6 +95,31 @@ StaticText ParseStaticText(int tagCode, std::span<const uint8_t> body,
     reader.AlignByte();
   }
   return text;
+}
+
+std::vector<ButtonPart> ParseButtonUpState(int tagCode, std::span<const uint8_t> body) {
+  SwfReader reader(body);
+  bool second = tagCode == kTagDefineButton2;
+  if (second) {
+    reader.U8();
+    reader.U16();
+  }
+  std::vector<ButtonPart> parts;
+  while (true) {
+    uint8_t flags = reader.U8();
+    if (flags == 0) break;
+    ButtonPart part;
+    part.characterId = reader.U16();
+    part.depth = reader.U16();
+    part.matrix = player::ReadMatrix(reader);
+    if (second) part.colors = player::ReadColorTransform(reader, true);
+    if (flags & 0x01) parts.push_back(part);
+    // Filters and blend modes come in records of many sizes; later records are not read.
+    if (second && (flags & 0x30)) break;
+  }
+  std::stable_sort(parts.begin(), parts.end(),
+                   [](const ButtonPart& a, const ButtonPart& b) { return a.depth < b.depth; });
+  return parts;
 }
 
 }  // namespace vantrel::render

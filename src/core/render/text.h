@@ -9,6 +9,8 @@
 namespace vantrel::render {
 
 enum TextTagCode : int {
+  kTagDefineButton = 7,
+  kTagDefineButton2 = 34,
   kTagDefineFont = 10,
   kTagDefineText = 11,
   kTagDefineFont2 = 48,
@@ -28,6 +30,14 @@ struct PlacedGlyph {
   Argb color = 0xFF000000;
 };
 
+// What a button shows in its up state: characters by depth.
+struct ButtonPart {
+  int characterId = 0;
+  int depth = 0;
+  Matrix matrix;
+  player::ColorTransform colors;
+};
+
 struct StaticText {
   Rect bounds;
   std::vector<PlacedGlyph> glyphs;
@@ -41,5 +51,9 @@ Font ParseFont(int tagCode, std::span<const uint8_t> body);
 // fonts that are missing are left out.
 StaticText ParseStaticText(int tagCode, std::span<const uint8_t> body,
                            const std::unordered_map<int, std::shared_ptr<const Font>>& fonts);
+
+// The up state of DefineButton and DefineButton2, from the bytes after the button id, in depth
+// order. Throws player::SwfError.
+std::vector<ButtonPart> ParseButtonUpState(int tagCode, std::span<const uint8_t> body);
 
 }  // namespace vantrel::render
