@@ -1,5 +1,7 @@
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -16,10 +18,45 @@ using namespace vantrel;
 
 constexpr int kBadInput = 2;
 
-class QuietHost : public player::EngineHost {
+// Takes the movie's loads of local pictures into clips, to be finished between frames; the
+// movie's folder is where relative addresses start.
+class RenderHost : public player::EngineHost {
  public:
+  explicit RenderHost(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
   void OnFSCommand(const std::string&, const std::string&) override {}
   void OnTrace(const std::string&) override {}
+  void OnUrlRequest(const player::UrlRequest& request) override {
+    if (request.kind == player::UrlRequestKind::LoadMovie) loads_.push_back(request);
+  }
+
+  void FinishLoads(player::Engine& engine) {
+    std::vector<player::UrlRequest> loads;
+    loads.swap(loads_);
+    for (const player::UrlRequest& load : loads) {
+      auto path = LocalPath(load.url);
+      if (!path) continue;
+      std::ifstream in(*path, std::ios::binary);
+      std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+      if (!in.eof() && !in) continue;
+      try {
+        engine.LoadIntoClip(load.target, bytes);
+      } catch (const player::SwfError& error) {
+        std::fprintf(stderr, "vantrel-render: %s: %s\n", load.url.c_str(), error.message.c_str());
+      }
+    }
+  }
+
+ private:
+  // Plain paths and file: addresses; anything with another scheme is not fetched.
+  std::optional<std::filesystem::path> LocalPath(std::string url) const {
+    if (url.rfind("file:///", 0) == 0) return std::filesystem::path(url.substr(8));
+    if (url.find("://") != std::string::npos || url.empty()) return std::nullopt;
+    return folder_ / url;
+  }
+
+  std::filesystem::path folder_;
+  std::vector<player::UrlRequest> loads_;
 };
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
@@ -44,7 +81,7 @@ int MovieSide(int32_t minTwips, int32_t maxTwips) {
 
 int Render(const render::RenderOptions& options) {
   std::vector<uint8_t> bytes = ReadFile(options.movie);
-  QuietHost host;
+  RenderHost host(std::filesystem::path(options.movie).parent_path());
   player::Engine engine(host);
   try {
     engine.Load(bytes);
@@ -57,7 +94,7 @@ int Render(const render::RenderOptions& options) {
   engine.SetDisplaySize(width, height);
   engine.SetScaleMode(player::ScaleModeName(options.scale));
   engine.SetQuality(options.quality);
-  render::PlayFrames(engine, options.frames);
+  render::PlayFrames(engine, options.frames, [&] { host.FinishLoads(engine); });
 
   render::Canvas canvas;
   canvas.Resize(width, height);

@@ -9,6 +9,10 @@
 
 #include "core/player/movie.h"
 
+namespace vantrel::render {
+struct Shape;
+}
+
 namespace vantrel::player {
 
 class GcCell;
@@ -84,6 +88,7 @@ struct ClipState {
   Object* maskOf = nullptr;  // the clip this one masks
   bool maskedByScript = false;  // taken by setMask: the timeline makes it no clip layer again
   std::shared_ptr<Drawing> drawing;  // what the drawing methods drew, beneath the children
+  std::shared_ptr<const render::Shape> picture;  // a JPEG, PNG or GIF loaded into the clip
   std::vector<ClipEventCode> clipEvents;
   void Trace(std::vector<GcCell*>& work) const;
 

@@ -64,6 +64,14 @@ void Engine::Load(std::span<const uint8_t> bytes) {
   impl_->cellsAfterCollect = impl_->vm->heap.Count();
 }
 
+bool Engine::LoadIntoClip(std::string_view target, std::span<const uint8_t> bytes) {
+  Vm* vm = impl_->vm.get();
+  if (!vm || vm->runDepth > 0) return false;
+  bool loaded = LoadPictureIntoClip(*vm, target, bytes);
+  impl_->RunPending();
+  return loaded;
+}
+
 bool Engine::Loaded() const {
   return impl_->vm != nullptr;
 }

@@ -81,6 +81,7 @@ void Vm::InstallBuiltins() {
   InstallClipBuiltins(*this);
   InstallDrawingBuiltins(*this);
   InstallColorBuiltins(*this);
+  InstallLoaderBuiltins(*this);
   InstallDateBuiltins(*this);
   InstallTimerBuiltins(*this);
   InstallInputBuiltins(*this);
@@ -594,6 +595,7 @@ void Vm::Collect() {
                                 numberProto, booleanProto, clipProto,     errorProto, root};
   for (const QueuedAction& action : queue) roots.push_back(action.clip);
   for (auto& [character, constructor] : registeredClasses) roots.push_back(constructor);
+  for (const ClipLoad& load : clipLoads) roots.push_back(load.loader);
   timers.Trace(roots);
   input.Trace(roots);
   heap.Collect(roots);

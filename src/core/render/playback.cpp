@@ -35,14 +35,18 @@ class Clock {
 
 }  // namespace
 
-void PlayFrames(player::Engine& engine, int frames) {
-  engine.Tick();
+void PlayFrames(player::Engine& engine, int frames, const std::function<void()>& afterFrame) {
+  auto tick = [&] {
+    engine.Tick();
+    if (afterFrame) afterFrame();
+  };
+  tick();
   double rate = engine.Header().frameRate;
   double interval = 1000 / (rate > 0 ? rate : 12);
   Clock clock(engine);
   for (int frame = 1; frame < frames; ++frame) {
     clock.RunUntil((frame - 0.9) * interval);
-    engine.Tick();
+    tick();
   }
   clock.RunUntil(std::ceil((frames - 1) * interval));
 }

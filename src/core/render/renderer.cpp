@@ -145,7 +145,9 @@ class StepBuilder {
   }
 
   void Content(const ClipState& state, const Matrix& toDevice, const ColorTransform& colors) {
+    // The drawing lies beneath what was loaded into the clip, as beneath its children.
     if (state.drawing) AddShape(state.drawing->Snapshot(), toDevice, colors);
+    if (state.picture) AddShape(state.picture, toDevice, colors);
     if (state.character == player::CharacterKind::Button) {
       if (auto parts = library_.ButtonOf(state.characterId))
         for (const ButtonPart& part : *parts)
