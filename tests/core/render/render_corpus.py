@@ -63,6 +63,7 @@ def main():
     parser.add_argument('--known', required=True)
     parser.add_argument('--out')
     args = parser.parse_args()
+    args.render = os.path.abspath(args.render)
     if not os.path.exists(os.path.join(args.corpus, 'manifest.tsv')):
         print('no render corpus at %s: skipped' % args.corpus)
         return 0
