@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/player/display_access.h"
 #include "core/player/movie.h"
 #include "core/player/vm.h"
 
@@ -288,12 +289,12 @@ Quality Engine::GetQuality() const {
   return impl_->vm ? impl_->vm->input.stage.quality : impl_->stage.quality;
 }
 
-const Object* Engine::DisplayRoot() const {
-  return impl_->vm ? impl_->vm->root : nullptr;
+const Object* DisplayAccess::Root(const Engine& engine) {
+  return engine.impl_->vm ? engine.impl_->vm->root : nullptr;
 }
 
-std::shared_ptr<const Movie> Engine::PlayedMovie() const {
-  return impl_->movie;
+std::shared_ptr<const Movie> DisplayAccess::PlayedMovie(const Engine& engine) {
+  return engine.impl_->movie;
 }
 
 StageLayout Engine::Layout() const {

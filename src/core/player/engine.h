@@ -12,9 +12,6 @@
 
 namespace vantrel::player {
 
-struct Movie;
-class Object;
-
 // A movie that cannot be parsed: truncated, malformed or not an SWF file.
 struct SwfError {
   std::string message;
@@ -131,12 +128,8 @@ class Engine {
   void SetQuality(Quality quality);
   Quality GetQuality() const;
 
-  // What the renderer draws: the root clip of the display list and the movie it plays; null
-  // before a movie is loaded. Valid until the next call that runs the movie.
-  const Object* DisplayRoot() const;
-  std::shared_ptr<const Movie> PlayedMovie() const;
-
  private:
+  friend struct DisplayAccess;
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

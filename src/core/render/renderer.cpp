@@ -6,6 +6,7 @@
 
 #include "core/player/clip.h"
 #include "core/player/clip_geometry.h"
+#include "core/player/display_access.h"
 #include "core/player/drawing.h"
 #include "core/player/object.h"
 
@@ -256,8 +257,8 @@ CharacterLibrary& Renderer::LibraryFor(const std::shared_ptr<const player::Movie
 
 std::vector<DrawStep> Renderer::BuildSteps(const player::Engine& engine, int width, int height) {
   std::vector<DrawStep> steps;
-  const Object* root = engine.DisplayRoot();
-  auto movie = engine.PlayedMovie();
+  const Object* root = player::DisplayAccess::Root(engine);
+  auto movie = player::DisplayAccess::PlayedMovie(engine);
   if (!root || !movie) return steps;
   player::StageLayout layout = engine.Layout();
   Matrix stage{layout.scaleX / 20, layout.scaleY / 20, 0, 0, layout.offsetX, layout.offsetY};
