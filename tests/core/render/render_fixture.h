@@ -2,6 +2,7 @@
 // Plays a test movie for a frame and draws it, for checks of single pixels.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -52,8 +53,11 @@ inline player::testing::Movie MovieWith(const std::vector<std::pair<int, Bytes>>
 inline ::testing::AssertionResult Near(uint32_t actual, uint32_t expected, int tolerance = 3) {
   for (int shift = 0; shift < 32; shift += 8) {
     int a = (actual >> shift) & 0xFF, e = (expected >> shift) & 0xFF;
-    if (std::abs(a - e) > tolerance)
-      return ::testing::AssertionFailure() << std::hex << "pixel 0x" << actual << ", expected 0x" << expected;
+    if (std::abs(a - e) > tolerance) {
+      char text[64];
+      std::snprintf(text, sizeof text, "pixel %08X, expected %08X", actual, expected);
+      return ::testing::AssertionFailure() << text;
+    }
   }
   return ::testing::AssertionSuccess();
 }

@@ -6,7 +6,7 @@
 namespace vantrel::render::testing {
 namespace {
 
-constexpr int kDefineShape3 = 32, kDefineShape4 = 83, kPlaceObject2 = 26, kLossless2 = 36;
+constexpr int kDefineSprite = 39, kDefineShape3 = 32, kDefineShape4 = 83, kPlaceObject2 = 26, kLossless2 = 36;
 constexpr uint32_t kWhite = 0xFFFFFFFF, kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kGreen = 0xFF00FF00,
                    kBlack = 0xFF000000;
 
@@ -46,14 +46,14 @@ TEST(RendererFills, EachFillKindPaintsItsColours) {
       {"solid half alpha", SolidFill(0x80FF0000), {{150, 150, 0xFFFF7F7F}}},
       {"linear", GradientFill(0x10, across, redToBlue),
        {{100, 150, 0xFFFE0001}, {299, 150, 0xFF0100FE}, {200, 150, 0xFF80007F}}},
-      {"radial", GradientFill(0x12, round, redToBlue), {{200, 150, kRed}, {200, 199, 0xFF0300FC}}},
+      {"radial", GradientFill(0x12, round, redToBlue), {{200, 150, kRed}, {295, 150, 0xFF0D00F2}}},
       {"focal", GradientFill(0x13, round, redToBlue, 0, 0.5), {{250, 150, kRed}, {150, 150, 0xFF5500AA}}},
       {"repeat", GradientFill(0x10, narrow, redToBlue, 2), {{101, 150, 0xFFFA0005}, {151, 150, 0xFFFA0005}}},
       {"reflect", GradientFill(0x10, narrow, redToBlue, 1), {{101, 150, 0xFFFA0005}, {199, 150, 0xFFFA0005}}},
       {"bitmap clipped", BitmapFill(0x43, 9, texels),
        {{105, 105, kRed}, {125, 105, kGreen}, {105, 125, kBlue}, {170, 105, kGreen}, {170, 170, kWhite}}},
       {"bitmap repeating", BitmapFill(0x42, 9, texels), {{145, 105, kRed}, {165, 105, kGreen}, {145, 125, kBlue}}},
-      {"bitmap smoothed", BitmapFill(0x41, 9, texels), {{110, 110, kRed}, {120, 105, 0xFF808000}}},
+      {"bitmap smoothed", BitmapFill(0x41, 9, texels), {{105, 105, kRed}, {120, 105, 0xFF798600}}},
   };
   for (const FillCase& c : cases) {
     Stage stage(FilledRect(c.fill, {Checker()}));
@@ -113,14 +113,14 @@ TEST(RendererStrokes, CapsAndJoinsShapeTheEndsAndCorners) {
 
 TEST(RendererStrokes, HairlinesStayOnePixelWideAtAnyScale) {
   Records records;
-  records.Move(0, 20000, 0, 0, 1).Line(20000, 20000);
+  records.Move(0, 21000, 0, 0, 1).Line(20000, 21000);
   Placement small;
-  small.matrix = {0.01, 0, 0, 0.01, 2000, 2000};  // the line lands at y = 102
+  small.matrix = {0.01, 0, 0, 0.01, 2000, 2000};  // the line runs through the middle of row 110
   Stage stage(MovieWith({{kDefineShape3, ShapeTag(kDefineShape3, 1, {}, {Line3(0, 0xFF000000)}, records)},
                          {kPlaceObject2, PlaceTag(small)}}));
   stage.Draw();
-  EXPECT_LT(stage.At(101, 102) & 0xFF, 64u);  // dark where the line is
-  EXPECT_TRUE(Near(stage.At(101, 110), kWhite));
+  EXPECT_LT(stage.At(105, 110) & 0xFF, 64u);  // dark where the line is
+  EXPECT_TRUE(Near(stage.At(105, 104), kWhite));
 }
 
 TEST(RendererBitmaps, AQuarterTurnTurnsTheTexels) {
@@ -166,18 +166,12 @@ TEST(RendererColors, TransformsNestDownTheClipTree) {
   Placement child{1, 1};
   child.hasColors = true;
   child.mul[0] = 128;
-  Bytes sprite;
-  Put16(sprite, 5);
-  Put16(sprite, 1);
-  Bytes place = player::testing::Movie::Tag(kPlaceObject2, PlaceTag(child));
-  sprite.insert(sprite.end(), place.begin(), place.end());
-  for (uint8_t b : {0x40, 0x00, 0x00, 0x00}) sprite.push_back(b);  // ShowFrame, End
   Placement parent{1, 5};
   parent.hasColors = true;
   parent.add[0] = 64;
   parent.add[1] = -64;
   Stage stage(MovieWith({{kDefineShape3, Square(1, 2000, 4000, kWhite)},
-                         {39, sprite},
+                         {kDefineSprite, SpriteTag(5, child)},
                          {kPlaceObject2, PlaceTag(parent)}}));
   stage.Draw();
   EXPECT_TRUE(Near(stage.At(150, 50), 0xFFC0BFFF));
@@ -225,12 +219,19 @@ TEST(RendererQuality, LowQualityDrawsEdgesWithoutAntiAliasing) {
 }
 
 TEST(RendererCost, OnlyWhatChangedIsDrawnAgain) {
-  Stage stage(FilledRect(SolidFill(kRed)));
+  Records records;
+  records.Rect(2000, 2000, 6000, 4000, 0, 1);
+  Placement named{1, 5};
+  named.name = "box";
+  Stage stage(MovieWith({{kDefineShape3, ShapeTag(kDefineShape3, 1, {SolidFill(kRed)}, {}, records,
+                                                  {2000, 6000, 2000, 4000})},
+                         {kDefineSprite, SpriteTag(5, {})},
+                         {kPlaceObject2, PlaceTag(named)}}));
   std::vector<IntRect> first = stage.Draw();
   ASSERT_EQ(first.size(), 1u);
   EXPECT_EQ(first[0], (IntRect{0, 0, 550, 400}));
   EXPECT_TRUE(stage.Draw().empty());
-  stage.Engine().SetVariable("instance1._y", "100");
+  stage.Engine().SetVariable("box._y", "100");
   std::vector<IntRect> moved = stage.Draw();
   ASSERT_FALSE(moved.empty());
   IntRect all;

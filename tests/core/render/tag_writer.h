@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "../player/swf_builder.h"
@@ -148,7 +149,8 @@ inline Bytes Line3(uint16_t width, uint32_t argb) {
   return w.Take();
 }
 
-// Shape records in absolute twips; each Move starts a path with the styles given.
+// Shape records in absolute twips (edges up to 65535 twips long); each Move starts a path with
+// the styles given.
 class Records {
  public:
   Records& Move(int32_t x, int32_t y, int fill0, int fill1, int line) {
@@ -167,10 +169,10 @@ class Records {
   Records& Line(int32_t x, int32_t y) {
     w_.Bits(1, 1);
     w_.Bits(1, 1);
-    w_.Bits(29, 4);  // 31 bits
+    w_.Bits(15, 4);  // 17 bits a value
     w_.Bits(1, 1);   // general line
-    w_.Signed(x - x_, 31);
-    w_.Signed(y - y_, 31);
+    w_.Signed(x - x_, 17);
+    w_.Signed(y - y_, 17);
     x_ = x;
     y_ = y;
     return *this;
@@ -178,8 +180,8 @@ class Records {
   Records& Curve(int32_t cx, int32_t cy, int32_t x, int32_t y) {
     w_.Bits(1, 1);
     w_.Bits(0, 1);
-    w_.Bits(29, 4);
-    for (int32_t v : {cx - x_, cy - y_, x - cx, y - cy}) w_.Signed(v, 31);
+    w_.Bits(15, 4);
+    for (int32_t v : {cx - x_, cy - y_, x - cx, y - cy}) w_.Signed(v, 17);
     x_ = x;
     y_ = y;
     return *this;
@@ -198,14 +200,18 @@ class Records {
   int32_t x_ = 0, y_ = 0;
 };
 
+struct Bounds {
+  int32_t xMin = -20000, xMax = 20000, yMin = -20000, yMax = 20000;
+};
+
 // DefineShape3 (code 32) or DefineShape4 (code 83) with 8-bit style indexes.
 inline Bytes ShapeTag(int code, uint16_t id, const std::vector<Bytes>& fills,
-                      const std::vector<Bytes>& lines, Records& records) {
+                      const std::vector<Bytes>& lines, Records& records, Bounds bounds = {}) {
   BitWriter w;
   w.U16(id);
-  WriteRect(w, -20000, 20000, -20000, 20000);
+  WriteRect(w, bounds.xMin, bounds.xMax, bounds.yMin, bounds.yMax);
   if (code == 83) {
-    WriteRect(w, -20000, 20000, -20000, 20000);
+    WriteRect(w, bounds.xMin, bounds.xMax, bounds.yMin, bounds.yMax);
     w.Byte(0);
   }
   w.Byte(static_cast<uint8_t>(fills.size()));
@@ -227,11 +233,13 @@ struct Placement {
   int16_t mul[4] = {256, 256, 256, 256};  // r g b a
   int16_t add[4] = {0, 0, 0, 0};
   uint16_t clipDepth = 0;
+  std::string name;
 };
 
 inline Bytes PlaceTag(const Placement& p) {
   BitWriter w;
-  uint8_t flags = 0x02 | 0x04 | (p.hasColors ? 0x08 : 0) | (p.clipDepth ? 0x40 : 0);
+  uint8_t flags = 0x02 | 0x04 | (p.hasColors ? 0x08 : 0) | (p.name.empty() ? 0 : 0x20) |
+                  (p.clipDepth ? 0x40 : 0);
   w.Byte(flags);
   w.U16(p.depth);
   w.U16(p.character);
@@ -244,8 +252,24 @@ inline Bytes PlaceTag(const Placement& p) {
     for (int16_t v : p.add) w.Signed(v, 15);
     w.Align();
   }
+  if (!p.name.empty()) {
+    Bytes name;
+    player::testing::PutString(name, p.name);
+    w.Append(name);
+  }
   if (p.clipDepth) w.U16(p.clipDepth);
   return w.Take();
+}
+
+// DefineSprite (code 39) of one frame that places one character.
+inline Bytes SpriteTag(uint16_t id, const Placement& inside) {
+  Bytes sprite;
+  Put16(sprite, id);
+  Put16(sprite, 1);
+  Bytes place = player::testing::Movie::Tag(26, PlaceTag(inside));
+  sprite.insert(sprite.end(), place.begin(), place.end());
+  for (uint8_t b : {0x40, 0x00, 0x00, 0x00}) sprite.push_back(b);  // ShowFrame, End
+  return sprite;
 }
 
 // DefineBitsLossless2 (code 36) of 32-bit premultiplied ARGB pixels.
