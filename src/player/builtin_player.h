@@ -9,7 +9,7 @@
 
 #include "core/player/engine.h"
 #include "player/frame_view.h"
-#include "shell/player_control.h"
+#include "player/player_control.h"
 
 namespace vantrel {
 

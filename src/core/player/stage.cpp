@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/text/ascii.h"
+
 namespace vantrel::player {
 namespace {
 
@@ -15,6 +17,7 @@ constexpr ModeName kModeNames[] = {{ScaleMode::ShowAll, "showAll"},
                                    {ScaleMode::NoBorder, "noBorder"},
                                    {ScaleMode::NoScale, "noScale"}};
 
+<<<<<<< HEAD
 struct QualityEntry {
   Quality quality;
   const char* name;
@@ -31,6 +34,8 @@ bool SameLetters(std::string_view a, std::string_view b) {
                                             [&](char x, char y) { return lower(x) == lower(y); });
 }
 
+=======
+>>>>>>> main
 // The free space an edge alignment leaves on one axis goes before, after or half on each side.
 double AlignedOffset(double space, bool first, bool last) {
   if (first) return 0;
@@ -42,7 +47,7 @@ double AlignedOffset(double space, bool first, bool last) {
 
 std::optional<ScaleMode> ParseScaleMode(std::string_view text) {
   for (const ModeName& entry : kModeNames)
-    if (SameLetters(text, entry.name)) return entry.mode;
+    if (AsciiEqualNoCase(text, entry.name)) return entry.mode;
   return std::nullopt;
 }
 
