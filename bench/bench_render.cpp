@@ -52,10 +52,11 @@ void Measure(const std::vector<uint8_t>& bytes, int frames, int width, int heigh
     drawTime += drawn - ticked;
   }
   int counted = frames - 1;
-  std::printf("%dx%d: %d frames, CPU per frame %.2f ms (engine %.2f ms, drawing %.2f ms), "
-              "%.0f%% of the stage redrawn per frame\n",
-              width, height, counted, (tickTime + drawTime) / counted, tickTime / counted,
-              drawTime / counted, 100.0 * pixels / (static_cast<double>(width) * height * frames));
+  std::printf(
+      "%dx%d: %d frames, CPU per frame %.2f ms (engine %.2f ms, drawing %.2f ms), "
+      "%.0f%% of the stage redrawn per frame\n",
+      width, height, counted, (tickTime + drawTime) / counted, tickTime / counted,
+      drawTime / counted, 100.0 * pixels / (static_cast<double>(width) * height * frames));
 }
 
 }  // namespace

@@ -4,7 +4,8 @@ namespace vantrel {
 namespace {
 
 uint32_t Rgb(COLORREF colour) {
-  return (uint32_t{GetRValue(colour)} << 16) | (uint32_t{GetGValue(colour)} << 8) | GetBValue(colour);
+  return (uint32_t{GetRValue(colour)} << 16) | (uint32_t{GetGValue(colour)} << 8) |
+         GetBValue(colour);
 }
 
 }  // namespace
@@ -36,9 +37,8 @@ void FrameView::Paint(HWND window, HDC dc, const RECT& area, const player::Engin
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   int width = area.right - area.left, height = area.bottom - area.top;
-  StretchDIBits(dc, area.left, area.top, width, height, area.left,
-                canvas_.height - area.bottom, width, height, canvas_.pixels.data(), &info,
-                DIB_RGB_COLORS, SRCCOPY);
+  StretchDIBits(dc, area.left, area.top, width, height, area.left, canvas_.height - area.bottom,
+                width, height, canvas_.pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
 }
 
 }  // namespace vantrel

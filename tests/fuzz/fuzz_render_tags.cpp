@@ -14,20 +14,20 @@ namespace {
 
 using namespace vantrel::render;
 
-constexpr int kCodes[] = {kTagDefineShape,       kTagDefineShape2,     kTagDefineShape3,
-                          kTagDefineShape4,      kTagDefineMorphShape, kTagDefineMorphShape2,
-                          kTagDefineBits,        kTagDefineBitsJpeg2,  kTagDefineBitsJpeg3,
-                          kTagDefineBitsJpeg4,   kTagDefineBitsLossless, kTagDefineBitsLossless2,
-                          kTagDefineFont,        kTagDefineFont2,      kTagDefineFont3,
-                          kTagDefineText,        kTagDefineText2,      kTagDefineButton,
-                          kTagDefineButton2};
+constexpr int kCodes[] = {
+    kTagDefineShape,      kTagDefineShape2,      kTagDefineShape3,       kTagDefineShape4,
+    kTagDefineMorphShape, kTagDefineMorphShape2, kTagDefineBits,         kTagDefineBitsJpeg2,
+    kTagDefineBitsJpeg3,  kTagDefineBitsJpeg4,   kTagDefineBitsLossless, kTagDefineBitsLossless2,
+    kTagDefineFont,       kTagDefineFont2,       kTagDefineFont3,        kTagDefineText,
+    kTagDefineText2,      kTagDefineButton,      kTagDefineButton2};
 
 void Draw(const Shape& shape) {
   Canvas canvas;
   canvas.Resize(48, 48);
   Matrix toDevice{0.05, 0.05, 0.01, 0, 8, 8};
   ShapePainter painter;
-  painter.Draw(shape, toDevice, {}, nullptr, ShapeOptions{}, Target{&canvas, nullptr, nullptr, canvas.Area()});
+  painter.Draw(shape, toDevice, {}, nullptr, ShapeOptions{},
+               Target{&canvas, nullptr, nullptr, canvas.Area()});
 }
 
 void Read(int code, std::span<const uint8_t> body) {

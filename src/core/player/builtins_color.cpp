@@ -90,8 +90,8 @@ Value GetTransform(Vm& vm, Value self, std::span<const Value>) {
 
 // flash.geom.ColorTransform(redMultiplier, greenMultiplier, blueMultiplier, alphaMultiplier,
 // redOffset, greenOffset, blueOffset, alphaOffset), fields of a plain object.
-constexpr const char* kColorFields[] = {"redMultiplier", "greenMultiplier", "blueMultiplier",
-                                        "alphaMultiplier", "redOffset",     "greenOffset",
+constexpr const char* kColorFields[] = {"redMultiplier",   "greenMultiplier", "blueMultiplier",
+                                        "alphaMultiplier", "redOffset",       "greenOffset",
                                         "blueOffset",      "alphaOffset"};
 
 void PutColorFields(Vm& vm, Object* object, const ColorTransform& c) {
@@ -155,17 +155,20 @@ Value CreateGradientBox(Vm& vm, Value self, std::span<const Value> args) {
     return std::isfinite(value) ? value : 0;
   };
   double w = number(0) / 1638.4, h = number(1) / 1638.4, r = number(2);
-  const std::pair<const char*, double> fields[] = {
-      {"a", std::cos(r) * w},  {"b", std::sin(r) * h},          {"c", -std::sin(r) * w},
-      {"d", std::cos(r) * h}, {"tx", number(3) + number(0) / 2}, {"ty", number(4) + number(1) / 2}};
+  const std::pair<const char*, double> fields[] = {{"a", std::cos(r) * w},
+                                                   {"b", std::sin(r) * h},
+                                                   {"c", -std::sin(r) * w},
+                                                   {"d", std::cos(r) * h},
+                                                   {"tx", number(3) + number(0) / 2},
+                                                   {"ty", number(4) + number(1) / 2}};
   for (const auto& [name, value] : fields) vm.PutProperty(self.object, name, Value::Num(value));
   return Value();
 }
 
 Object* NewClass(Vm& vm, NativeFn construct) {
   Object* proto = vm.NewObject();
-  Object* constructor = vm.NewNativeFunction(
-      [](Vm&, Value, std::span<const Value>) { return Value(); }, construct);
+  Object* constructor =
+      vm.NewNativeFunction([](Vm&, Value, std::span<const Value>) { return Value(); }, construct);
   constructor->Define("prototype", Value::Obj(proto), kDontEnum | kDontDelete | kReadOnly);
   proto->Define("constructor", Value::Obj(constructor), kDontEnum);
   return constructor;

@@ -192,7 +192,9 @@ Value LineStyle(Vm& vm, Value self, std::span<const Value> args) {
   line.noVScale = noScale == "none" || noScale == "vertical";
   line.startCap = line.endCap = CapArg(vm, Arg(args, 5));
   std::string join = vm.ToString(Arg(args, 6));
-  line.join = join == "bevel" ? render::Join::Bevel : join == "miter" ? render::Join::Miter : render::Join::Round;
+  line.join = join == "bevel"   ? render::Join::Bevel
+              : join == "miter" ? render::Join::Miter
+                                : render::Join::Round;
   double limit = vm.ToNumber(Arg(args, 7));
   line.miterLimit = std::isnan(limit) ? 3 : std::clamp(limit, 1.0, 255.0);
   DrawingOf(clip).SetLine(line);

@@ -84,9 +84,9 @@ struct ClipState {
   // A clip layer masks its siblings above it up to this script depth; it is not drawn itself.
   bool clipLayer = false;
   int clipDepth = 0;
-  Object* mask = nullptr;    // setMask: the clip whose shape this one shows through
-  Object* maskOf = nullptr;  // the clip this one masks
-  bool maskedByScript = false;  // taken by setMask: the timeline makes it no clip layer again
+  Object* mask = nullptr;            // setMask: the clip whose shape this one shows through
+  Object* maskOf = nullptr;          // the clip this one masks
+  bool maskedByScript = false;       // taken by setMask: the timeline makes it no clip layer again
   std::shared_ptr<Drawing> drawing;  // what the drawing methods drew, beneath the children
   std::shared_ptr<const render::Shape> picture;  // a JPEG, PNG or GIF loaded into the clip
   std::vector<ClipEventCode> clipEvents;

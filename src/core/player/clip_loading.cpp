@@ -41,7 +41,8 @@ void TellLoaders(Vm& vm, std::string_view target, Object* clip, bool loaded) {
       for (const char* event : {"onLoadStart", "onLoadComplete", "onLoadInit"})
         vm.queue.push_back({it->loader, nullptr, event, {argument}});
     } else {
-      vm.queue.push_back({it->loader, nullptr, "onLoadError", {argument, Value::Str("LoadNeverCompleted")}});
+      vm.queue.push_back(
+          {it->loader, nullptr, "onLoadError", {argument, Value::Str("LoadNeverCompleted")}});
     }
     it = vm.clipLoads.erase(it);
   }
@@ -72,8 +73,9 @@ void InstallLoaderBuiltins(Vm& vm) {
   DefineMethod(vm, vm.clipProto, "loadMovie", LoadMovieMethod);
   if (vm.version < 7) return;
   Object* proto = vm.NewObject();
-  Object* constructor = vm.NewNativeFunction([](Vm&, Value, std::span<const Value>) { return Value(); },
-                                             [](Vm&, Value, std::span<const Value>) { return Value(); });
+  Object* constructor =
+      vm.NewNativeFunction([](Vm&, Value, std::span<const Value>) { return Value(); },
+                           [](Vm&, Value, std::span<const Value>) { return Value(); });
   constructor->Define("prototype", Value::Obj(proto), kDontEnum | kDontDelete | kReadOnly);
   proto->Define("constructor", Value::Obj(constructor), kDontEnum);
   DefineMethod(vm, proto, "loadClip", LoadClip);

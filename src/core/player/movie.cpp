@@ -233,8 +233,7 @@ class TagParser {
       case kDefineSprite:
         ParseSprite(body, nesting);
         return false;
-      case kJpegTables:
-      {
+      case kJpegTables: {
         auto tables = body.Bytes(body.Remaining());
         movie_.jpegTables.assign(tables.begin(), tables.end());
         return false;

@@ -31,8 +31,8 @@ void ApplyPlacement(ClipState& clip, const TimelinePlacement& placement) {
 // clip or a button: those stay and only take the move.
 bool Replaceable(const Movie& movie, int characterId) {
   auto kind = movie.characters.find(characterId);
-  return kind == movie.characters.end() || (kind->second != CharacterKind::Sprite &&
-                                            kind->second != CharacterKind::Button);
+  return kind == movie.characters.end() ||
+         (kind->second != CharacterKind::Sprite && kind->second != CharacterKind::Button);
 }
 
 void ApplyFrame(std::map<int, TimelinePlacement>& depths, const Movie& movie,
@@ -482,7 +482,10 @@ void Vm::SetClipProperty(Object* clip, int index, const Value& value) {
       RenameClip(clip, ToString(value));
       break;
     case 16:
-      if (usable) input.stage.quality = number >= 2 ? Quality::Best : number >= 1 ? Quality::High : Quality::Low;
+      if (usable)
+        input.stage.quality = number >= 2   ? Quality::Best
+                              : number >= 1 ? Quality::High
+                                            : Quality::Low;
       break;
     case 19:
       if (auto quality = ParseQuality(ToString(value))) input.stage.quality = *quality;

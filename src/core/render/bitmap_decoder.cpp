@@ -96,8 +96,8 @@ std::shared_ptr<Bitmap> DecodeWithStb(std::span<const uint8_t> data) {
                              &channels))
     throw SwfError{"the image data cannot be decoded"};
   auto bitmap = NewBitmap(width, height);
-  stbi_uc* rgba = stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &width,
-                                        &height, &channels, 4);
+  stbi_uc* rgba = stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &width, &height,
+                                        &channels, 4);
   if (!rgba) throw SwfError{"the image data cannot be decoded"};
   for (size_t i = 0; i < bitmap->pixels.size(); ++i) {
     const stbi_uc* p = rgba + i * 4;
@@ -147,7 +147,8 @@ void ApplyAlphaPlane(Bitmap& bitmap, std::span<const uint8_t> compressed) {
 std::shared_ptr<const Bitmap> DecodeJpegWithAlpha(int tagCode, SwfReader& reader) {
   uint32_t alphaOffset = reader.U32();
   if (tagCode == kTagDefineBitsJpeg4) reader.U16();
-  if (alphaOffset > reader.Remaining()) throw SwfError{"the bitmap's alpha data is outside the tag"};
+  if (alphaOffset > reader.Remaining())
+    throw SwfError{"the bitmap's alpha data is outside the tag"};
   auto image = reader.Bytes(alphaOffset);
   auto bitmap = DecodeJpegOrImage(image);
   if (IsJpeg(image)) ApplyAlphaPlane(*bitmap, reader.Bytes(reader.Remaining()));

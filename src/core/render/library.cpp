@@ -109,7 +109,8 @@ std::shared_ptr<const std::vector<ButtonPart>> CharacterLibrary::ButtonOf(int id
   return Cached(buttons_, id, [&]() -> std::shared_ptr<const std::vector<ButtonPart>> {
     const player::CharacterTag* tag = Tag(id);
     if (!tag || (tag->code != kTagDefineButton && tag->code != kTagDefineButton2)) return nullptr;
-    return std::make_shared<const std::vector<ButtonPart>>(ParseButtonUpState(tag->code, tag->body));
+    return std::make_shared<const std::vector<ButtonPart>>(
+        ParseButtonUpState(tag->code, tag->body));
   });
 }
 

@@ -10,13 +10,23 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kTolerance = 0.05;  // pixels a flattened curve may stray from the true one
 constexpr int kMaxPieces = 512;
 
-Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
-Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
-Point operator*(Point a, double s) { return {a.x * s, a.y * s}; }
+Point operator+(Point a, Point b) {
+  return {a.x + b.x, a.y + b.y};
+}
+Point operator-(Point a, Point b) {
+  return {a.x - b.x, a.y - b.y};
+}
+Point operator*(Point a, double s) {
+  return {a.x * s, a.y * s};
+}
 
-double Length(Point p) { return std::sqrt(p.x * p.x + p.y * p.y); }
+double Length(Point p) {
+  return std::sqrt(p.x * p.x + p.y * p.y);
+}
 
-double Cross(Point a, Point b) { return a.x * b.y - a.y * b.x; }
+double Cross(Point a, Point b) {
+  return a.x * b.y - a.y * b.x;
+}
 
 void AddPolygon(std::vector<Point>& polygon, int style, Rasterizer& rasterizer) {
   if (polygon.size() < 3) return;
@@ -118,8 +128,8 @@ void AppendFlattened(const Path& path, const Matrix& toDevice, Polyline& out) {
     if (segment.curve) {
       Point control = Transform(toDevice, segment.control);
       double deviation = Length(from - control * 2 + to) / 4;
-      int pieces = std::clamp(static_cast<int>(std::ceil(std::sqrt(deviation / kTolerance))), 1,
-                              kMaxPieces);
+      int pieces =
+          std::clamp(static_cast<int>(std::ceil(std::sqrt(deviation / kTolerance))), 1, kMaxPieces);
       for (int i = 1; i < pieces; ++i) {
         double t = double(i) / pieces, u = 1 - t;
         out.points.push_back(from * (u * u) + control * (2 * u * t) + to * (t * t));

@@ -11,7 +11,9 @@ namespace {
 class SolidPaint final : public Paint {
  public:
   explicit SolidPaint(uint32_t color) : color_(color) {}
-  void Row(int, int x0, int x1, uint32_t* out) const override { std::fill(out, out + (x1 - x0), color_); }
+  void Row(int, int x0, int x1, uint32_t* out) const override {
+    std::fill(out, out + (x1 - x0), color_);
+  }
   bool Solid(uint32_t& color) const override {
     color = color_;
     return true;
@@ -35,8 +37,9 @@ Argb Blend(Argb a, Argb b, double t, bool linearRgb) {
   Argb out = 0;
   for (int shift = 0; shift < 32; shift += 8) {
     double ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
-    double value = shift < 24 && linearRgb ? FromLinear(ToLinear(ca) + (ToLinear(cb) - ToLinear(ca)) * t)
-                                           : ca + (cb - ca) * t;
+    double value = shift < 24 && linearRgb
+                       ? FromLinear(ToLinear(ca) + (ToLinear(cb) - ToLinear(ca)) * t)
+                       : ca + (cb - ca) * t;
     out |= static_cast<Argb>(std::clamp(value + 0.5, 0.0, 255.0)) << shift;
   }
   return out;
@@ -74,7 +77,10 @@ constexpr double kGradientHalf = 16384;  // the gradient square runs from -16384
 class GradientPaint final : public Paint {
  public:
   GradientPaint(const FillStyle& fill, const Matrix& inverse, const ChannelTransform& colors)
-      : kind_(fill.kind), spread_(fill.gradient.spread), focal_(fill.gradient.focal), inverse_(inverse),
+      : kind_(fill.kind),
+        spread_(fill.gradient.spread),
+        focal_(fill.gradient.focal),
+        inverse_(inverse),
         table_(GradientTable(fill.gradient, colors)) {}
 
   void Row(int y, int x0, int x1, uint32_t* out) const override {
@@ -124,8 +130,8 @@ inline uint32_t Lerp2(uint32_t a, uint32_t b, uint32_t f) {
 
 class BitmapPaint final : public Paint {
  public:
-  BitmapPaint(const Bitmap& bitmap, const Matrix& inverse, const ColorTransform& colors, bool repeat,
-              bool smooth)
+  BitmapPaint(const Bitmap& bitmap, const Matrix& inverse, const ColorTransform& colors,
+              bool repeat, bool smooth)
       : bitmap_(bitmap), inverse_(inverse), colors_(colors), repeat_(repeat), smooth_(smooth) {}
 
   void Row(int y, int x0, int x1, uint32_t* out) const override {
@@ -151,7 +157,9 @@ class BitmapPaint final : public Paint {
                           Wrap(x, bitmap_.width)];
   }
 
-  static int64_t Floor(double v) { return static_cast<int64_t>(std::floor(std::clamp(v, -1e15, 1e15))); }
+  static int64_t Floor(double v) {
+    return static_cast<int64_t>(std::floor(std::clamp(v, -1e15, 1e15)));
+  }
 
   uint32_t Nearest(double u, double v) const { return At(Floor(u), Floor(v)); }
 
@@ -188,7 +196,8 @@ std::array<uint32_t, 256> GradientTable(const Gradient& gradient, const ChannelT
     if (gradient.stops[k].ratio < gradient.stops[k - 1].ratio) break;
   }
   for (int i = 0; i < 256; ++i)
-    table[static_cast<size_t>(i)] = Premultiply(colors.Apply(GradientColor(stops, i, gradient.linearRgb)));
+    table[static_cast<size_t>(i)] =
+        Premultiply(colors.Apply(GradientColor(stops, i, gradient.linearRgb)));
   return table;
 }
 
@@ -196,7 +205,8 @@ std::unique_ptr<Paint> MakePaint(const FillStyle& fill, const Matrix& toDevice,
                                  const ColorTransform& colors, const Bitmap* bitmap,
                                  bool smoothing) {
   ChannelTransform channels(colors);
-  if (fill.kind == FillKind::Solid) return std::make_unique<SolidPaint>(Premultiply(channels.Apply(fill.color)));
+  if (fill.kind == FillKind::Solid)
+    return std::make_unique<SolidPaint>(Premultiply(channels.Apply(fill.color)));
   Matrix inverse;
   if (!player::Invert(player::Multiply(toDevice, fill.matrix), inverse)) return nullptr;
   if (fill.kind == FillKind::Bitmap) {

@@ -72,9 +72,9 @@ class Rasterizer {
   std::vector<int> active_;
   size_t nextEdge_ = 0;
   std::vector<Crossing> crossings_;
-  std::vector<int> winding_;       // by style
-  std::vector<uint64_t> inside_;   // bit per style
-  std::vector<int> slotOf_;        // style -> slot, -1 for none
+  std::vector<int> winding_;      // by style
+  std::vector<uint64_t> inside_;  // bit per style
+  std::vector<int> slotOf_;       // style -> slot, -1 for none
   std::vector<StyleRow> slots_;
   int slotsUsed_ = 0;
   std::vector<int32_t> direct_, delta_;  // per slot: cellsPerSlot_ cells each

@@ -16,7 +16,8 @@ constexpr int kMaxSide = 16384;
 int WholeNumber(const std::string& option, const std::string& text, int low, int high) {
   int value = 0;
   for (char c : text) {
-    if (c < '0' || c > '9' || value > high) throw RenderUsageError(option + " needs a whole number, not '" + text + "'");
+    if (c < '0' || c > '9' || value > high)
+      throw RenderUsageError(option + " needs a whole number, not '" + text + "'");
     value = value * 10 + (c - '0');
   }
   if (text.empty() || value < low || value > high)
@@ -27,7 +28,8 @@ int WholeNumber(const std::string& option, const std::string& text, int low, int
 
 void ParseSize(const std::string& text, RenderOptions& options) {
   size_t x = text.find_first_of("xX");
-  if (x == std::string::npos) throw RenderUsageError("--size needs WIDTHxHEIGHT, not '" + text + "'");
+  if (x == std::string::npos)
+    throw RenderUsageError("--size needs WIDTHxHEIGHT, not '" + text + "'");
   options.width = WholeNumber("--size", text.substr(0, x), 1, kMaxSide);
   options.height = WholeNumber("--size", text.substr(x + 1), 1, kMaxSide);
 }

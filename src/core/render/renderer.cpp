@@ -21,8 +21,8 @@ bool DrawStep::operator==(const DrawStep& other) const {
            a.rotate1 == b.rotate1 && a.translateX == b.translateX && a.translateY == b.translateY;
   };
   return op == other.op && mask == other.mask && shape == other.shape && text == other.text &&
-         library == other.library &&
-         sameMatrix(toDevice, other.toDevice) && colors == other.colors && bounds == other.bounds;
+         library == other.library && sameMatrix(toDevice, other.toDevice) &&
+         colors == other.colors && bounds == other.bounds;
 }
 
 namespace {
@@ -36,14 +36,20 @@ constexpr double kFarAway = 1e8;
 IntRect DeviceBounds(const Rect& rect, const Matrix& m) {
   if (!rect.valid) return {};
   double xs[4], ys[4];
-  Point corners[4] = {{rect.xMin, rect.yMin}, {rect.xMax, rect.yMin}, {rect.xMin, rect.yMax},
+  Point corners[4] = {{rect.xMin, rect.yMin},
+                      {rect.xMax, rect.yMin},
+                      {rect.xMin, rect.yMax},
                       {rect.xMax, rect.yMax}};
   for (int i = 0; i < 4; ++i) {
     xs[i] = m.scaleX * corners[i].x + m.rotate1 * corners[i].y + m.translateX;
     ys[i] = m.rotate0 * corners[i].x + m.scaleY * corners[i].y + m.translateY;
   }
-  auto low = [](double v) { return static_cast<int>(std::floor(std::clamp(v, -kFarAway, kFarAway))) - 2; };
-  auto high = [](double v) { return static_cast<int>(std::ceil(std::clamp(v, -kFarAway, kFarAway))) + 2; };
+  auto low = [](double v) {
+    return static_cast<int>(std::floor(std::clamp(v, -kFarAway, kFarAway))) - 2;
+  };
+  auto high = [](double v) {
+    return static_cast<int>(std::ceil(std::clamp(v, -kFarAway, kFarAway))) + 2;
+  };
   return {low(*std::min_element(xs, xs + 4)), low(*std::min_element(ys, ys + 4)),
           high(*std::max_element(xs, xs + 4)), high(*std::max_element(ys, ys + 4))};
 }
@@ -156,7 +162,8 @@ class StepBuilder {
                     Concatenate(colors, part.colors));
       return;
     }
-    if (state.character == player::CharacterKind::Shape || state.character == player::CharacterKind::Text)
+    if (state.character == player::CharacterKind::Shape ||
+        state.character == player::CharacterKind::Text)
       Character(state.characterId, state.ratio, toDevice, colors);
   }
 
@@ -166,7 +173,8 @@ class StepBuilder {
       AddText(std::move(text), toDevice, colors);
       return;
     }
-    AddShape(library_.IsMorph(id) ? library_.MorphOf(id, ratio) : library_.ShapeOf(id), toDevice, colors);
+    AddShape(library_.IsMorph(id) ? library_.MorphOf(id, ratio) : library_.ShapeOf(id), toDevice,
+             colors);
   }
 
   void AddShape(std::shared_ptr<const Shape> shape, const Matrix& toDevice,
@@ -294,7 +302,8 @@ std::vector<IntRect> Renderer::DirtyRects(const std::vector<DrawStep>& steps) co
 
 void Renderer::Draw(const std::vector<DrawStep>& steps, const IntRect& area, Canvas& canvas) {
   uint32_t background = 0xFF000000u | background_;
-  for (int y = area.y0; y < area.y1; ++y) std::fill(canvas.Row(y) + area.x0, canvas.Row(y) + area.x1, background);
+  for (int y = area.y0; y < area.y1; ++y)
+    std::fill(canvas.Row(y) + area.x0, canvas.Row(y) + area.x1, background);
   ShapeOptions options;
   options.samplesPerAxis = quality_ == player::Quality::Low ? 1 : 4;
   options.smoothBitmaps = quality_ != player::Quality::Low;
@@ -306,7 +315,8 @@ void Renderer::Draw(const std::vector<DrawStep>& steps, const IntRect& area, Can
   for (const DrawStep& step : steps) {
     switch (step.op) {
       case DrawStep::Op::BeginMask:
-        building.push_back({area, std::vector<uint8_t>(static_cast<size_t>(area.Width()) * area.Height(), 0)});
+        building.push_back(
+            {area, std::vector<uint8_t>(static_cast<size_t>(area.Width()) * area.Height(), 0)});
         continue;
       case DrawStep::Op::UseMask: {
         if (building.empty()) continue;

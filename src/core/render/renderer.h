@@ -41,7 +41,10 @@ class Renderer {
   // nothing changed. A new canvas size or background redraws everything.
   std::vector<IntRect> Render(const player::Engine& engine, Canvas& canvas, uint32_t backgroundRgb);
   // The next Render redraws the whole canvas.
-  void Invalidate() { steps_.clear(); valid_ = false; }
+  void Invalidate() {
+    steps_.clear();
+    valid_ = false;
+  }
   // Characters that could not be decoded, one line each.
   std::vector<std::string> Problems() const;
 

@@ -20,8 +20,8 @@ namespace {
 // are added first and laid over the canvas once, so no seam shows between them.
 class CanvasSink final : public CoverageSink {
  public:
-  CanvasSink(Canvas& canvas, const MaskBuffer* mask, const std::vector<std::unique_ptr<Paint>>& paints,
-             std::vector<uint32_t>& scratch)
+  CanvasSink(Canvas& canvas, const MaskBuffer* mask,
+             const std::vector<std::unique_ptr<Paint>>& paints, std::vector<uint32_t>& scratch)
       : canvas_(canvas), mask_(mask), paints_(paints), scratch_(scratch) {}
 
   void Row(int y, std::span<const CoverageRun> runs) override {
@@ -112,8 +112,9 @@ const Bitmap* BitmapFor(const FillStyle& fill, CharacterLibrary* library) {
   return library->BitmapOf(fill.bitmapId).get();
 }
 
-std::unique_ptr<Paint> PaintFor(const FillStyle& fill, const Matrix& toDevice, const ColorTransform& colors,
-                                CharacterLibrary* library, const ShapeOptions& options) {
+std::unique_ptr<Paint> PaintFor(const FillStyle& fill, const Matrix& toDevice,
+                                const ColorTransform& colors, CharacterLibrary* library,
+                                const ShapeOptions& options) {
   if (options.fillColor) {
     FillStyle solid;
     solid.color = *options.fillColor;
@@ -124,8 +125,9 @@ std::unique_ptr<Paint> PaintFor(const FillStyle& fill, const Matrix& toDevice, c
 
 // How much the matrix scales lengths, for stroke widths.
 double LengthScale(const Matrix& m) {
-  return std::sqrt((m.scaleX * m.scaleX + m.rotate0 * m.rotate0 + m.rotate1 * m.rotate1 +
-                    m.scaleY * m.scaleY) / 2);
+  return std::sqrt(
+      (m.scaleX * m.scaleX + m.rotate0 * m.rotate0 + m.rotate1 * m.rotate1 + m.scaleY * m.scaleY) /
+      2);
 }
 
 bool SamePoint(Point a, Point b) {
@@ -167,7 +169,8 @@ void ShapePainter::DrawFills(const StyleGroup& group, bool nonZero, const Matrix
   if (!target.building)
     for (size_t i = 0; i < group.fills.size(); ++i)
       paints[i + 1] = PaintFor(group.fills[i], toDevice, colors, library, options);
-  RenderWith(rasterizer_, nonZero ? FillRule::NonZero : FillRule::EvenOdd, target, paints, scratch_);
+  RenderWith(rasterizer_, nonZero ? FillRule::NonZero : FillRule::EvenOdd, target, paints,
+             scratch_);
 }
 
 void ShapePainter::DrawLines(const StyleGroup& group, const Matrix& toDevice,
@@ -214,7 +217,8 @@ void ShapePainter::DrawLines(const StyleGroup& group, const Matrix& toDevice,
       const LineStyle& style = group.lines[k];
       FillStyle solid;
       solid.color = style.color;
-      paints[k + 1] = PaintFor(style.hasFill ? style.fill : solid, toDevice, colors, library, options);
+      paints[k + 1] =
+          PaintFor(style.hasFill ? style.fill : solid, toDevice, colors, library, options);
     }
   RenderWith(rasterizer_, FillRule::NonZero, target, paints, scratch_);
 }

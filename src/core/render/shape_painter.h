@@ -21,7 +21,8 @@ struct Target {
 struct ShapeOptions {
   int samplesPerAxis = 4;
   bool smoothBitmaps = true;
-  double stageScale = 0.05;  // device pixels per twip of the stage, for strokes that keep their width
+  double stageScale =
+      0.05;  // device pixels per twip of the stage, for strokes that keep their width
   std::optional<Argb> fillColor;  // glyphs take their colour from the text
 };
 

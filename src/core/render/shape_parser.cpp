@@ -71,7 +71,9 @@ FillStyle ReadFillStyle(SwfReader& reader, Dialect dialect) {
     case 0x10:
     case 0x12:
     case 0x13:
-      fill.kind = type == 0x10 ? FillKind::Linear : type == 0x12 ? FillKind::Radial : FillKind::Focal;
+      fill.kind = type == 0x10   ? FillKind::Linear
+                  : type == 0x12 ? FillKind::Radial
+                                 : FillKind::Focal;
       fill.matrix = ReadMatrix(reader);
       fill.gradient = ReadGradient(reader, dialect.HasAlpha(), type == 0x13);
       break;
@@ -215,7 +217,9 @@ class RecordReader {
     if (path.segments.empty()) return;
     StyleGroup& group = shape_.groups.back();
     Path kept = path;
-    auto valid = [](int index, size_t count) { return index > 0 && index <= int(count) ? index : 0; };
+    auto valid = [](int index, size_t count) {
+      return index > 0 && index <= int(count) ? index : 0;
+    };
     kept.fill0 = valid(path.fill0, group.fills.size());
     kept.fill1 = valid(path.fill1, group.fills.size());
     kept.line = valid(path.line, group.lines.size());
@@ -309,7 +313,9 @@ void ReadMorphFill(SwfReader& reader, FillStyle& start, FillStyle& end) {
     case 0x10:
     case 0x12:
     case 0x13:
-      start.kind = type == 0x10 ? FillKind::Linear : type == 0x12 ? FillKind::Radial : FillKind::Focal;
+      start.kind = type == 0x10   ? FillKind::Linear
+                   : type == 0x12 ? FillKind::Radial
+                                  : FillKind::Focal;
       end.kind = start.kind;
       start.matrix = ReadMatrix(reader);
       end.matrix = ReadMatrix(reader);
@@ -360,7 +366,8 @@ MorphStyles ReadMorphStyles(SwfReader& reader, bool second) {
   }
   int lines = ReadCount(reader, dialect);
   for (int i = 0; i < lines; ++i)
-    ReadMorphLine(reader, second, styles.start.lines.emplace_back(), styles.end.lines.emplace_back());
+    ReadMorphLine(reader, second, styles.start.lines.emplace_back(),
+                  styles.end.lines.emplace_back());
   return styles;
 }
 
@@ -433,7 +440,8 @@ FillStyle Lerp(const FillStyle& a, const FillStyle& b, double t) {
   for (size_t i = 0; i < stops; ++i) {
     const GradientStop& from = a.gradient.stops[i];
     const GradientStop& to = b.gradient.stops[i];
-    out.gradient.stops[i].ratio = static_cast<int>(Lerp(double(from.ratio), double(to.ratio), t) + 0.5);
+    out.gradient.stops[i].ratio =
+        static_cast<int>(Lerp(double(from.ratio), double(to.ratio), t) + 0.5);
     out.gradient.stops[i].color = Lerp(from.color, to.color, t);
   }
   return out;

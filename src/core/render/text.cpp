@@ -19,7 +19,8 @@ Font ReadGlyphs(std::span<const uint8_t> table, const std::vector<size_t>& offse
     size_t from = offsets[i];
     size_t to = i + 1 < offsets.size() ? offsets[i + 1] : end;
     if (from > to || to > table.size()) throw SwfError{"a font glyph lies outside its tag"};
-    font.glyphs.push_back(std::make_shared<const Shape>(ParseGlyph(table.subspan(from, to - from))));
+    font.glyphs.push_back(
+        std::make_shared<const Shape>(ParseGlyph(table.subspan(from, to - from))));
   }
   return font;
 }

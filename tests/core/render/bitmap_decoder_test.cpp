@@ -4,14 +4,13 @@
 #include <zlib.h>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include "core/player/engine.h"
 #include "core/render/bitmap_decoder.h"
 #include "core/render/png_writer.h"
 #include "tag_writer.h"
-
-#include <stb_image.h>
 
 namespace vantrel::render::testing {
 namespace {
@@ -85,25 +84,57 @@ TEST(BitmapDecoder, EachTagDecodesToPremultipliedPixels) {
   // Tables and image as two streams: the first ends where the image's frame begins.
   size_t frame = 2;
   while (frame + 1 < red.size() && !(red[frame] == 0xFF && red[frame + 1] == 0xC0)) ++frame;
-  Bytes tables = Join({Bytes(red.begin(), red.begin() + static_cast<long>(frame)), Bytes{0xFF, 0xD9}});
+  Bytes tables =
+      Join({Bytes(red.begin(), red.begin() + static_cast<long>(frame)), Bytes{0xFF, 0xD9}});
   Bytes image = Join({Bytes{0xFF, 0xD8}, Bytes(red.begin() + static_cast<long>(frame), red.end())});
   std::vector<DecodeCase> cases = {
       {"JPEG2", kTagDefineBitsJpeg2, red, {}, 0xFFFF0000, 8},
-      {"JPEG2 after an EOI SOI pair", kTagDefineBitsJpeg2, Join({Bytes{0xFF, 0xD9, 0xFF, 0xD8}, red}), {}, 0xFFFF0000, 8},
+      {"JPEG2 after an EOI SOI pair",
+       kTagDefineBitsJpeg2,
+       Join({Bytes{0xFF, 0xD9, 0xFF, 0xD8}, red}),
+       {},
+       0xFFFF0000,
+       8},
       {"DefineBits with JPEGTables", kTagDefineBits, image, tables, 0xFFFF0000, 8},
       {"PNG in JPEG2", kTagDefineBitsJpeg2, Png(Plain(0, 0, 255, 128)), {}, 0x80000080, 1},
-      {"JPEG3 alpha plane", kTagDefineBitsJpeg3, Join({U32(static_cast<uint32_t>(red.size())), red, Deflate(halfAlpha)}), {}, 0x80800000, 8},
-      {"lossless colour map", kTagDefineBitsLossless, Lossless(3, 2, 1, {0, 255, 0, 0, 0, 0, 0}, 1), {}, 0xFF00FF00, 0},
-      {"lossless 15-bit", kTagDefineBitsLossless, Lossless(4, 1, 1, {0x7C, 0x00, 0, 0}), {}, 0xFFFF0000, 0},
-      {"lossless 24-bit", kTagDefineBitsLossless, Lossless(5, 1, 1, {0, 1, 2, 3}), {}, 0xFF010203, 0},
-      {"lossless2 32-bit keeps colour within alpha", kTagDefineBitsLossless2, Lossless(5, 1, 1, {64, 200, 10, 64}), {}, 0x40400A40, 0},
+      {"JPEG3 alpha plane",
+       kTagDefineBitsJpeg3,
+       Join({U32(static_cast<uint32_t>(red.size())), red, Deflate(halfAlpha)}),
+       {},
+       0x80800000,
+       8},
+      {"lossless colour map",
+       kTagDefineBitsLossless,
+       Lossless(3, 2, 1, {0, 255, 0, 0, 0, 0, 0}, 1),
+       {},
+       0xFF00FF00,
+       0},
+      {"lossless 15-bit",
+       kTagDefineBitsLossless,
+       Lossless(4, 1, 1, {0x7C, 0x00, 0, 0}),
+       {},
+       0xFFFF0000,
+       0},
+      {"lossless 24-bit",
+       kTagDefineBitsLossless,
+       Lossless(5, 1, 1, {0, 1, 2, 3}),
+       {},
+       0xFF010203,
+       0},
+      {"lossless2 32-bit keeps colour within alpha",
+       kTagDefineBitsLossless2,
+       Lossless(5, 1, 1, {64, 200, 10, 64}),
+       {},
+       0x40400A40,
+       0},
   };
   for (const DecodeCase& c : cases) {
     std::shared_ptr<const Bitmap> bitmap;
     ASSERT_NO_THROW(bitmap = DecodeBitmapTag(c.tag, c.body, c.tables)) << c.name;
     ASSERT_FALSE(bitmap->pixels.empty()) << c.name;
     for (int shift = 0; shift < 32; shift += 8)
-      EXPECT_NEAR(int(bitmap->pixels[0] >> shift) & 0xFF, int(c.firstPixel >> shift) & 0xFF, c.tolerance)
+      EXPECT_NEAR(int(bitmap->pixels[0] >> shift) & 0xFF, int(c.firstPixel >> shift) & 0xFF,
+                  c.tolerance)
           << c.name << std::hex << " pixel " << bitmap->pixels[0];
   }
 }
@@ -130,12 +161,13 @@ TEST(PngWriter, WritesWhatADecoderReadsBack) {
   canvas.pixels = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x80400000, 0x00000000, 0xFFFFFFFF};
   Bytes png = EncodePng(canvas);
   int width = 0, height = 0, channels = 0;
-  uint8_t* rgba = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height, &channels, 4);
+  uint8_t* rgba = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height,
+                                        &channels, 4);
   ASSERT_NE(rgba, nullptr);
   EXPECT_EQ(width, 3);
   EXPECT_EQ(height, 2);
-  const uint8_t expected[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
-                              128, 0, 0, 128, 0, 0, 0, 0, 255, 255, 255, 255};
+  const uint8_t expected[] = {255, 0, 0, 255, 0, 255, 0, 255, 0,   0,   255, 255,
+                              128, 0, 0, 128, 0, 0,   0, 0,   255, 255, 255, 255};
   for (size_t i = 0; i < sizeof expected; ++i) EXPECT_NEAR(rgba[i], expected[i], 1) << "byte " << i;
   stbi_image_free(rgba);
 }

@@ -21,8 +21,7 @@ class SilentHost : public player::EngineHost {
 // The movie (550 x 400, white unless set) with the tags given in its first frame.
 class Stage {
  public:
-  explicit Stage(player::testing::Movie movie, int width = 550, int height = 400)
-      : engine_(host_) {
+  explicit Stage(player::testing::Movie movie, int width = 550, int height = 400) : engine_(host_) {
     engine_.Load(movie.Build());
     engine_.SetDisplaySize(width, height);
     engine_.Tick();
@@ -30,8 +29,12 @@ class Stage {
   }
 
   player::Engine& Engine() { return engine_; }
-  std::vector<IntRect> Draw() { return renderer_.Render(engine_, canvas_, engine_.BackgroundColor()); }
-  uint32_t At(int x, int y) const { return canvas_.pixels[static_cast<size_t>(y) * canvas_.width + x]; }
+  std::vector<IntRect> Draw() {
+    return renderer_.Render(engine_, canvas_, engine_.BackgroundColor());
+  }
+  uint32_t At(int x, int y) const {
+    return canvas_.pixels[static_cast<size_t>(y) * canvas_.width + x];
+  }
   const Renderer& GetRenderer() const { return renderer_; }
 
  private:
@@ -41,7 +44,8 @@ class Stage {
   Canvas canvas_;
 };
 
-inline player::testing::Movie MovieWith(const std::vector<std::pair<int, Bytes>>& tags, int version = 8) {
+inline player::testing::Movie MovieWith(const std::vector<std::pair<int, Bytes>>& tags,
+                                        int version = 8) {
   player::testing::Movie movie(version);
   movie.Background(0xFFFFFF);
   for (const auto& [code, body] : tags) movie.RawTag(code, body);

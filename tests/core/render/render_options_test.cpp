@@ -1,13 +1,14 @@
-#include <gtest/gtest.h>
-
 #include "core/render/render_options.h"
+
+#include <gtest/gtest.h>
 
 namespace vantrel::render {
 namespace {
 
 TEST(RenderOptions, ReadsEveryOption) {
-  RenderOptions options = ParseRenderOptions({"m.swf", "--out", "p.png", "--frames", "11", "--size",
-                                              "640x480", "--scale", "no-scale", "--quality", "low"});
+  RenderOptions options =
+      ParseRenderOptions({"m.swf", "--out", "p.png", "--frames", "11", "--size", "640x480",
+                          "--scale", "no-scale", "--quality", "low"});
   EXPECT_EQ(options.movie, "m.swf");
   EXPECT_EQ(options.out, "p.png");
   EXPECT_EQ(options.frames, 11);
@@ -37,7 +38,8 @@ TEST(RenderOptions, RejectsWhatDoesNotFollowTheUsage) {
       {"m.swf", "--out", "p.png", "--quality", "best"},
       {"m.swf", "--out", "p.png", "--colour", "red"},
   };
-  for (const auto& args : bad) EXPECT_THROW(ParseRenderOptions(args), RenderUsageError) << args.back();
+  for (const auto& args : bad)
+    EXPECT_THROW(ParseRenderOptions(args), RenderUsageError) << args.back();
 }
 
 }  // namespace

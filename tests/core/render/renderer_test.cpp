@@ -6,12 +6,14 @@
 namespace vantrel::render::testing {
 namespace {
 
-constexpr int kDefineSprite = 39, kDefineShape3 = 32, kDefineShape4 = 83, kPlaceObject2 = 26, kLossless2 = 36;
+constexpr int kDefineSprite = 39, kDefineShape3 = 32, kDefineShape4 = 83, kPlaceObject2 = 26,
+              kLossless2 = 36;
 constexpr uint32_t kWhite = 0xFFFFFFFF, kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kGreen = 0xFF00FF00,
                    kBlack = 0xFF000000;
 
 // A rectangle from 100,100 to 300,200 pixels filled with the style, at depth 1.
-player::testing::Movie FilledRect(const Bytes& fill, std::vector<std::pair<int, Bytes>> before = {}) {
+player::testing::Movie FilledRect(const Bytes& fill,
+                                  std::vector<std::pair<int, Bytes>> before = {}) {
   Records records;
   records.Rect(2000, 2000, 6000, 4000, 0, 1);
   before.push_back({kDefineShape3, ShapeTag(kDefineShape3, 1, {fill}, {}, records)});
@@ -44,15 +46,29 @@ TEST(RendererFills, EachFillKindPaintsItsColours) {
   std::vector<FillCase> cases = {
       {"solid", SolidFill(kRed), {{150, 150, kRed}, {50, 50, kWhite}, {310, 150, kWhite}}},
       {"solid half alpha", SolidFill(0x80FF0000), {{150, 150, 0xFFFF7F7F}}},
-      {"linear", GradientFill(0x10, across, redToBlue),
+      {"linear",
+       GradientFill(0x10, across, redToBlue),
        {{100, 150, 0xFFFE0001}, {299, 150, 0xFF0100FE}, {200, 150, 0xFF80007F}}},
       {"radial", GradientFill(0x12, round, redToBlue), {{200, 150, kRed}, {295, 150, 0xFF0D00F2}}},
-      {"focal", GradientFill(0x13, round, redToBlue, 0, 0.5), {{250, 150, kRed}, {150, 150, 0xFF5500AA}}},
-      {"repeat", GradientFill(0x10, narrow, redToBlue, 2), {{101, 150, 0xFFFA0005}, {151, 150, 0xFFFA0005}}},
-      {"reflect", GradientFill(0x10, narrow, redToBlue, 1), {{101, 150, 0xFFFA0005}, {199, 150, 0xFFFA0005}}},
-      {"bitmap clipped", BitmapFill(0x43, 9, texels),
-       {{105, 105, kRed}, {125, 105, kGreen}, {105, 125, kBlue}, {170, 105, kGreen}, {170, 170, kWhite}}},
-      {"bitmap repeating", BitmapFill(0x42, 9, texels), {{145, 105, kRed}, {165, 105, kGreen}, {145, 125, kBlue}}},
+      {"focal",
+       GradientFill(0x13, round, redToBlue, 0, 0.5),
+       {{250, 150, kRed}, {150, 150, 0xFF5500AA}}},
+      {"repeat",
+       GradientFill(0x10, narrow, redToBlue, 2),
+       {{101, 150, 0xFFFA0005}, {151, 150, 0xFFFA0005}}},
+      {"reflect",
+       GradientFill(0x10, narrow, redToBlue, 1),
+       {{101, 150, 0xFFFA0005}, {199, 150, 0xFFFA0005}}},
+      {"bitmap clipped",
+       BitmapFill(0x43, 9, texels),
+       {{105, 105, kRed},
+        {125, 105, kGreen},
+        {105, 125, kBlue},
+        {170, 105, kGreen},
+        {170, 170, kWhite}}},
+      {"bitmap repeating",
+       BitmapFill(0x42, 9, texels),
+       {{145, 105, kRed}, {165, 105, kGreen}, {145, 125, kBlue}}},
       {"bitmap smoothed", BitmapFill(0x41, 9, texels), {{105, 105, kRed}, {120, 105, 0xFF798600}}},
   };
   for (const FillCase& c : cases) {
@@ -71,8 +87,10 @@ TEST(RendererEdges, StylesMeetingAlongAnEdgeLeaveNoSeam) {
   records.Move(1000, 2000, 0, 1, 0).Line(2010, 2000);
   records.Move(2010, 4000, 0, 1, 0).Line(1000, 4000).Line(1000, 2000);
   records.Move(2010, 2000, 2, 0, 0).Line(3000, 2000).Line(3000, 4000).Line(2010, 4000);
-  Stage stage(MovieWith({{kDefineShape3, ShapeTag(kDefineShape3, 1, {SolidFill(kRed), SolidFill(kBlue)}, {}, records)},
-                         {kPlaceObject2, PlaceTag({})}}));
+  Stage stage(
+      MovieWith({{kDefineShape3,
+                  ShapeTag(kDefineShape3, 1, {SolidFill(kRed), SolidFill(kBlue)}, {}, records)},
+                 {kPlaceObject2, PlaceTag({})}}));
   stage.Draw();
   uint32_t shared = stage.At(100, 150);
   EXPECT_LE((shared >> 8) & 0xFF, 3u) << std::hex << shared;  // no white showing through
@@ -104,8 +122,10 @@ TEST(RendererStrokes, CapsAndJoinsShapeTheEndsAndCorners) {
   for (const StrokeCase& c : cases) {
     Records records;
     records.Move(2000, 2000, 0, 0, 1).Line(4000, 2000).Line(4000, 4000);
-    Stage stage(MovieWith({{kDefineShape4, ShapeTag(kDefineShape4, 1, {}, {Line4(400, kInk, c.cap, c.join, 10)}, records)},
-                           {kPlaceObject2, PlaceTag({})}}));
+    Stage stage(
+        MovieWith({{kDefineShape4,
+                    ShapeTag(kDefineShape4, 1, {}, {Line4(400, kInk, c.cap, c.join, 10)}, records)},
+                   {kPlaceObject2, PlaceTag({})}}));
     stage.Draw();
     EXPECT_TRUE(Near(stage.At(c.probe.x, c.probe.y), c.probe.color, 8)) << c.name;
   }
@@ -116,8 +136,9 @@ TEST(RendererStrokes, HairlinesStayOnePixelWideAtAnyScale) {
   records.Move(0, 21000, 0, 0, 1).Line(20000, 21000);
   Placement small;
   small.matrix = {0.01, 0, 0, 0.01, 2000, 2000};  // the line runs through the middle of row 110
-  Stage stage(MovieWith({{kDefineShape3, ShapeTag(kDefineShape3, 1, {}, {Line3(0, 0xFF000000)}, records)},
-                         {kPlaceObject2, PlaceTag(small)}}));
+  Stage stage(
+      MovieWith({{kDefineShape3, ShapeTag(kDefineShape3, 1, {}, {Line3(0, 0xFF000000)}, records)},
+                 {kPlaceObject2, PlaceTag(small)}}));
   stage.Draw();
   EXPECT_LT(stage.At(105, 110) & 0xFF, 64u);  // dark where the line is
   EXPECT_TRUE(Near(stage.At(105, 104), kWhite));
@@ -128,9 +149,10 @@ TEST(RendererBitmaps, AQuarterTurnTurnsTheTexels) {
   Mat turned{0, 400, -400, 0, 6000, 2000};
   Records records;
   records.Rect(5600, 2000, 6000, 2800, 0, 1);
-  Stage stage(MovieWith({{kLossless2, LosslessTag(9, 2, 1, {kRed, kBlue})},
-                         {kDefineShape3, ShapeTag(kDefineShape3, 1, {BitmapFill(0x43, 9, turned)}, {}, records)},
-                         {kPlaceObject2, PlaceTag({})}}));
+  Stage stage(MovieWith(
+      {{kLossless2, LosslessTag(9, 2, 1, {kRed, kBlue})},
+       {kDefineShape3, ShapeTag(kDefineShape3, 1, {BitmapFill(0x43, 9, turned)}, {}, records)},
+       {kPlaceObject2, PlaceTag({})}}));
   stage.Draw();
   EXPECT_TRUE(Near(stage.At(290, 110), kRed));
   EXPECT_TRUE(Near(stage.At(290, 130), kBlue));
@@ -192,9 +214,10 @@ TEST(RendererStage, ScaleModesPlaceTheMovieInTheDisplay) {
   for (const ScaleCase& c : cases) {
     Records records;
     records.Rect(0, 0, 2000, 2000, 0, 1);
-    Stage stage(MovieWith({{kDefineShape3, ShapeTag(kDefineShape3, 1, {SolidFill(kRed)}, {}, records)},
-                           {kPlaceObject2, PlaceTag({})}}),
-                1100, 400);
+    Stage stage(
+        MovieWith({{kDefineShape3, ShapeTag(kDefineShape3, 1, {SolidFill(kRed)}, {}, records)},
+                   {kPlaceObject2, PlaceTag({})}}),
+        1100, 400);
     stage.Engine().SetScaleMode(c.mode);
     stage.Draw();
     EXPECT_TRUE(Near(stage.At(c.inside.x, c.inside.y), c.inside.color)) << c.mode;
@@ -206,8 +229,9 @@ TEST(RendererQuality, LowQualityDrawsEdgesWithoutAntiAliasing) {
   Records records;
   records.Rect(2010, 2000, 4000, 4000, 0, 1);  // the left edge halfway through pixel 100
   for (player::Quality quality : {player::Quality::High, player::Quality::Low}) {
-    Stage stage(MovieWith({{kDefineShape3, ShapeTag(kDefineShape3, 1, {SolidFill(kBlack)}, {}, records)},
-                           {kPlaceObject2, PlaceTag({})}}));
+    Stage stage(
+        MovieWith({{kDefineShape3, ShapeTag(kDefineShape3, 1, {SolidFill(kBlack)}, {}, records)},
+                   {kPlaceObject2, PlaceTag({})}}));
     stage.Engine().SetQuality(quality);
     stage.Draw();
     uint32_t edge = stage.At(100, 150) & 0xFF;

@@ -25,7 +25,9 @@ class BitWriter {
       used_ = (used_ + 1) % 8;
     }
   }
-  void Signed(int32_t value, int count) { Bits(static_cast<uint32_t>(value) & ((1u << count) - 1), count); }
+  void Signed(int32_t value, int count) {
+    Bits(static_cast<uint32_t>(value) & ((1u << count) - 1), count);
+  }
   void Align() { used_ = 0; }
   void Byte(uint8_t value) {
     Align();
@@ -101,8 +103,8 @@ struct Stop {
 };
 
 // type 0x10 linear, 0x12 radial, 0x13 focal; spread 0 pad, 1 reflect, 2 repeat.
-inline Bytes GradientFill(uint8_t type, const Mat& m, const std::vector<Stop>& stops, int spread = 0,
-                          double focal = 0) {
+inline Bytes GradientFill(uint8_t type, const Mat& m, const std::vector<Stop>& stops,
+                          int spread = 0, double focal = 0) {
   BitWriter w;
   w.Byte(type);
   WriteMatrix(w, m);
@@ -186,7 +188,8 @@ class Records {
     y_ = y;
     return *this;
   }
-  Records& Rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int fill0, int fill1 = 0, int line = 0) {
+  Records& Rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int fill0, int fill1 = 0,
+                int line = 0) {
     return Move(x0, y0, fill0, fill1, line).Line(x1, y0).Line(x1, y1).Line(x0, y1).Line(x0, y0);
   }
   Bytes Finish() {
