@@ -18,11 +18,11 @@ struct SwfError {
 };
 
 struct MovieHeader {
-  int version = 0;          // SWF version byte
-  bool compressed = false;  // CWS
+  int version = 0;            // SWF version byte
+  bool compressed = false;    // CWS
   int32_t xMinTwips = 0, xMaxTwips = 0, yMinTwips = 0, yMaxTwips = 0;
-  double frameRate = 12.0;  // frames per second (8.8 fixed point in the file)
-  int frameCount = 0;       // from the header
+  double frameRate = 12.0;    // frames per second (8.8 fixed point in the file)
+  int frameCount = 0;         // from the header
 };
 
 // How a getURL, loadMovie or loadVariables sends the variables of the clip that asks.
@@ -91,13 +91,12 @@ class Engine {
   void Play();
   void Stop();
   bool IsPlaying() const;
-  void GotoFrame(int frame);               // counted from 0
-  bool GotoLabel(std::string_view label);  // false when the label does not exist
-  int CurrentFrame() const;                // counted from 0
+  void GotoFrame(int frame);                 // counted from 0
+  bool GotoLabel(std::string_view label);    // false when the label does not exist
+  int CurrentFrame() const;                  // counted from 0
 
   void SetVariable(std::string_view path, std::string_view value);
-  std::optional<std::string> GetVariable(
-      std::string_view path);  // nullopt: missing, null or undefined
+  std::optional<std::string> GetVariable(std::string_view path);  // nullopt: missing, null or undefined
 
   // The one clock of the movie: getTimer, setInterval and setTimeout run on the time the host
   // reports here. Negative or non-finite steps are ignored.
