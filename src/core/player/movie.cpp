@@ -320,33 +320,6 @@ class TagParser {
     }
   }
 
-  static bool Drawn(int code) {
-    switch (code) {
-      case kDefineShape:
-      case kDefineShape2:
-      case kDefineShape3:
-      case kDefineShape4:
-      case kDefineMorphShape:
-      case kDefineMorphShape2:
-      case kDefineBits:
-      case kDefineBitsJpeg2:
-      case kDefineBitsJpeg3:
-      case kDefineBitsJpeg4:
-      case kDefineBitsLossless:
-      case kDefineBitsLossless2:
-      case kDefineFont:
-      case kDefineFont2:
-      case kDefineFont3:
-      case kDefineText:
-      case kDefineText2:
-      case kDefineButton:
-      case kDefineButton2:
-        return true;
-      default:
-        return false;
-    }
-  }
-
   static std::optional<CharacterKind> KindOf(int code) {
     switch (code) {
       case kDefineShape:
@@ -373,6 +346,12 @@ class TagParser {
       default:
         return std::nullopt;
     }
+  }
+
+  // The renderer decodes the tags of every character but text fields, and of fonts.
+  static bool Drawn(int code) {
+    if (code == kDefineFont || code == kDefineFont2 || code == kDefineFont3) return true;
+    return code != kDefineEditText && KindOf(code).has_value();
   }
 
   void NoteCharacter(int code, SwfReader& body) {

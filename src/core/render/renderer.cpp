@@ -180,27 +180,30 @@ class StepBuilder {
   void AddShape(std::shared_ptr<const Shape> shape, const Matrix& toDevice,
                 const ColorTransform& colors) {
     if (!shape || shape->groups.empty()) return;
-    IntRect bounds = DeviceBounds(shape->bounds, toDevice);
-    if (bounds.Empty()) return;
-    DrawStep& step = Emit(DrawStep::Op::Shape);
-    step.shape = std::move(shape);
-    step.toDevice = toDevice;
-    step.colors = colors;
-    step.bounds = bounds;
-    if (maskDepth_) maskArea_ = maskArea_.Union(bounds);
+    Rect bounds = shape->bounds;
+    if (DrawStep* step = AddDrawing(DrawStep::Op::Shape, bounds, toDevice, colors))
+      step->shape = std::move(shape);
   }
 
   void AddText(std::shared_ptr<const StaticText> text, const Matrix& toDevice,
                const ColorTransform& colors) {
     if (!text || text->glyphs.empty()) return;
-    IntRect bounds = DeviceBounds(text->bounds, toDevice);
-    if (bounds.Empty()) return;
-    DrawStep& step = Emit(DrawStep::Op::Text);
-    step.text = std::move(text);
+    Rect bounds = text->bounds;
+    if (DrawStep* step = AddDrawing(DrawStep::Op::Text, bounds, toDevice, colors))
+      step->text = std::move(text);
+  }
+
+  // A step that draws within the bounds; none when they cover no pixel.
+  DrawStep* AddDrawing(DrawStep::Op op, const Rect& bounds, const Matrix& toDevice,
+                       const ColorTransform& colors) {
+    IntRect pixels = DeviceBounds(bounds, toDevice);
+    if (pixels.Empty()) return nullptr;
+    DrawStep& step = Emit(op);
     step.toDevice = toDevice;
     step.colors = colors;
-    step.bounds = bounds;
-    if (maskDepth_) maskArea_ = maskArea_.Union(bounds);
+    step.bounds = pixels;
+    if (maskDepth_) maskArea_ = maskArea_.Union(pixels);
+    return &step;
   }
 
   DrawStep& Emit(DrawStep::Op op) {
