@@ -382,7 +382,7 @@ void BuiltinPlayer::OnCursorVisibility(bool visible) {
 void BuiltinPlayer::Paint() {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window_, &paint);
-  view_.Paint(window_, dc, paint.rcPaint, *engine_, BackgroundColour());
+  view_.Paint(window_, dc, *engine_, BackgroundColour());
   EndPaint(window_, &paint);
 }
 

@@ -21,7 +21,7 @@ void FrameView::Update(HWND window, const player::Engine& engine, COLORREF backg
   }
 }
 
-void FrameView::Paint(HWND window, HDC dc, const RECT& area, const player::Engine& engine,
+void FrameView::Paint(HWND window, HDC dc, const player::Engine& engine,
                       COLORREF background) {
   RECT client{};
   GetClientRect(window, &client);
@@ -36,9 +36,9 @@ void FrameView::Paint(HWND window, HDC dc, const RECT& area, const player::Engin
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
-  int width = area.right - area.left, height = area.bottom - area.top;
-  StretchDIBits(dc, area.left, area.top, width, height, area.left, canvas_.height - area.bottom,
-                width, height, canvas_.pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+  // The whole picture is handed over; the paint's clipping keeps the drawing to the area.
+  StretchDIBits(dc, 0, 0, canvas_.width, canvas_.height, 0, 0, canvas_.width, canvas_.height,
+                canvas_.pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
 }
 
 }  // namespace vantrel

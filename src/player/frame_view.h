@@ -13,9 +13,8 @@ class FrameView {
  public:
   // Draws what changed since the last update and invalidates just those parts of the window.
   void Update(HWND window, const player::Engine& engine, COLORREF background);
-  // Paints the part of the window that needs it from the kept buffer.
-  void Paint(HWND window, HDC dc, const RECT& area, const player::Engine& engine,
-             COLORREF background);
+  // Paints the part of the window that needs it (the paint's clipping) from the kept buffer.
+  void Paint(HWND window, HDC dc, const player::Engine& engine, COLORREF background);
 
  private:
   render::Renderer renderer_;
