@@ -242,6 +242,27 @@ TEST(RendererQuality, LowQualityDrawsEdgesWithoutAntiAliasing) {
   }
 }
 
+TEST(RendererQuality, ScriptsSetTheQualityTheHostGave) {
+  struct Case {
+    const char* property;
+    const char* value;
+    player::Quality expected;
+    const char* readBack;
+  };
+  const Case cases[] = {{"_quality", "LOW", player::Quality::Low, "LOW"},
+                        {"_quality", "best", player::Quality::Best, "BEST"},
+                        {"_quality", "sharp", player::Quality::High, "HIGH"},
+                        {"_highquality", "0", player::Quality::Low, "LOW"},
+                        {"_highquality", "2", player::Quality::Best, "BEST"}};
+  for (const Case& c : cases) {
+    Stage stage(FilledRect(SolidFill(kRed)));
+    EXPECT_EQ(stage.Engine().GetQuality(), player::Quality::High);
+    stage.Engine().SetVariable(c.property, c.value);
+    EXPECT_EQ(stage.Engine().GetQuality(), c.expected) << c.property << " = " << c.value;
+    EXPECT_EQ(stage.Engine().GetVariable("_quality").value_or(""), c.readBack);
+  }
+}
+
 TEST(RendererCost, OnlyWhatChangedIsDrawnAgain) {
   Records records;
   records.Rect(2000, 2000, 6000, 4000, 0, 1);
