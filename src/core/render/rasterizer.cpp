@@ -105,8 +105,11 @@ void Rasterizer::SampleLine(double y, FillRule rule) {
   std::sort(crossings_.begin(), crossings_.end(),
             [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
   double origin = clip_.x0;
+  // Crossings far outside the clip are held just outside it, where they cover the same samples.
+  double limit = clip_.Width() + 1.0;
   auto sampleAt = [&](double x) {
-    return static_cast<int64_t>(std::ceil((x - origin) * samples_ - 0.5));
+    double offset = std::clamp(x - origin, -1.0, limit);
+    return static_cast<int64_t>(std::ceil(offset * samples_ - 0.5));
   };
   auto toggle = [&](int style, int step) {
     if (style <= 0) return;
@@ -185,8 +188,8 @@ void Rasterizer::Render(FillRule rule, CoverageSink& sink) {
             [](const Edge& a, const Edge& b) { return a.yTop < b.yTop; });
   double top = edges_.front().yTop, bottom = top;
   for (const Edge& edge : edges_) bottom = std::max(bottom, edge.yBottom);
-  int y0 = std::max(clip_.y0, static_cast<int>(std::floor(top)));
-  int y1 = std::min(clip_.y1, static_cast<int>(std::ceil(bottom)));
+  int y0 = static_cast<int>(std::floor(std::clamp<double>(top, clip_.y0, clip_.y1)));
+  int y1 = static_cast<int>(std::ceil(std::clamp<double>(bottom, clip_.y0, clip_.y1)));
   size_t styles = static_cast<size_t>(maxStyle_) + 1;
   winding_.assign(styles, 0);
   inside_.assign((styles + 63) / 64, 0);
