@@ -39,7 +39,7 @@ void AddPolygon(std::vector<Point>& polygon, int style, Rasterizer& rasterizer) 
 }
 
 int CirclePieces(double radius) {
-  if (radius <= 0.5) return 8;
+  if (!(radius > 0.5) || !std::isfinite(radius)) return 8;
   double step = std::acos(std::max(-1.0, 1 - kTolerance / radius));
   return std::clamp(static_cast<int>(std::ceil(kPi / step)), 8, 256);
 }
@@ -128,8 +128,9 @@ void AppendFlattened(const Path& path, const Matrix& toDevice, Polyline& out) {
     if (segment.curve) {
       Point control = Transform(toDevice, segment.control);
       double deviation = Length(from - control * 2 + to) / 4;
+      double wanted = std::ceil(std::sqrt(deviation / kTolerance));
       int pieces =
-          std::clamp(static_cast<int>(std::ceil(std::sqrt(deviation / kTolerance))), 1, kMaxPieces);
+          std::isfinite(wanted) ? static_cast<int>(std::clamp(wanted, 1.0, double(kMaxPieces))) : 1;
       for (int i = 1; i < pieces; ++i) {
         double t = double(i) / pieces, u = 1 - t;
         out.points.push_back(from * (u * u) + control * (2 * u * t) + to * (t * t));

@@ -164,6 +164,8 @@ class BitmapPaint final : public Paint {
   uint32_t Nearest(double u, double v) const { return At(Floor(u), Floor(v)); }
 
   uint32_t Bilinear(double u, double v) const {
+    u = std::clamp(u, -1e15, 1e15);
+    v = std::clamp(v, -1e15, 1e15);
     int64_t ix = Floor(u), iy = Floor(v);
     uint32_t fx = static_cast<uint32_t>((u - ix) * 256), fy = static_cast<uint32_t>((v - iy) * 256);
     uint32_t top = Lerp2(At(ix, iy), At(ix + 1, iy), fx);
