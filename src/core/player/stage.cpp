@@ -17,7 +17,6 @@ constexpr ModeName kModeNames[] = {{ScaleMode::ShowAll, "showAll"},
                                    {ScaleMode::NoBorder, "noBorder"},
                                    {ScaleMode::NoScale, "noScale"}};
 
-<<<<<<< HEAD
 struct QualityEntry {
   Quality quality;
   const char* name;
@@ -28,14 +27,6 @@ constexpr QualityEntry kQualityNames[] = {{Quality::Low, "LOW"},
                                           {Quality::High, "HIGH"},
                                           {Quality::Best, "BEST"}};
 
-bool SameLetters(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return lower(x) == lower(y); });
-}
-
-=======
->>>>>>> main
 // The free space an edge alignment leaves on one axis goes before, after or half on each side.
 double AlignedOffset(double space, bool first, bool last) {
   if (first) return 0;
@@ -53,7 +44,7 @@ std::optional<ScaleMode> ParseScaleMode(std::string_view text) {
 
 std::optional<Quality> ParseQuality(std::string_view text) {
   for (const QualityEntry& entry : kQualityNames)
-    if (SameLetters(text, entry.name)) return entry.quality;
+    if (AsciiEqualNoCase(text, entry.name)) return entry.quality;
   return std::nullopt;
 }
 
