@@ -7,7 +7,10 @@ namespace vantrel::render {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kTolerance = 0.05;  // pixels a flattened curve may stray from the true one
+constexpr double kTolerance = 0.1;  // pixels a flattened curve may stray from the true one
+// Where a flattened curve bends less than this (the cosine of the angle), the stroke's pieces
+// meet closely enough that no join is needed.
+constexpr double kSmoothBend = 0.9995;
 constexpr int kMaxPieces = 512;
 
 Point operator+(Point a, Point b) {
@@ -73,9 +76,11 @@ struct Stroker {
   }
 
   // The join between the segment into `at` (direction in) and the one out of it.
-  void JoinAt(Point at, Point in, Point out, Join join) {
+  void JoinAt(Point at, Point in, Point out, Join join, bool corner) {
     double turn = Cross(in, out);
-    if (turn == 0 && (in.x * out.x + in.y * out.y) >= 0) return;
+    double along = in.x * out.x + in.y * out.y;
+    if (turn == 0 && along >= 0) return;
+    if (!corner && along >= kSmoothBend * Length(in) * Length(out)) return;
     if (join == Join::Round) {
       AddDisc(at, half, index, rasterizer);
       return;
@@ -168,7 +173,7 @@ void AddStroke(const Polyline& line, bool closed, const StrokeStyle& style, int 
   for (size_t i = closed ? 0 : 1; i < (closed ? count : count - 1); ++i) {
     Point previous = points[(i + count - 1) % count], next = points[(i + 1) % count];
     Join join = corners[i] ? style.join : Join::Bevel;
-    stroker.JoinAt(points[i], points[i] - previous, next - points[i], join);
+    stroker.JoinAt(points[i], points[i] - previous, next - points[i], join, corners[i]);
   }
   if (!closed) {
     stroker.Cap(points.front(), points.front() - points[1], style.startCap);
