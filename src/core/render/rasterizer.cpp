@@ -1,7 +1,6 @@
 #include "core/render/rasterizer.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 namespace vantrel::render {
@@ -20,9 +19,9 @@ IntRect IntRect::Union(const IntRect& other) const {
           std::max(y1, other.y1)};
 }
 
-void Rasterizer::Begin(const IntRect& clip, int samplesPerAxis) {
+void Rasterizer::Begin(const IntRect& clip, bool antiAlias) {
   clip_ = clip;
-  samples_ = std::max(1, samplesPerAxis);
+  antiAlias_ = antiAlias;
   edges_.clear();
   maxStyle_ = 0;
 }
@@ -50,11 +49,10 @@ int Rasterizer::StyleSlot(int style) {
   int& slot = slotOf_[static_cast<size_t>(style)];
   if (slot >= 0) return slot;
   slot = slotsUsed_++;
-  size_t cells = static_cast<size_t>(clip_.Width()) + 2;
   if (slots_.size() < static_cast<size_t>(slotsUsed_)) {
     slots_.resize(static_cast<size_t>(slotsUsed_));
-    direct_.resize(slots_.size() * cells, 0);
-    delta_.resize(slots_.size() * cells, 0);
+    cover_.resize(slots_.size() * cellsPerSlot_, 0);
+    area_.resize(slots_.size() * cellsPerSlot_, 0);
   }
   StyleRow& row = slots_[static_cast<size_t>(slot)];
   row.style = style;
@@ -63,123 +61,118 @@ int Rasterizer::StyleSlot(int style) {
   return slot;
 }
 
-// Samples k0..k1-1 of the line (k counts samples from the clip's left edge) belong to the style.
-void Rasterizer::AddSpan(int style, int64_t k0, int64_t k1) {
-  int64_t limit = static_cast<int64_t>(clip_.Width()) * samples_;
-  k0 = std::max<int64_t>(k0, 0);
-  k1 = std::min<int64_t>(k1, limit);
-  if (k0 >= k1) return;
-  int slot = StyleSlot(style);
-  size_t cells = static_cast<size_t>(clip_.Width()) + 2;
-  int32_t* direct = &direct_[static_cast<size_t>(slot) * cells];
-  int32_t* delta = &delta_[static_cast<size_t>(slot) * cells];
-  int p0 = static_cast<int>(k0 / samples_), p1 = static_cast<int>(k1 / samples_);
-  int r0 = static_cast<int>(k0 % samples_), r1 = static_cast<int>(k1 % samples_);
-  if (p0 == p1) {
-    direct[p0] += r1 - r0;
-  } else {
-    direct[p0] += samples_ - r0;
-    delta[p0 + 1] += samples_;
-    delta[p1] -= samples_;
-    direct[p1] += r1;
-  }
+void Rasterizer::AddCell(int slot, int x, double height, double inside) {
+  size_t at = static_cast<size_t>(slot) * cellsPerSlot_ + static_cast<size_t>(x);
+  cover_[at] += height;
+  area_[at] += height * inside;
   StyleRow& row = slots_[static_cast<size_t>(slot)];
-  row.minX = std::min(row.minX, p0);
-  row.maxX = std::max(row.maxX, std::min(p1, clip_.Width() - 1));
+  row.minX = std::min(row.minX, x);
+  row.maxX = std::max(row.maxX, x);
 }
 
-void Rasterizer::SampleLine(double y, FillRule rule) {
-  while (nextEdge_ < edges_.size() && edges_[nextEdge_].yTop <= y)
-    active_.push_back(static_cast<int>(nextEdge_++));
-  crossings_.clear();
-  size_t kept = 0;
-  for (int index : active_) {
-    const Edge& edge = edges_[static_cast<size_t>(index)];
-    if (edge.yBottom <= y) continue;
-    active_[kept++] = index;
-    if (edge.yTop > y) continue;
-    crossings_.push_back({edge.xTop + (y - edge.yTop) * edge.dxdy, edge.west, edge.east});
+// A piece of an edge within one row, `height` tall, from xa to xb (pixels from the clip's left
+// edge): each cell it passes gets the part of the height spent in it, signed for the style.
+void Rasterizer::AddCells(int style, double sign, double xa, double xb, double height) {
+  if (style <= 0) return;
+  int slot = StyleSlot(style);
+  int width = clip_.Width();
+  if (xa > xb) std::swap(xa, xb);
+  // Left of the clip an edge covers all the clip's cells to its right, as if it ran along the
+  // clip's left edge; right of the clip it covers none of them.
+  if (xb <= 0) {
+    AddCell(slot, 0, sign * height, 0);
+    return;
   }
-  active_.resize(kept);
-  if (crossings_.empty()) return;
-  std::sort(crossings_.begin(), crossings_.end(),
-            [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+  if (xa >= width) return;
+  double slope = height / (xb - xa);  // height per pixel across
+  if (xa < 0) {
+    AddCell(slot, 0, sign * (-xa) * slope, 0);
+    xa = 0;
+  }
+  double end = std::min(xb, double(width));
+  int first = static_cast<int>(xa), last = static_cast<int>(std::ceil(end)) - 1;
+  if (first >= last || xb == xa) {
+    double h = xb == xa ? height : (end - xa) * slope;
+    AddCell(slot, first, sign * h, (xa + end) / 2 - first);
+    return;
+  }
+  AddCell(slot, first, sign * (first + 1 - xa) * slope, (xa - first + 1) / 2);
+  for (int x = first + 1; x < last; ++x) AddCell(slot, x, sign * slope, 0.5);
+  AddCell(slot, last, sign * (end - last) * slope, (end - last) / 2);
+}
+
+void Rasterizer::AddPiece(const Edge& edge, double y0, double y1) {
   double origin = clip_.x0;
-  // Crossings far outside the clip are held just outside it, where they cover the same samples.
-  double limit = clip_.Width() + 1.0;
-  auto sampleAt = [&](double x) {
-    double offset = std::clamp(x - origin, -1.0, limit);
-    return static_cast<int64_t>(std::ceil(offset * samples_ - 0.5));
-  };
-  auto toggle = [&](int style, int step) {
-    if (style <= 0) return;
-    int& w = winding_[static_cast<size_t>(style)];
-    w += step;
-    bool in = rule == FillRule::NonZero ? w != 0 : (w & 1) != 0;
-    uint64_t bit = uint64_t{1} << (style & 63);
-    uint64_t& word = inside_[static_cast<size_t>(style >> 6)];
-    word = in ? (word | bit) : (word & ~bit);
-  };
-  auto winner = [&]() {
-    for (size_t i = inside_.size(); i-- > 0;)
-      if (inside_[i]) return static_cast<int>(i * 64 + 63 - std::countl_zero(inside_[i]));
-    return 0;
-  };
-  for (size_t i = 0; i < crossings_.size(); ++i) {
-    const Crossing& c = crossings_[i];
-    toggle(c.west, -1);
-    toggle(c.east, +1);
-    if (i + 1 == crossings_.size()) break;
-    int style = winner();
-    if (style > 0) AddSpan(style, sampleAt(c.x), sampleAt(crossings_[i + 1].x));
-  }
-  // Every region closes by the end of the line in a well-formed shape; an open one does not
-  // leak into the next line.
-  std::fill(winding_.begin(), winding_.end(), 0);
-  std::fill(inside_.begin(), inside_.end(), 0);
+  double xa = edge.xTop + (y0 - edge.yTop) * edge.dxdy - origin;
+  double xb = edge.xTop + (y1 - edge.yTop) * edge.dxdy - origin;
+  // Held within reach of the clip, where they cover the same cells.
+  xa = std::clamp(xa, -1.0, clip_.Width() + 1.0);
+  xb = std::clamp(xb, -1.0, clip_.Width() + 1.0);
+  double height = y1 - y0;
+  AddCells(edge.east, +1, xa, xb, height);
+  AddCells(edge.west, -1, xa, xb, height);
 }
 
-void Rasterizer::EmitRow(int y, CoverageSink& sink) {
-  runs_.clear();
-  size_t cells = static_cast<size_t>(clip_.Width()) + 2;
-  int full = samples_ * samples_;
-  int scale = 256 / full;
-  size_t needed = 0;
-  for (int slot = 0; slot < slotsUsed_; ++slot) {
-    const StyleRow& row = slots_[static_cast<size_t>(slot)];
-    needed += static_cast<size_t>(std::max(0, row.maxX - row.minX + 1));
+namespace {
+
+// How much of a pixel a style's accumulated winding covers, 0 to 256.
+inline uint16_t CoverageOf(double winding, FillRule rule, bool antiAlias) {
+  double w = std::fabs(winding);
+  if (w < 1e-9) return 0;
+  if (rule == FillRule::EvenOdd && w > 1) w = w <= 2 ? 2 - w : 1 - std::fabs(1 - std::fmod(w, 2.0));
+  double c = std::min(1.0, w);
+  if (!antiAlias) return c >= 0.5 ? 256 : 0;
+  return static_cast<uint16_t>(c * 256 + 0.5);
+}
+
+}  // namespace
+
+// Where styles overlap, the highest style keeps its coverage and lower ones get what is left.
+void Rasterizer::ShareOverlaps() {
+  if (runs_.size() < 2) return;
+  std::sort(runs_.begin(), runs_.end(),
+            [](const CoverageRun& a, const CoverageRun& b) { return a.style > b.style; });
+  taken_.assign(static_cast<size_t>(clip_.Width()), 0);
+  for (CoverageRun& run : runs_) {
+    for (int x = run.x0; x < run.x1; ++x) {
+      uint16_t& taken = taken_[static_cast<size_t>(x - clip_.x0)];
+      uint16_t& c = run.coverage[x - run.x0];
+      c = std::min<uint16_t>(c, static_cast<uint16_t>(256 - taken));
+      taken = static_cast<uint16_t>(taken + c);
+    }
   }
-  if (coverage_.size() < needed) coverage_.resize(needed);
-  size_t offset = 0;
+}
+
+void Rasterizer::EmitRow(int y, FillRule rule, CoverageSink& sink) {
+  runs_.clear();
+  int width = clip_.Width();
+  if (coverage_.size() < static_cast<size_t>(slotsUsed_) * static_cast<size_t>(width))
+    coverage_.resize(static_cast<size_t>(slotsUsed_) * static_cast<size_t>(width));
   for (int slot = 0; slot < slotsUsed_; ++slot) {
     StyleRow& row = slots_[static_cast<size_t>(slot)];
-    int32_t* direct = &direct_[static_cast<size_t>(slot) * cells];
-    int32_t* delta = &delta_[static_cast<size_t>(slot) * cells];
-    int count = row.maxX - row.minX + 1;
-    if (count > 0) {
-      uint16_t* out = &coverage_[offset];
-      int32_t running = 0;
-      for (int x = row.minX; x <= row.maxX; ++x) {
-        running += delta[x];
-        out[x - row.minX] = static_cast<uint16_t>((direct[x] + running) * scale);
-      }
-      runs_.push_back({row.style, clip_.x0 + row.minX, clip_.x0 + row.maxX + 1, out});
-      offset += static_cast<size_t>(count);
+    double* cover = &cover_[static_cast<size_t>(slot) * cellsPerSlot_];
+    double* area = &area_[static_cast<size_t>(slot) * cellsPerSlot_];
+    uint16_t* out = &coverage_[static_cast<size_t>(slot) * static_cast<size_t>(width)];
+    double running = 0;
+    int end = row.maxX + 1;
+    for (int x = row.minX; x < end; ++x) {
+      out[x - row.minX] = CoverageOf(running + cover[x] - area[x], rule, antiAlias_);
+      running += cover[x];
+      cover[x] = area[x] = 0;
     }
-    if (count > 0) {
-      size_t end = std::min(cells, static_cast<size_t>(row.maxX) + 2);
-      std::fill(direct + row.minX, direct + end, 0);
-      std::fill(delta + row.minX, delta + end, 0);
+    // Past the last edge the coverage stays as it is up to the clip's right edge.
+    uint16_t rest = std::fabs(running) > 1e-9 ? CoverageOf(running, rule, antiAlias_) : 0;
+    if (rest > 0) {
+      std::fill(out + (end - row.minX), out + (width - row.minX), rest);
+      end = width;
     }
     slotOf_[static_cast<size_t>(row.style)] = -1;
+    if (end > row.minX)
+      runs_.push_back({row.style, clip_.x0 + row.minX, clip_.x0 + end, out});
   }
   slotsUsed_ = 0;
+  ShareOverlaps();
   if (!runs_.empty()) sink.Row(y, runs_);
-}
-
-void Rasterizer::RenderRow(int y, FillRule rule, CoverageSink& sink) {
-  for (int s = 0; s < samples_; ++s) SampleLine(y + (s + 0.5) / samples_, rule);
-  EmitRow(y, sink);
 }
 
 void Rasterizer::Render(FillRule rule, CoverageSink& sink) {
@@ -191,8 +184,6 @@ void Rasterizer::Render(FillRule rule, CoverageSink& sink) {
   int y0 = static_cast<int>(std::floor(std::clamp<double>(top, clip_.y0, clip_.y1)));
   int y1 = static_cast<int>(std::ceil(std::clamp<double>(bottom, clip_.y0, clip_.y1)));
   size_t styles = static_cast<size_t>(maxStyle_) + 1;
-  winding_.assign(styles, 0);
-  inside_.assign((styles + 63) / 64, 0);
   slotOf_.assign(styles, -1);
   slotsUsed_ = 0;
   // The per-slot cells are laid out for one clip width; another width starts them afresh.
@@ -200,12 +191,25 @@ void Rasterizer::Render(FillRule rule, CoverageSink& sink) {
   if (cells != cellsPerSlot_) {
     cellsPerSlot_ = cells;
     slots_.clear();
-    direct_.clear();
-    delta_.clear();
+    cover_.clear();
+    area_.clear();
   }
   active_.clear();
-  nextEdge_ = 0;
-  for (int y = y0; y < y1; ++y) RenderRow(y, rule, sink);
+  size_t next = 0;
+  for (int y = y0; y < y1; ++y) {
+    double rowTop = y, rowBottom = y + 1.0;
+    while (next < edges_.size() && edges_[next].yTop < rowBottom)
+      active_.push_back(static_cast<int>(next++));
+    size_t kept = 0;
+    for (int index : active_) {
+      const Edge& edge = edges_[static_cast<size_t>(index)];
+      if (edge.yBottom <= rowTop) continue;
+      active_[kept++] = index;
+      AddPiece(edge, std::max(edge.yTop, rowTop), std::min(edge.yBottom, rowBottom));
+    }
+    active_.resize(kept);
+    EmitRow(y, rule, sink);
+  }
 }
 
 }  // namespace vantrel::render

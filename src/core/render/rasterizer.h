@@ -25,7 +25,7 @@ enum class FillRule : uint8_t { EvenOdd, NonZero };
 struct CoverageRun {
   int style = 0;
   int x0 = 0, x1 = 0;
-  const uint16_t* coverage = nullptr;
+  uint16_t* coverage = nullptr;
 };
 
 class CoverageSink {
@@ -34,12 +34,13 @@ class CoverageSink {
   virtual void Row(int y, std::span<const CoverageRun> runs) = 0;
 };
 
-// Scanline rasterizer for edges with a style on each side. Each sample point belongs to at most
-// one style: of the styles whose region holds it, the one with the highest number. Anti-aliased
-// with a grid of samples per pixel (4 x 4 for the high quality), one sample for none.
+// Scanline rasterizer for edges with a style on each side, by the exact area each style's
+// region covers of each pixel. Where regions of several styles overlap, the style with the
+// highest number takes what it covers and the others share the rest. Without anti-aliasing a
+// pixel belongs wholly to a style that covers at least half of it.
 class Rasterizer {
  public:
-  void Begin(const IntRect& clip, int samplesPerAxis);
+  void Begin(const IntRect& clip, bool antiAlias);
   // An edge in pixels from a to b; `left` is the style on the left of travel (screen
   // coordinates, y down), `right` the one on its right; 0 for none.
   void AddEdge(Point a, Point b, int left, int right);
@@ -51,36 +52,32 @@ class Rasterizer {
     double yTop, yBottom, xTop, dxdy;
     int west, east;  // styles on the smaller-x and larger-x side of the edge
   };
-  struct Crossing {
-    double x;
-    int west, east;
-  };
   struct StyleRow {
     int style = 0;
     int minX = 0, maxX = -1;  // cells touched, relative to the clip
   };
 
-  void RenderRow(int y, FillRule rule, CoverageSink& sink);
-  void SampleLine(double y, FillRule rule);
-  void AddSpan(int style, int64_t k0, int64_t k1);
+  void AddPiece(const Edge& edge, double y0, double y1);
+  void AddCells(int style, double sign, double xa, double xb, double height);
+  void AddCell(int slot, int x, double height, double inside);
   int StyleSlot(int style);
-  void EmitRow(int y, CoverageSink& sink);
+  void EmitRow(int y, FillRule rule, CoverageSink& sink);
+  void ShareOverlaps();
 
   IntRect clip_;
-  int samples_ = 4;
+  bool antiAlias_ = true;
   std::vector<Edge> edges_;
   std::vector<int> active_;
-  size_t nextEdge_ = 0;
-  std::vector<Crossing> crossings_;
-  std::vector<int> winding_;      // by style
-  std::vector<uint64_t> inside_;  // bit per style
-  std::vector<int> slotOf_;       // style -> slot, -1 for none
+  std::vector<int> slotOf_;  // style -> slot, -1 for none
   std::vector<StyleRow> slots_;
   int slotsUsed_ = 0;
-  std::vector<int32_t> direct_, delta_;  // per slot: cellsPerSlot_ cells each
+  // Per slot, cellsPerSlot_ cells each: the height of edges crossing the cell and that height
+  // times where in the cell they cross (0 left, 1 right).
+  std::vector<double> cover_, area_;
   size_t cellsPerSlot_ = 0;
   std::vector<uint16_t> coverage_;
   std::vector<CoverageRun> runs_;
+  std::vector<uint16_t> taken_;
   int maxStyle_ = 0;
 };
 

@@ -308,7 +308,7 @@ void Renderer::Draw(const std::vector<DrawStep>& steps, const IntRect& area, Can
   for (int y = area.y0; y < area.y1; ++y)
     std::fill(canvas.Row(y) + area.x0, canvas.Row(y) + area.x1, background);
   ShapeOptions options;
-  options.samplesPerAxis = quality_ == player::Quality::Low ? 1 : 4;
+  options.antiAlias = quality_ != player::Quality::Low;
   options.smoothBitmaps = quality_ != player::Quality::Low;
   options.stageScale = stageScale_;
   std::vector<MaskBuffer> building;

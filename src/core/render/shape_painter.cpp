@@ -154,7 +154,7 @@ void ShapePainter::DrawFills(const StyleGroup& group, bool nonZero, const Matrix
                              const ColorTransform& colors, CharacterLibrary* library,
                              const ShapeOptions& options, const Target& target) {
   if (group.fills.empty()) return;
-  rasterizer_.Begin(target.clip, options.samplesPerAxis);
+  rasterizer_.Begin(target.clip, options.antiAlias);
   Polyline line;
   for (const Path& path : group.paths) {
     if (path.fill0 == 0 && path.fill1 == 0) continue;
@@ -177,7 +177,7 @@ void ShapePainter::DrawLines(const StyleGroup& group, const Matrix& toDevice,
                              const ColorTransform& colors, CharacterLibrary* library,
                              const ShapeOptions& options, const Target& target) {
   if (group.lines.empty()) return;
-  rasterizer_.Begin(target.clip, options.samplesPerAxis);
+  rasterizer_.Begin(target.clip, options.antiAlias);
   double scale = LengthScale(toDevice);
   size_t i = 0;
   while (i < group.paths.size()) {

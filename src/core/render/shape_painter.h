@@ -19,7 +19,7 @@ struct Target {
 };
 
 struct ShapeOptions {
-  int samplesPerAxis = 4;
+  bool antiAlias = true;
   bool smoothBitmaps = true;
   double stageScale =
       0.05;  // device pixels per twip of the stage, for strokes that keep their width
