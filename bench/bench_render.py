@@ -8,9 +8,10 @@ same sizes. Prints figures only; it never fails on a time.
     /usr/bin/python3 bench/bench_render.py [SECONDS_PER_RUFFLE_RUN]
 
 Ours: CPU time per frame measured inside the process over 120 frames, each frame played and
-drawn in full where it changed (the movie changes everywhere every frame). Ruffle: the CPU time
+drawn where it changed (the movie changes almost everywhere every frame). Ruffle: the CPU time
 Chromium's processes spend while it plays the movie for the given seconds, less what the same
-page without a movie spends, divided by the frames 30 fps would show in that time.
+page without a movie spends, divided by the frames it played in that time (the movie reports
+each frame to the page, which passes the count on to the benchmark).
 
 The Ruffle player is installed from npm into build/bench-render/ruffle at run time."""
 
@@ -77,6 +78,9 @@ window.addEventListener("load", () => {{
   document.getElementById("stage").appendChild(player);
   {load}
 }});
+let shown = 0;
+window.frameShown = () => {{ shown += 1; }};
+setInterval(() => fetch("count?frames=" + shown), 250);
 </script></body></html>"""
 
 
@@ -109,23 +113,46 @@ def session_cpu_seconds(session: int) -> float:
     return total / os.sysconf("SC_CLK_TCK")
 
 
-def chromium_cpu(url: str, size: str, seconds: float) -> float:
+class Counting(http.server.SimpleHTTPRequestHandler):
+    """Serves the bench folder and keeps the last frame count a page reported."""
+    frames = 0
+
+    def do_GET(self):
+        if self.path.startswith("/count?frames="):
+            Counting.frames = int(self.path.split("=", 1)[1] or 0)
+            self.send_response(204)
+            self.end_headers()
+            return
+        super().do_GET()
+
+    def log_message(self, *args):
+        pass
+
+
+def chromium_cpu(url: str, size: str, seconds: float) -> tuple[float, int]:
+    """CPU seconds Chromium spent and frames the page reported, over the seconds."""
     width, height = size.split("x")
     profile = tempfile.mkdtemp(prefix="bench-chromium-")
     args = ["chromium", "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
             "--no-first-run", "--disable-background-networking", "--disable-component-update",
             "--disable-sync", f"--user-data-dir={profile}", f"--window-size={width},{height}",
-            "--remote-debugging-port=0", url]
+            "--autoplay-policy=no-user-gesture-required", url]
     proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                             start_new_session=True)
-    time.sleep(2)  # start-up and the movie's first frame are left out
-    start = session_cpu_seconds(proc.pid)
+    # Loading the player and the movie's first frames are left out; a page without a movie
+    # is given as long.
+    deadline = time.monotonic() + 90
+    while time.monotonic() < deadline and Counting.frames < 10 and "empty" not in url:
+        time.sleep(0.2)
+    time.sleep(2 if "empty" not in url else 10)
+    start, first = session_cpu_seconds(proc.pid), Counting.frames
     time.sleep(seconds)
-    used = session_cpu_seconds(proc.pid) - start
+    used, frames = session_cpu_seconds(proc.pid) - start, Counting.frames - first
     os.killpg(proc.pid, 15)
     proc.wait(timeout=30)
     shutil.rmtree(profile, ignore_errors=True)
-    return used
+    Counting.frames = 0
+    return used, frames
 
 
 def run_ruffle(movie: Path, seconds: float) -> None:
@@ -134,19 +161,21 @@ def run_ruffle(movie: Path, seconds: float) -> None:
         return
     for size in SIZES:
         w, h = size.split("x")
-        (WORK / f"ruffle-{size}.html").write_text(PAGE.format(w=w, h=h, load=f'player.load({{url: "{movie.name}", autoplay: "on", splashScreen: false, unmuteOverlay: "hidden", letterbox: "off"}});'))
+        (WORK / f"ruffle-{size}.html").write_text(PAGE.format(w=w, h=h, load=f'player.load({{url: "{movie.name}", autoplay: "on", allowScriptAccess: true, splashScreen: false, unmuteOverlay: "hidden", letterbox: "off"}});'))
         (WORK / f"empty-{size}.html").write_text(PAGE.format(w=w, h=h, load=""))
-    handler = lambda *a, **k: http.server.SimpleHTTPRequestHandler(*a, directory=str(WORK), **k)
-    http.server.SimpleHTTPRequestHandler.log_message = lambda *a: None
-    with socketserver.TCPServer(("127.0.0.1", 0), handler) as server:
+    handler = lambda *a, **k: Counting(*a, directory=str(WORK), **k)
+    with socketserver.ThreadingTCPServer(("127.0.0.1", 0), handler) as server:
         threading.Thread(target=server.serve_forever, daemon=True).start()
         base = f"http://127.0.0.1:{server.server_address[1]}"
         for size in SIZES:
-            playing = chromium_cpu(f"{base}/ruffle-{size}.html", size, seconds)
-            idle = chromium_cpu(f"{base}/empty-{size}.html", size, seconds)
-            frames = seconds * busy_movie.RATE
-            print(f"{size}: CPU per frame {1000 * (playing - idle) / frames:.2f} ms "
-                  f"(Chromium {playing:.1f} s of CPU playing, {idle:.1f} s idle, in {seconds:.0f} s)")
+            playing, frames = chromium_cpu(f"{base}/ruffle-{size}.html", size, seconds)
+            idle, _ = chromium_cpu(f"{base}/empty-{size}.html", size, seconds)
+            if frames == 0:
+                print(f"{size}: no frame reported in {seconds:.0f} s")
+                continue
+            print(f"{size}: CPU per frame {1000 * (playing - idle) / frames:.2f} ms, "
+                  f"{frames / seconds:.1f} frames a second (Chromium {playing:.1f} s of CPU "
+                  f"playing, {idle:.1f} s with no movie, in {seconds:.0f} s)")
         server.shutdown()
 
 

@@ -1,6 +1,7 @@
 """The busy movie of the render benchmark, 550 x 400 at 30 fps: 500 shapes with gradient fills
 and strokes and 50 bitmaps in 50 clips that move across the stage every frame, while the
-shapes inside each clip turn every frame. Written with the test-side SWF helpers."""
+shapes inside each clip turn every frame; each frame reports itself to a web page that hosts
+it. Written with the test-side SWF helpers."""
 
 import math
 import random
@@ -11,7 +12,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
 
-from swfasm import Movie, encode_rect, tag  # noqa: E402
+from swfasm import Actions, Movie, encode_rect, tag  # noqa: E402
 
 WIDTH, HEIGHT, RATE = 550, 400, 30
 GROUPS, SHAPES_PER_GROUP = 50, 10
@@ -116,6 +117,13 @@ def group_sprite(sprite_id: int, shape_ids: list[int], bitmap_shape_id: int) -> 
     return tag(DEFINE_SPRITE, struct.pack("<HH", sprite_id, GROUP_FRAMES) + tags, long_form=True)
 
 
+def frame_report() -> Actions:
+    """flash.external.ExternalInterface.call("frameShown"): a web page counts the frames played;
+    elsewhere the call does nothing."""
+    return (Actions().push("frameShown", 1, "flash").get_variable().push("external").get_member()
+            .push("ExternalInterface").get_member().push("call").call_method().pop())
+
+
 def build(seed: int = 1) -> bytes:
     rng = random.Random(seed)
     definitions = b""
@@ -141,7 +149,7 @@ def build(seed: int = 1) -> bytes:
             x = int((30 + column * 55 + 20 * math.cos(phase)) * 20)
             y = int((40 + row * 80 + 20 * math.sin(phase)) * 20)
             tags.append(place(g + 1, sprite_id if frame == 0 else None, matrix(1.0, phase / 4, x, y)))
-        movie.frame(extra_tags=tags)
+        movie.frame(frame_report(), extra_tags=tags)
     return movie.to_bytes()
 
 
