@@ -13,6 +13,10 @@
 #include "core/player/engine.h"
 #include "core/render/renderer.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 using namespace vantrel;
@@ -23,8 +27,16 @@ class QuietHost : public player::EngineHost {
   void OnTrace(const std::string&) override {}
 };
 
+// CPU time of the process; the Windows C library's clock() counts wall time instead.
 double CpuMilliseconds() {
+#ifdef _WIN32
+  FILETIME created, exited, kernel, user;
+  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+  auto ticks = [](const FILETIME& t) { return (uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime; };
+  return static_cast<double>(ticks(kernel) + ticks(user)) / 10000.0;
+#else
   return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+#endif
 }
 
 void Measure(const std::vector<uint8_t>& bytes, int frames, int width, int height) {
