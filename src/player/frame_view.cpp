@@ -21,8 +21,7 @@ void FrameView::Update(HWND window, const player::Engine& engine, COLORREF backg
   }
 }
 
-void FrameView::Paint(HWND window, HDC dc, const player::Engine& engine,
-                      COLORREF background) {
+void FrameView::Paint(HWND window, HDC dc, const player::Engine& engine, COLORREF background) {
   RECT client{};
   GetClientRect(window, &client);
   // A window that changed size since the last frame is drawn anew before it is shown.

@@ -167,8 +167,7 @@ void Rasterizer::EmitRow(int y, FillRule rule, CoverageSink& sink) {
       end = width;
     }
     slotOf_[static_cast<size_t>(row.style)] = -1;
-    if (end > row.minX)
-      runs_.push_back({row.style, clip_.x0 + row.minX, clip_.x0 + end, out});
+    if (end > row.minX) runs_.push_back({row.style, clip_.x0 + row.minX, clip_.x0 + end, out});
   }
   slotsUsed_ = 0;
   ShareOverlaps();
