@@ -56,6 +56,7 @@ class HandOffPlayer : public RemotePlayer {
   void Play() override {
     handOff_.Run([&] { Record("play"); });
   }
+  void RunTogether(const std::function<void()>& steps) override { handOff_.Run(steps); }
 
   std::vector<std::string> Calls() {
     std::lock_guard lock(mutex_);
@@ -112,14 +113,25 @@ class Client {
   bool connected_ = false;
 };
 
-// Runs the test thread's message loop, as the program's main thread does, until `done`.
+// Runs the test thread's message loop, as the program's main thread does, until `done`; fails
+// the test after 20 s.
 template <typename Condition>
 void PumpUntil(Condition done) {
+  ULONGLONG deadline = GetTickCount64() + 20000;
   while (!done()) {
+    if (GetTickCount64() > deadline) {
+      ADD_FAILURE() << "the awaited state did not come within 20 s";
+      return;
+    }
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
   }
+}
+
+// Waits, without serving it, until a connection's player call waits for this thread.
+void WaitForPostedCall() {
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 10000, QS_POSTMESSAGE), WAIT_OBJECT_0);
 }
 
 class RemoteControlServerTest : public ::testing::Test {
@@ -283,6 +295,26 @@ TEST_F(RemoteControlServerTest, OneResumeReleasesTwoHeldRequests) {
   two.join();
   EXPECT_EQ(first, "both\r\n");
   EXPECT_EQ(second, "both\r\n");
+}
+
+// The movie answers a held request while a second request's steps wait for the main thread: that
+// resume is not the second request's answer, which comes from the movie's next resume.
+TEST_F(RemoteControlServerTest, AResumeForAnEarlierRequestDoesNotReleaseALaterOne) {
+  int port = StartServer();
+  std::string first, second;
+  std::thread one = HeldClient(port, "/?gotolabel_ret&a&1", first);
+  PumpUntilHeld(1);
+  std::thread two = HeldClient(port, "/?gotolabel_ret&b&2", second);
+  WaitForPostedCall();
+  Server().Resume().SetResponseText("for the first");
+  Server().Resume().Resume();
+  one.join();
+  PumpUntilHeld(1);
+  Server().Resume().SetResponseText("for the second");
+  Server().Resume().Resume();
+  two.join();
+  EXPECT_EQ(first, "for the first\r\n");
+  EXPECT_EQ(second, "for the second\r\n");
 }
 
 TEST_F(RemoteControlServerTest, StopReleasesHeldRequestsWithTheCurrentText) {
