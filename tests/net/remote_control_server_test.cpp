@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -401,6 +402,25 @@ TEST_F(RemoteControlServerTest, RefusesConnectionsBeyondTheCap) {
   EXPECT_EQ(third.ReadToClose().substr(0, 34), "HTTP/1.0 503 Service Unavailable\r\n");
   Server().Stop();
   EXPECT_EQ(first.ReadToClose(), "");
+}
+
+// Every connection up to the cap has a thread of its own at once: held requests up to the cap
+// are all held together, the next connection is refused, and one resume answers them all.
+TEST_F(RemoteControlServerTest, ServesHeldRequestsUpToTheCapAtOnce) {
+  const int cap = limits_.maxConnections;
+  int port = StartServer();
+  Server().Resume().SetResponseText("all");
+  std::vector<std::string> answers(static_cast<std::size_t>(cap));
+  std::vector<std::thread> clients;
+  for (int c = 0; c < cap; ++c) {
+    clients.push_back(HeldClient(port, "/?gotolabel_ret&a&" + std::to_string(c), answers[c]));
+  }
+  PumpUntilHeld(cap);
+  EXPECT_EQ(Exchange(port, Get("/?get&score")).substr(0, 34),
+            "HTTP/1.0 503 Service Unavailable\r\n");
+  Server().Resume().Resume();
+  for (auto& client : clients) client.join();
+  EXPECT_EQ(std::count(answers.begin(), answers.end(), "all\r\n"), cap);
 }
 
 TEST_F(RemoteControlServerTest, KeepsThePortOfTheFirstStart) {
