@@ -7,10 +7,10 @@
 #include <string>
 
 #include "../tests/core/bridge/memory_host.h"
-#include "bridge/helpers.h"
+#include "platform/files.h"
 #include "commands/local/file_commands.h"
 #include "commands/local/file_info_commands.h"
-#include "commands/local/file_system.h"
+#include "platform/folders.h"
 #include "commands/local/folder_commands.h"
 #include "core/bridge/dispatch.h"
 

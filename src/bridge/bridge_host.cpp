@@ -15,8 +15,9 @@ HostWindow& BridgeHost::Window() const {
   return *window_;
 }
 
+// The families go first: their servers and sessions still use the player and the window.
 BridgeHost::~BridgeHost() {
-  while (!families_.empty()) families_.pop_back();
+  Families().Clear();
 }
 
 std::string BridgeHost::GetVariable(std::string_view name) {

@@ -4,13 +4,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <vector>
 
 #include "bridge/host_window.h"
 #include "core/bridge/call.h"
 #include "core/bridge/command_host.h"
-#include "shell/player_control.h"
+#include "player/player_control.h"
 
 namespace vantrel {
 
@@ -41,34 +39,19 @@ class BridgeHost : public CommandHost {
   HWND Owner() const { return owner_; }
   HostWindow& Window() const;
 
-  // The state a command family keeps across commands (servers, sessions, tables): one object per
-  // family, made from this host on first use and destroyed with the host, the latest first.
+  // A family's state that is made from this host (see FamilySlots).
   template <typename State>
-  State& Family();
+  State& Family() {
+    return Families().Get<State>([this] { return std::make_shared<State>(*this); });
+  }
 
  private:
-  struct FamilySlot {
-    std::type_index type;
-    std::shared_ptr<void> state;
-  };
-
   PlayerControl& player_;
   HWND owner_;
   HostWindow* window_;
   NumberSeparators separators_;
   const std::u16string* wideArgs_ = nullptr;
-  std::vector<FamilySlot> families_;
 };
-
-template <typename State>
-State& BridgeHost::Family() {
-  for (FamilySlot& slot : families_) {
-    if (slot.type == typeid(State)) return *static_cast<State*>(slot.state.get());
-  }
-  auto state = std::make_shared<State>(*this);
-  families_.push_back({typeid(State), state});
-  return *state;
-}
 
 // The host of a call that the Windows dispatcher runs.
 inline BridgeHost& HostOf(Call& call) {

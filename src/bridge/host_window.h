@@ -1,30 +1,38 @@
 #pragma once
 #include <windows.h>
 
-#include "shell/application.h"
-#include "shell/host_state.h"
-#include "shell/layered_look.h"
-#include "shell/tray_icon.h"
+#include <optional>
+#include <string>
 
 namespace vantrel {
 
-// The main window as the window commands see it: its state, look, tray icon and the few
-// routines of its own that the commands run. The main window implements it.
+// The main window as the command families see it: the operations they ask of it, never its
+// state. The main window implements it; the input filter and the close sequence act later on
+// what the commands set here.
 class HostWindow {
  public:
   virtual HWND Handle() const = 0;
+  // The hidden button that takes the focus away from the player.
   virtual HWND FocusButton() const = 0;
-  virtual HostState& State() = 0;
-  virtual Application& App() = 0;
-  virtual TrayIcon& Tray() = 0;
 
-  virtual LayeredLook& Look() = 0;
-  // Makes the window show the look's translucency and colour key.
-  virtual void ApplyLayeredLook() = 0;
-
+  // Closing.
   // Asks the window to close, as its close button does.
   virtual void RequestClose() = 0;
+  // A close request on the movie's behalf: it counts as Escape and goes ahead whatever the
+  // closing rule and the exit handler say.
+  virtual void CloseOnMovieBehalf() = 0;
+  // A non-empty label is played instead of closing; empty switches that off.
+  virtual void SetExitHandlerLabel(const std::string& label) = 0;
 
+  // Translucency and the transparent colour.
+  // Translucency on; the opacity changes only when one is given.
+  virtual void MakeTranslucent(std::optional<BYTE> opacity) = 0;
+  virtual void SetColourKeyOn(bool on) = 0;
+  virtual void SetColourKey(COLORREF colour) = 0;
+
+  // Fitting the player to the window.
+  // The movie keeps its own size, centred in the window, or fills it again.
+  virtual void SetNoScale(bool noScale) = 0;
   // Border and title bar back to what the settings gave the window.
   virtual void RestoreSettingsStyle() = 0;
   // The player fills the backing panel again (after it was centred at the movie's size).
@@ -32,6 +40,27 @@ class HostWindow {
   // The window's handling of a size change.
   virtual void FormResize() = 0;
   virtual void FitPlayerToWindow() = 0;
+
+  // Mouse, keys and dropped files, as the input filter handles them.
+  virtual void SetLeftButtonDrags(bool drags) = 0;
+  // Screen-saver run only: a typed key, or a mouse move away from the start, ends the program.
+  virtual void SetKeypressExits() = 0;
+  virtual void SetMouseMoveExits() = 0;
+  // The movie variables that receive dropped files: each name in turn, and the list of all.
+  virtual void SetSingleDropVariable(const std::string& name) = 0;
+  virtual void SetMultipleDropVariable(const std::string& name) = 0;
+
+  // The tray icon.
+  // Shown with the program's icon and title, and answering clicks.
+  virtual void ShowTrayIcon() = 0;
+  virtual void HideTrayIcon() = 0;
+  // `infoFlags` is one of the NIIF_ icon kinds.
+  virtual void ShowTrayBalloon(const std::string& title, const std::string& text, DWORD infoFlags,
+                               int seconds) = 0;
+  // The frame label a click on the balloon plays.
+  virtual void SetBalloonLabel(const std::string& label) = 0;
+  // Minimising hides the window into the tray icon instead of the taskbar.
+  virtual void SetMinimizeToTray(bool on) = 0;
 
  protected:
   ~HostWindow() = default;

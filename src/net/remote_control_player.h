@@ -1,6 +1,6 @@
 #pragma once
 #include "core/net/remote_control.h"
-#include "shell/player_control.h"
+#include "player/player_control.h"
 
 namespace vantrel {
 

@@ -17,6 +17,7 @@
 
 #include "core/failure.h"
 #include "platform/main_thread.h"
+#include "platform/system_error.h"
 
 namespace vantrel {
 namespace {
@@ -39,19 +40,6 @@ constexpr int kStopCheckMs = 50;
 // After a failed accept (the system short of sockets, say) the listener pauses this long.
 constexpr DWORD kAcceptRetryMs = 50;
 
-std::string SystemMessage(int error) {
-  char* text = nullptr;
-  DWORD length = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = length ? std::string(text, length) : std::string();
-  LocalFree(text);
-  while (!message.empty() && std::string_view(" \r\n.").find(message.back()) != std::string::npos) {
-    message.pop_back();
-  }
-  return message;
-}
-
 // Why a port cannot be listened on, in words a movie author can act on.
 std::string ListenError(int error) {
   std::string reason;
@@ -60,7 +48,7 @@ std::string ListenError(int error) {
   } else if (error == WSAEACCES) {
     reason = "the port is not allowed";
   } else {
-    reason = SystemMessage(error);
+    reason = SystemReason(error);
   }
   if (reason.empty()) reason = "the network refused";
   return reason + " (Winsock error " + std::to_string(error) + ")";
@@ -430,7 +418,7 @@ void RemoteControlServer::Start(int port) {
   session->shared = shared_;
   if (!session->stopEvent) {
     throw Failure("Cannot start the remote-control server: " +
-                  SystemMessage(static_cast<int>(GetLastError())) + ".");
+                  SystemReason(static_cast<int>(GetLastError())) + ".");
   }
   session->listener = OpenListener(port_);
   session->listenerThread = std::thread(Listen, session);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/system_error.h"
 #include "platform/text.h"
 
 namespace vantrel {
@@ -44,15 +45,7 @@ std::string ExceptionText(EXCEPINFO& info, HRESULT* result) {
 std::string ResultText(HRESULT result) {
   // Windows' own wording, which the command bridge recognises; other message tables differ.
   if (result == E_FAIL) return "Unspecified error";
-  char* buffer = nullptr;
-  DWORD n = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(result), 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
-  std::string text(buffer ? buffer : "", n);
-  LocalFree(buffer);
-  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) {
-    text.pop_back();
-  }
+  std::string text = SystemText(static_cast<DWORD>(result));
   if (text.empty()) {
     char code[40];
     std::snprintf(code, sizeof code, "OLE error %08lX", static_cast<unsigned long>(result));

@@ -4,22 +4,30 @@
 
 namespace vantrel {
 
-std::wstring ToWide(std::string_view ansi) {
-  if (ansi.empty()) return {};
-  int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+std::wstring ToWide(std::string_view text, unsigned codePage) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int n = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
   std::wstring wide(n, L'\0');
-  MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), n);
+  MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), n);
   return wide;
 }
 
-std::string ToAnsi(std::wstring_view wide) {
+std::string ToNarrow(std::wstring_view wide, unsigned codePage) {
   if (wide.empty()) return {};
-  int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                              nullptr, nullptr);
-  std::string ansi(n, '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(), n,
-                      nullptr, nullptr);
-  return ansi;
+  const int size = static_cast<int>(wide.size());
+  const int n = WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string narrow(n, '\0');
+  WideCharToMultiByte(codePage, 0, wide.data(), size, narrow.data(), n, nullptr, nullptr);
+  return narrow;
+}
+
+std::wstring ToWide(std::string_view ansi) {
+  return ToWide(ansi, CP_ACP);
+}
+
+std::string ToAnsi(std::wstring_view wide) {
+  return ToNarrow(wide, CP_ACP);
 }
 
 }  // namespace vantrel

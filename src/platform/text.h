@@ -9,4 +9,8 @@ namespace vantrel {
 std::wstring ToWide(std::string_view ansi);
 std::string ToAnsi(std::wstring_view wide);
 
+// The same for any code page (CP_UTF8 among them).
+std::wstring ToWide(std::string_view text, unsigned codePage);
+std::string ToNarrow(std::wstring_view wide, unsigned codePage);
+
 }  // namespace vantrel

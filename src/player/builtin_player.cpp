@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/text.h"
+
 namespace vantrel {
 namespace {
 
@@ -30,24 +32,6 @@ void RegisterPlayerClass() {
   cls.lpszClassName = kClassName;
   cls.lpfnWndProc = DefWindowProcW;
   RegisterClassExW(&cls);
-}
-
-std::wstring Widen(const std::string& text, UINT codePage) {
-  if (text.empty()) return {};
-  int n = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(n, L'\0');
-  MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-  return wide;
-}
-
-std::string Narrow(const std::wstring& text, UINT codePage) {
-  if (text.empty()) return {};
-  int n = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                              nullptr, nullptr);
-  std::string narrow(n, '\0');
-  WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), narrow.data(), n,
-                      nullptr, nullptr);
-  return narrow;
 }
 
 // "#RRGGBB" (the "#" may be left out) as a Windows colour; nothing for any other text.
@@ -413,7 +397,7 @@ void BuiltinPlayer::SetScaleMode(int mode) {
 
 void BuiltinPlayer::SetScale(const std::wstring& scale) {
   scale_ = scale;
-  std::string mode = Narrow(scale, CP_ACP);
+  std::string mode = ToAnsi(scale);
   if (engine_->SetScaleMode(mode)) stageScaleMode_ = mode;
 }
 
@@ -498,11 +482,11 @@ UINT BuiltinPlayer::MovieCodePage() const {
 }
 
 std::wstring BuiltinPlayer::FromMovie(const std::string& text) const {
-  return Widen(text, MovieCodePage());
+  return ToWide(text, MovieCodePage());
 }
 
 std::string BuiltinPlayer::ToMovie(const std::wstring& text) const {
-  return Narrow(text, MovieCodePage());
+  return ToNarrow(text, MovieCodePage());
 }
 
 }  // namespace vantrel

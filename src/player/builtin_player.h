@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/player/engine.h"
-#include "shell/player_control.h"
+#include "player/player_control.h"
 
 namespace vantrel {
 

@@ -3,7 +3,7 @@
 #include <ole2.h>
 
 #include "player/builtin_player.h"
-#include "shell/activex_player.h"
+#include "player/activex_player.h"
 
 namespace vantrel {
 

@@ -4,11 +4,11 @@
 
 namespace vantrel {
 
-CloseDecision DecideClose(const std::string& closingRule, bool escapePressed,
+CloseDecision DecideClose(CloseRule closingRule, bool escapePressed,
                           const std::string& exitHandlerLabel, bool forceClose) {
   CloseDecision decision;
-  if (closingRule == "NOKE" && escapePressed) decision.allowed = false;
-  if (closingRule == "AF4") decision.allowed = false;
+  if (closingRule == CloseRule::kNoEscape && escapePressed) decision.allowed = false;
+  if (closingRule == CloseRule::kExitCommandOnly) decision.allowed = false;
   if (!exitHandlerLabel.empty()) {
     decision.allowed = false;
     decision.playExitHandler = true;

@@ -2,6 +2,7 @@
 #include <functional>
 #include <string>
 
+#include "core/settings/settings_meaning.h"
 #include "shell/host_state.h"
 
 namespace vantrel {
@@ -14,10 +15,9 @@ struct CloseDecision {
   bool minimise = false;
 };
 
-// The decision every close request passes: the closing rule (settings line 15: "ESC", "NOKE",
-// "AF4", anything else as "ESC"), then the movie's exit handler, then the exit command's forced
-// close, which overrides both.
-CloseDecision DecideClose(const std::string& closingRule, bool escapePressed,
+// The decision every close request passes: the settings' closing rule, then the movie's exit
+// handler, then the exit command's forced close, which overrides both.
+CloseDecision DecideClose(CloseRule closingRule, bool escapePressed,
                           const std::string& exitHandlerLabel, bool forceClose);
 
 // The fade-out of an allowed close: opacity AlphaValue, AlphaValue - step, ... while above 1,

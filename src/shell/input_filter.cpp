@@ -37,15 +37,15 @@ bool InputFilter::operator()(MSG& msg) {
     // The drop is released: nothing after this may look at it.
     handled = true;
   }
-  if (ScreenSaverExit(msg)) return true;
+  ScreenSaverExit(msg);
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
     window_.State().EscapePressed = true;
     window_.RequestClose();
     handled = true;
   }
   const HostState& state = window_.State();
-  if (state.DragRight && Drag(msg, WM_RBUTTONDOWN, WM_RBUTTONUP, rightDrag_)) handled = true;
-  if (state.DragLeft && Drag(msg, WM_LBUTTONDOWN, WM_LBUTTONUP, leftDrag_)) handled = true;
+  if (state.DragRight && Drag(msg, WM_RBUTTONDOWN, WM_RBUTTONUP)) handled = true;
+  if (state.DragLeft && Drag(msg, WM_LBUTTONDOWN, WM_LBUTTONUP)) handled = true;
   if (state.RightClickMenu && msg.message == WM_RBUTTONDOWN) {
     if (openHostMenu_) openHostMenu_(Cursor());
     handled = true;
@@ -73,19 +73,20 @@ void InputFilter::DroppedFiles(HDROP drop) {
 }
 
 // The position of a mouse move is relative to the window receiving it and the start cursor is a
-// screen position: they agree for the usual full-screen borderless screen-saver window.
-bool InputFilter::ScreenSaverExit(const MSG& msg) {
-  if (!screenSaverRun_) return false;
+// screen position: they agree for the usual full-screen borderless screen-saver window. A typed
+// character ends the run; Alt combinations (system characters) do not. The message goes on
+// through the other steps, as the program ends only when its loop next looks.
+void InputFilter::ScreenSaverExit(const MSG& msg) {
+  if (!screenSaverRun_) return;
   const HostState& state = window_.State();
-  const bool key = state.KeypressExits && (msg.message == WM_CHAR || msg.message == WM_SYSCHAR);
+  const bool key = state.KeypressExits && msg.message == WM_CHAR;
   const bool moved = state.MouseMoveExits && msg.message == WM_MOUSEMOVE &&
                      MovedAwayFrom(state.StartCursor, LOWORD(msg.lParam), HIWORD(msg.lParam));
-  if (!key && !moved) return false;
-  window_.App().Terminate();
-  return true;
+  if (key || moved) window_.App().Terminate();
 }
 
-bool InputFilter::Drag(const MSG& msg, UINT down, UINT up, DragState& drag) {
+bool InputFilter::Drag(const MSG& msg, UINT down, UINT up) {
+  DragState& drag = drag_;
   const HWND window = window_.Handle();
   if (msg.message == down && PlayerFocused()) {
     RECT rect{};

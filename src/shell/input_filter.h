@@ -35,14 +35,14 @@ class InputFilter {
 
  private:
   void DroppedFiles(HDROP drop);
-  bool ScreenSaverExit(const MSG& msg);
-  bool Drag(const MSG& msg, UINT down, UINT up, DragState& drag);
+  void ScreenSaverExit(const MSG& msg);
+  bool Drag(const MSG& msg, UINT down, UINT up);
   bool PlayerFocused() const;
 
   MainWindow& window_;
   bool screenSaverRun_;
-  DragState rightDrag_;
-  DragState leftDrag_;
+  // One drag for both buttons: a drag begun with one button goes on with the other's moves.
+  DragState drag_;
   std::function<void(POINT)> openHostMenu_;
 };
 

@@ -3,14 +3,17 @@
 #include <exception>
 
 #include "bridge/command_bridge.h"
-#include "bridge/command_registry.h"
 #include "core/failure.h"
+#include "core/files/folder_address.h"
 #include "core/settings/settings_lines.h"
 #include "core/swf/frame_size.h"
+#include "platform/files.h"
+#include "platform/system_error.h"
+#include "platform/system_info.h"
 #include "platform/text.h"
 #include "player/create_player.h"
+#include "shell/command_registry.h"
 #include "shell/fade.h"
-#include "shell/host_files.h"
 #include "shell/movie_file.h"
 #include "shell/panel.h"
 #include "shell/resource_data.h"
@@ -28,17 +31,6 @@ constexpr UINT_PTR kTimer1 = 1;
 constexpr UINT_PTR kTimer2 = 2;
 constexpr UINT kHideToTray = WM_APP + 21;
 constexpr UINT kButton1Id = 100;
-constexpr DWORD kMovieOpenWaitMs = 100;
-
-Border BorderFromCode(const std::string& code, Border current) {
-  if (code == "BT1") return Border::kSingle;
-  if (code == "BT2") return Border::kSizeable;
-  if (code == "BT3") return Border::kDialog;
-  if (code == "BT4") return Border::kTool;
-  if (code == "BT5") return Border::kSizeableTool;
-  if (code == "BT6") return Border::kNone;
-  return current;
-}
 
 void RegisterMainClass(WNDPROC proc) {
   WNDCLASSEXA cls{};
@@ -50,16 +42,6 @@ void RegisterMainClass(WNDPROC proc) {
   cls.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   cls.lpszClassName = MainWindow::kClassName;
   RegisterClassExA(&cls);
-}
-
-bool FileExists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::string CurrentFolder() {
-  char buffer[MAX_PATH] = {};
-  DWORD length = GetCurrentDirectoryA(MAX_PATH, buffer);
-  return length && length < MAX_PATH ? std::string(buffer, length) : std::string();
 }
 
 RECT WindowRect(HWND window) {
@@ -81,8 +63,10 @@ MainWindow::~MainWindow() {
 
 void MainWindow::Create() {
   RegisterMainClass(&MainWindow::WindowProc);
-  // Creation parameters: the settings decide whether the window has a title bar at all.
-  state_.NoTitleBar = LoadSettingsLines().LineIs(kNoTitleBar, "SC1");
+  // Creation parameters: the settings decide whether the window has a title bar at all. A line
+  // that does not convert is reported when the settings are applied.
+  std::string unreadLine;
+  state_.NoTitleBar = !ReadSettingsMeaning(LoadSettingsLines(), unreadLine).titleBar;
   WindowStyle style = WindowStyleFor(border_, state_.NoTitleBar);
   window_ = CreateWindowExA(style.exStyle | WS_EX_APPWINDOW, kClassName, "Form1", style.style, 0, 0,
                             kDesignWidth, kDesignHeight, app_.Window(), nullptr,
@@ -145,123 +129,114 @@ void MainWindow::FormCreate() {
 
 // Lines are applied in order; the first one that does not convert ends the set-up there.
 void MainWindow::ApplySettings(const SettingsRecord& record) {
-  ApplyAppearanceLines(record);
-  ApplySizeLines(record);
-  ApplyPlayerLines(record);
-  ApplyTranslucencyLines(record);
-  ApplyColourAndTrayLines(record);
+  std::string failure;
+  const SettingsMeaning meaning = ReadSettingsMeaning(record, failure);
+  ApplyAppearanceLines(meaning);
+  ApplySizeLines(meaning);
+  ApplyPlayerLines(meaning);
+  ApplyTranslucencyLines(meaning);
+  ApplyColourAndTrayLines(meaning);
+  if (!failure.empty()) throw Failure(failure);
 }
 
-void MainWindow::ApplyAppearanceLines(const SettingsRecord& record) {
-  if (record.LineIs(kTransparentBackground, "TBG")) SwitchToTransparentBackground();
-  if (record.HasLine(kBorder)) SetBorderStyle(BorderFromCode(record.Line(kBorder), border_));
-  if (record.HasLine(kTitle)) SetTitle(record.Line(kTitle));
-  if (record.LineIs(kStayOnTop, "SOT1")) {
+void MainWindow::ApplyAppearanceLines(const SettingsMeaning& m) {
+  if (m.linesRead >= kTransparentBackground && m.transparentBackground) {
+    SwitchToTransparentBackground();
+  }
+  if (m.linesRead >= kBorder) SetBorderStyle(m.border);
+  if (m.linesRead >= kTitle) SetTitle(m.title);
+  if (m.linesRead >= kStayOnTop && m.stayOnTop) {
     SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
 }
 
-void MainWindow::ApplySizeLines(const SettingsRecord& record) {
-  if (record.HasLine(kSizeMode)) {
-    const std::string& mode = record.Line(kSizeMode);
-    state_.MaximiseAtActivation = mode == "MAX";
-    if (mode == "MIN") {
+void MainWindow::ApplySizeLines(const SettingsMeaning& m) {
+  if (m.linesRead >= kSizeMode) {
+    state_.MaximiseAtActivation = m.sizeMode == SizeMode::kMaximised;
+    if (m.sizeMode == SizeMode::kMinimised) {
       SetClientSize(state_.MovieWidth, state_.MovieHeight);
       RECT rect = WindowRect(window_);
       SetWindowPos(window_, nullptr, -kOffScreenShift, rect.top, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
       state_.StartOffScreen = true;
       SetTimer(window_, kTimer2, 100, nullptr);
-    } else if (mode == "FLA") {
+    } else if (m.sizeMode == SizeMode::kMovie) {
       SetClientSize(state_.MovieWidth, state_.MovieHeight);
-    } else if (mode == "CUS") {
+    } else if (m.sizeMode == SizeMode::kCustom) {
       RECT rect = WindowRect(window_);
-      int height = record.HasLine(kHeight) ? record.NumberLine(kHeight) : rect.bottom - rect.top;
-      int width = record.HasLine(kWidth) ? record.NumberLine(kWidth) : rect.right - rect.left;
+      const int height = m.linesRead >= kHeight ? m.height : rect.bottom - rect.top;
+      const int width = m.linesRead >= kWidth ? m.width : rect.right - rect.left;
       SetWindowPos(window_, nullptr, 0, 0, width, height,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
   }
-  if (record.LineIs(kPosition, "CEN")) placement_ = FirstPlacement::kScreenCentre;
-  if (record.LineIs(kPosition, "CUS")) state_.CustomPosition = true;
-  if (record.HasLine(kTop)) state_.CustomTop = record.NumberLine(kTop);
-  if (record.HasLine(kLeft)) state_.CustomLeft = record.NumberLine(kLeft);
+  if (m.linesRead >= kPosition) {
+    if (m.placement == Placement::kScreenCentre) placement_ = FirstPlacement::kScreenCentre;
+    if (m.placement == Placement::kCustom) state_.CustomPosition = true;
+  }
+  if (m.linesRead >= kTop) state_.CustomTop = m.top;
+  if (m.linesRead >= kLeft) state_.CustomLeft = m.left;
 }
 
-void MainWindow::ApplyPlayerLines(const SettingsRecord& record) {
-  if (record.HasLine(kQuality))
-    player_->SetQuality2(record.LineIs(kQuality, "LO") ? L"Low" : L"High");
-  if (record.HasLine(kPlayerMenu)) player_->SetMenu(record.LineIs(kPlayerMenu, "SM1"));
-  if (record.HasLine(kLeftButton)) {
-    state_.DragLeft = record.LineIs(kLeftButton, "LC1");
-    if (record.LineIs(kLeftButton, "ALLOFF")) state_.PlayerInputOff = true;
+void MainWindow::ApplyPlayerLines(const SettingsMeaning& m) {
+  if (m.linesRead >= kQuality) player_->SetQuality2(m.lowQuality ? L"Low" : L"High");
+  if (m.linesRead >= kPlayerMenu) player_->SetMenu(m.playerMenu);
+  if (m.linesRead >= kLeftButton) {
+    state_.DragLeft = m.leftButton == LeftButton::kDrag;
+    if (m.leftButton == LeftButton::kNoInput) state_.PlayerInputOff = true;
   }
-  if (record.HasLine(kRightButton)) {
-    state_.DragRight = record.LineIs(kRightButton, "RC1");
-    state_.RightClickMenu = record.LineIs(kRightButton, "RC3");
+  if (m.linesRead >= kRightButton) {
+    state_.DragRight = m.rightButton == RightButton::kDrag;
+    state_.RightClickMenu = m.rightButton == RightButton::kHostMenu;
   }
 }
 
-void MainWindow::ApplyTranslucencyLines(const SettingsRecord& record) {
-  if (record.LineIs(kTranslucent, "TR1")) {
+void MainWindow::ApplyTranslucencyLines(const SettingsMeaning& m) {
+  if (m.linesRead >= kTranslucent && m.translucent) {
     state_.Translucent = true;
     // Invisible until the first activation fades it in or sets its opacity.
     look_.alphaBlend = true;
     look_.alpha = 0;
     ApplyLayeredLook();
   }
-  if (record.HasLine(kOpacity)) state_.AlphaValue = record.NumberLine(kOpacity);
-  if (record.HasLine(kFadeIn)) state_.FadeIn = record.LineIs(kFadeIn, "FI1");
-  if (record.HasLine(kFadeInStep)) state_.FadeInStep = record.NumberLine(kFadeInStep);
-  if (record.HasLine(kFadeOut)) state_.FadeOut = record.LineIs(kFadeOut, "FO1");
-  if (record.HasLine(kFadeOutStep)) state_.FadeOutStep = record.NumberLine(kFadeOutStep);
+  if (m.linesRead >= kOpacity) state_.AlphaValue = m.opacity;
+  if (m.linesRead >= kFadeIn) state_.FadeIn = m.fadeIn;
+  if (m.linesRead >= kFadeInStep) state_.FadeInStep = m.fadeInStep;
+  if (m.linesRead >= kFadeOut) state_.FadeOut = m.fadeOut;
+  if (m.linesRead >= kFadeOutStep) state_.FadeOutStep = m.fadeOutStep;
 }
 
-void MainWindow::ApplyColourAndTrayLines(const SettingsRecord& record) {
-  if (record.HasLine(kBase)) {
-    player_->SetBase(record.LineIs(kBase, "NO") ? std::wstring() : ToWide(record.Line(kBase)));
+void MainWindow::ApplyColourAndTrayLines(const SettingsMeaning& m) {
+  if (m.linesRead >= kBase) player_->SetBase(ToWide(m.base));
+  if (m.linesRead >= kExactFit) player_->SetScaleMode(m.exactFit ? 2 : 0);
+  if (m.linesRead >= kNoScale) state_.NoScale = m.noScale;
+  if (m.linesRead >= kBackingColour && !m.keepBackingColour) {
+    SetPanelColour(panel2_, static_cast<COLORREF>(m.backingColour));
   }
-  if (record.HasLine(kExactFit)) player_->SetScaleMode(record.LineIs(kExactFit, "KAR1") ? 2 : 0);
-  if (record.LineIs(kNoScale, "SCA1")) state_.NoScale = true;
-  if (record.LineIs(kNoScale, "SCA0")) state_.NoScale = false;
-  if (record.HasLine(kBackingColour) && !record.LineIs(kBackingColour, "NO")) {
-    SetPanelColour(panel2_, static_cast<COLORREF>(record.ColourLine(kBackingColour)));
-  }
-  if (record.HasLine(kBackgroundColour)) {
-    player_->SetBGColor(ToWide(record.Line(kBackgroundColour)));
-    look_.colourKey = static_cast<COLORREF>(record.ColourLine(kBackgroundColour));
+  if (m.linesRead >= kBackgroundColour) {
+    player_->SetBGColor(ToWide(m.background));
+    look_.colourKey = static_cast<COLORREF>(m.colourKey);
     ApplyLayeredLook();
   }
-  if (record.LineIs(kTrayIcon, "SIT1")) {
-    tray_->Show(app_.Icon(), app_.Title());
-    tray_->SetEnabled(true);
-  } else if (record.HasLine(kTrayIcon)) {
-    tray_->Hide();
-    tray_->SetEnabled(false);
+  if (m.linesRead >= kTrayIcon) {
+    if (m.trayIcon) {
+      ShowTrayIcon();
+    } else {
+      tray_->Hide();
+      tray_->SetEnabled(false);
+    }
   }
-  if (record.LineIs(kNoTaskbarButton, "SIT1")) {
+  if (m.linesRead >= kNoTaskbarButton && !m.taskbarButton) {
     app_.MakeToolWindow();
     SetWindowLongPtrA(
         window_, GWL_EXSTYLE,
         GetWindowLongPtrA(window_, GWL_EXSTYLE) & ~static_cast<LONG_PTR>(WS_EX_APPWINDOW));
   }
-  if (record.HasLine(kLoop)) player_->SetLoop(record.LineIs(kLoop, "LM1"));
+  if (m.linesRead >= kLoop) player_->SetLoop(m.loop);
 }
 
 void MainWindow::SwitchToTransparentBackground() {
-  HWND active = GetActiveWindow();
-  HDC dc = GetDC(active);
-  int bitsPerPixel = GetDeviceCaps(dc, BITSPIXEL);
-  ReleaseDC(active, dc);
-  if (bitsPerPixel == 32) {
-    DEVMODEA mode{};
-    mode.dmSize = sizeof mode;
-    mode.dmBitsPerPel = 16;
-    mode.dmPelsWidth = GetSystemMetrics(SM_CXSCREEN);
-    mode.dmPelsHeight = GetSystemMetrics(SM_CYSCREEN);
-    mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
-    ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN);
-  }
+  SwitchDisplayTo16Bits();
   look_.colourKeyOn = true;
   ApplyLayeredLook();
   player_->SetWMode(L"transparent");
@@ -317,7 +292,6 @@ void MainWindow::StartMovie(const std::string& moviePath) {
   std::exception_ptr failure;
   try {
     player_->SetMovie(ToWide(moviePath));
-    Sleep(kMovieOpenWaitMs);
     kept = CreateFileA(moviePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
     if (kept == INVALID_HANDLE_VALUE) {
@@ -456,10 +430,6 @@ void MainWindow::OnApplicationActivated() {
 
 void MainWindow::OnMovieCommand(const std::wstring& command, const std::wstring& args) {
   bridge_->ShockwaveFlash1FSCommand(command, args);
-}
-
-void MainWindow::RequestClose() {
-  PostMessageA(window_, WM_CLOSE, 0, 0);
 }
 
 void MainWindow::ShowFailure(const std::string& message) {

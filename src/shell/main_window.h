@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bridge/host_window.h"
@@ -12,7 +13,7 @@
 #include "shell/host_state.h"
 #include "shell/input_filter.h"
 #include "shell/layered_look.h"
-#include "shell/player_control.h"
+#include "player/player_control.h"
 #include "shell/tray_icon.h"
 
 namespace vantrel {
@@ -50,20 +51,37 @@ class MainWindow final : public HostWindow {
   HWND MarkerPanel() const { return markerPanel_; }
   HWND FocusButton() const override { return button1_; }
   PlayerControl& Player() { return *player_; }
-  HostState& State() override { return state_; }
-  Application& App() override { return app_; }
-  TrayIcon& Tray() override { return *tray_; }
-  LayeredLook& Look() override { return look_; }
+  HostState& State() { return state_; }
+  Application& App() { return app_; }
+  TrayIcon& Tray() { return *tray_; }
 
   // Every fscommand of the movie arrives here: the command bridge's entry point.
   void OnMovieCommand(const std::wstring& command, const std::wstring& args);
 
-  // Asks the window to close, as its close button does.
+  // What the command families ask of the window (main_window_operations.cpp).
   void RequestClose() override;
+  void CloseOnMovieBehalf() override;
+  void SetExitHandlerLabel(const std::string& label) override;
+  void MakeTranslucent(std::optional<BYTE> opacity) override;
+  void SetColourKeyOn(bool on) override;
+  void SetColourKey(COLORREF colour) override;
+  void SetNoScale(bool noScale) override;
+  void SetLeftButtonDrags(bool drags) override;
+  void SetKeypressExits() override;
+  void SetMouseMoveExits() override;
+  void SetSingleDropVariable(const std::string& name) override;
+  void SetMultipleDropVariable(const std::string& name) override;
+  void ShowTrayIcon() override;
+  void HideTrayIcon() override;
+  void ShowTrayBalloon(const std::string& title, const std::string& text, DWORD infoFlags,
+                       int seconds) override;
+  void SetBalloonLabel(const std::string& label) override;
+  void SetMinimizeToTray(bool on) override;
 
   void FitPlayerToWindow() override;
   void CentreMovie();
-  void ApplyLayeredLook() override;
+  // Makes the window show the look's translucency and colour key.
+  void ApplyLayeredLook();
   void RestoreSettingsStyle() override;
   void FillPanelWithPlayer() override;
   void FormResize() override;
@@ -77,11 +95,11 @@ class MainWindow final : public HostWindow {
   void CreateChildren();
   void FormCreate();
   void ApplySettings(const SettingsRecord& record);
-  void ApplyAppearanceLines(const SettingsRecord& record);
-  void ApplySizeLines(const SettingsRecord& record);
-  void ApplyPlayerLines(const SettingsRecord& record);
-  void ApplyTranslucencyLines(const SettingsRecord& record);
-  void ApplyColourAndTrayLines(const SettingsRecord& record);
+  void ApplyAppearanceLines(const SettingsMeaning& m);
+  void ApplySizeLines(const SettingsMeaning& m);
+  void ApplyPlayerLines(const SettingsMeaning& m);
+  void ApplyTranslucencyLines(const SettingsMeaning& m);
+  void ApplyColourAndTrayLines(const SettingsMeaning& m);
   void SwitchToTransparentBackground();
   void SetTitle(const std::string& title);
   void StartMovie(const std::string& moviePath);

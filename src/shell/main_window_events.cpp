@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/settings/settings_lines.h"
+#include "core/text/ascii.h"
 #include "platform/text.h"
 #include "shell/close_sequence.h"
 #include "shell/main_window.h"
@@ -14,18 +14,15 @@
 namespace vantrel {
 namespace {
 
-std::string ClosingRule() {
-  const SettingsRecord record = LoadSettingsLines();
-  return record.HasLine(settings_line::kClosing) ? record.Line(settings_line::kClosing) : "";
+// A line before it that does not convert was reported at start; it leaves the rule as it is.
+CloseRule ClosingRule() {
+  std::string failure;
+  return ReadSettingsMeaning(LoadSettingsLines(), failure).closeRule;
 }
 
 bool AnyParameterIs(const std::vector<std::string>& parameters, const std::string& wanted) {
   for (const std::string& parameter : parameters) {
-    std::string lower = parameter;
-    for (char& c : lower) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    if (lower == wanted) return true;
+    if (AsciiLower(parameter) == wanted) return true;
   }
   return false;
 }
@@ -44,7 +41,7 @@ bool MainWindow::ShowConfigurationIfAsked() {
 }
 
 bool MainWindow::FormCloseQuery() {
-  std::string rule;
+  CloseRule rule = CloseRule::kEscape;
   try {
     rule = ClosingRule();
   } catch (const std::exception& failure) {

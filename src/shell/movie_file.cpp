@@ -6,14 +6,11 @@
 #include <vector>
 
 #include "core/failure.h"
-#include "shell/host_files.h"
+#include "platform/files.h"
+#include "platform/system_error.h"
 
 namespace vantrel {
 namespace {
-
-bool FileExists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 // A compressed header needs more than the 25 bytes a plain one does; this is plenty.
 constexpr DWORD kHeaderReadSize = 4096;

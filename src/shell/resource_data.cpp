@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "core/failure.h"
-#include "shell/host_files.h"
+#include "platform/files.h"
 
 namespace vantrel {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "shell/host_files.h"
+#include "platform/files.h"
 #include "shell/resource_data.h"
 
 namespace vantrel {

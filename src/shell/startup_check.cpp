@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "core/settings/settings_lines.h"
+#include "platform/files.h"
 #include "shell/resource_data.h"
 #include "shell/settings_loader.h"
 
@@ -19,10 +20,6 @@ std::string SystemFolder() {
   char folder[MAX_PATH] = {};
   UINT length = GetSystemDirectoryA(folder, MAX_PATH);
   return length && length < MAX_PATH ? std::string(folder, length) : std::string();
-}
-
-bool FileExists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // The 8.3 form keeps regsvr32's command line free of blanks; a file that does not exist has

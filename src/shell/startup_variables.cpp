@@ -7,17 +7,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "shell/host_files.h"
+#include "platform/files.h"
+#include "platform/system_error.h"
 #include "shell/windows_names.h"
 
 namespace vantrel {
 namespace {
-
-std::string CurrentFolder() {
-  char buffer[MAX_PATH] = {};
-  DWORD length = GetCurrentDirectoryA(MAX_PATH, buffer);
-  return length && length < MAX_PATH ? std::string(buffer, length) : std::string();
-}
 
 std::string SpecialFolder(int csidl) {
   char buffer[MAX_PATH] = {};
@@ -71,12 +66,6 @@ std::string VolumeSerialText(const char* root) {
   std::snprintf(text, sizeof text, "%04X-%04X", static_cast<unsigned>(HIWORD(serial)),
                 static_cast<unsigned>(LOWORD(serial)));
   return text;
-}
-
-std::string FolderAddress(const std::string& folder) {
-  std::string address = "file:///" + folder;
-  std::replace(address.begin(), address.end(), '\\', '/');
-  return address + "/";
 }
 
 std::vector<std::pair<std::string, std::string>> StartupVariables() {

@@ -12,7 +12,4 @@ std::vector<std::pair<std::string, std::string>> StartupVariables();
 // Volume serial of a drive root as "XXXX-XXXX" (upper-case hexadecimal); empty when unknown.
 std::string VolumeSerialText(const char* root);
 
-// The "file:///" address of a folder: backslashes become slashes and one slash ends it.
-std::string FolderAddress(const std::string& folder);
-
 }  // namespace vantrel

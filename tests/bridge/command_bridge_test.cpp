@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "bridge/command_registry.h"
+#include "shell/command_registry.h"
 #include "bridge/error_report.h"
 #include "core/bridge/call.h"
 #include "message_box_watcher.h"

@@ -8,6 +8,7 @@
 #include "commands/local/file_info_commands.h"
 #include "commands/local/folder_commands.h"
 #include "commands/local/registry_commands.h"
+#include "commands/window/window_commands.h"
 #include "core/bridge/command_table.h"
 
 namespace vantrel {
@@ -21,6 +22,8 @@ const CommandTable& LocalCommands() {
     RegisterFolderCommands(built);
     RegisterRegistryCommands(built);
     RegisterEnvironmentCommands(built);
+    // loadswf copies into the temporary folder as prepfile does.
+    RegisterMovieCommands(built);
     return built;
   }();
   return table;

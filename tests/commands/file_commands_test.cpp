@@ -295,8 +295,11 @@ TEST_F(FileCommands, TemporaryFolderBeyond255CharactersIsNotAvailable) {
   EXPECT_EQ(Get("r"), "");
   SetCurrentDirectoryA(Dir().c_str());
   WriteBytes(Path("source.txt"), "keep me");
-  EXPECT_EQ(Run("prepfile", "\"source.txt\""), "");
-  EXPECT_EQ(ReadBytes(Path("source.txt")), "keep me");
+  // Without the temporary folder the target would be the source itself, which the copy replaces.
+  for (const char* command : {"prepfile", "loadswf"}) {
+    EXPECT_EQ(Run(command, "\"source.txt\""), "") << command;
+    EXPECT_EQ(ReadBytes(Path("source.txt")), "keep me") << command;
+  }
 }
 
 }  // namespace

@@ -132,16 +132,17 @@ def test_escape_closes_the_window(running):
     assert projector.wait(15) == 0, projector.describe()
 
 
-@pytest.mark.parametrize("args, commands, ends", [
-    (["/s"], [("keypressexits", "")], True),
-    (["/S"], [("keypressexits", "")], True),
-    (["/s"], [], False),
-    (["/sx"], [("keypressexits", "")], False),
-    ([], [("keypressexits", "")], False),
-], ids=["s-lower", "s-upper", "s-without-flag", "longer-parameter", "normal-run"])
-def test_screen_saver_key_exit(running, args, commands, ends):
+@pytest.mark.parametrize("args, commands, alt, ends", [
+    (["/s"], [("keypressexits", "")], False, True),
+    (["/S"], [("keypressexits", "")], False, True),
+    (["/s"], [], False, False),
+    (["/sx"], [("keypressexits", "")], False, False),
+    ([], [("keypressexits", "")], False, False),
+    (["/s"], [("keypressexits", "")], True, False),
+], ids=["s-lower", "s-upper", "s-without-flag", "longer-parameter", "normal-run", "alt-key"])
+def test_screen_saver_key_exit(running, args, commands, alt, ends):
     projector, window = running(waiting_movie(commands), args=args)
-    projector.key(VK_A)
+    projector.key(VK_A, alt=alt)
     assert (projector.wait(3 if not ends else 15) is not None) == ends, projector.describe()
     if not ends:
         # Escape still makes a close request.

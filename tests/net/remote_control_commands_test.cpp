@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bridge/command_bridge.h"
-#include "bridge/command_registry.h"
+#include "shell/command_registry.h"
 #include "platform/main_thread.h"
 #include "platform/text.h"
 #include "support/stand_in_player.h"

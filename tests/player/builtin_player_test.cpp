@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/text.h"
-#include "shell/host_files.h"
+#include "platform/files.h"
 #include "test_movie.h"
 
 namespace vantrel {

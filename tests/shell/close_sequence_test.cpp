@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/settings/settings_lines.h"
+
 #include <string>
 #include <vector>
 
@@ -20,7 +22,10 @@ class DecideCloseTest : public testing::TestWithParam<DecisionCase> {};
 
 TEST_P(DecideCloseTest, FollowsRuleHandlerAndForce) {
   const DecisionCase& c = GetParam();
-  const CloseDecision d = DecideClose(c.rule, c.escape, c.label, c.force);
+  std::vector<std::string> lines = SettingsRecord::Example().Lines();
+  lines[settings_line::kClosing - 1] = c.rule;
+  const CloseRule rule = ReadSettingsMeaning(SettingsRecord(lines)).closeRule;
+  const CloseDecision d = DecideClose(rule, c.escape, c.label, c.force);
   const std::string which = std::string(c.rule) + (c.escape ? " escape" : "") + " label '" +
                             c.label + "'" + (c.force ? " force" : "");
   EXPECT_EQ(d.allowed, c.allowed) << which;

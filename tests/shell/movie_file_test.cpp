@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "core/failure.h"
-#include "shell/host_files.h"
+#include "platform/files.h"
+#include "platform/system_error.h"
 
 namespace vantrel {
 namespace {

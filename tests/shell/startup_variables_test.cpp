@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/host_files.h"
+#include "platform/files.h"
+#include "platform/system_error.h"
 
 namespace vantrel {
 namespace {
@@ -79,12 +80,6 @@ TEST(StartupVariablesTest, LanguageIsADisplayName) {
 
 TEST(StartupVariablesTest, VolumeSerialOfAMissingDriveIsEmpty) {
   EXPECT_EQ(VolumeSerialText("Q:\\no-such-root\\"), "");
-}
-
-TEST(FolderAddressTest, SlashesAndTrailingSlash) {
-  EXPECT_EQ(FolderAddress("C:\\Program Files\\Movie"), "file:///C:/Program Files/Movie/");
-  EXPECT_EQ(FolderAddress("C:\\"), "file:///C://");
-  EXPECT_EQ(FolderAddress("\\\\server\\share"), "file://///server/share/");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include <map>
 #include <string>
 
-#include "shell/player_control.h"
+#include "player/player_control.h"
 
 namespace vantrel {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "bridge/command_registry.h"
+#include "shell/command_registry.h"
 
 int main() {
   const std::string reference = vantrel::CommandReference(vantrel::AllCommands());

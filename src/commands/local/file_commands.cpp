@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "bridge/helpers.h"
-#include "commands/local/file_system.h"
+#include "platform/files.h"
+#include "platform/folders.h"
 #include "commands/local/wide_text.h"
 #include "core/bridge/call.h"
 #include "core/failure.h"
@@ -12,16 +12,11 @@
 namespace vantrel {
 namespace {
 
-// The family's state for the life of the process: the file that saveutf8 writes, empty until
+// The family's state for the life of the host: the file that saveutf8 writes, empty until
 // saveutf8_filename names one.
 struct FileCommandState {
   std::string Utf8TargetFile;
 };
-
-FileCommandState& State() {
-  static FileCommandState state;
-  return state;
-}
 
 constexpr FILEOP_FLAGS kCopyFileFlags = FOF_NOCONFIRMATION | FOF_ALLOWUNDO;
 constexpr FILEOP_FLAGS kCopyFolderFlags = FOF_SILENT;
@@ -45,11 +40,11 @@ void AppendToFile(Call& call) {
 }
 
 void SaveUtf8FileName(Call& call) {
-  State().Utf8TargetFile = call.ResolveArg(1);
+  FamilyOf<FileCommandState>(call).Utf8TargetFile = call.ResolveArg(1);
 }
 
 void SaveUtf8(Call& call) {
-  WriteFileText(State().Utf8TargetFile, EncodeUtf8Units(WideArgs(call)));
+  WriteFileText(FamilyOf<FileCommandState>(call).Utf8TargetFile, EncodeUtf8Units(WideArgs(call)));
 }
 
 void LoadUtf8(Call& call) {
@@ -71,26 +66,8 @@ void CopyFolder(Call& call) {
   ShellCopy(source, call.ResolveArg(2), kCopyFolderFlags);
 }
 
-std::string CurrentFolder() {
-  const DWORD size = GetCurrentDirectoryA(0, nullptr);
-  std::string folder(size, '\0');
-  folder.resize(GetCurrentDirectoryA(size, folder.data()));
-  return folder;
-}
-
 void PrepFile(Call& call) {
-  const std::string file = call.ResolveArg(1);
-  const std::string temp = TempDir();
-  // Without the temporary folder the target would be the source itself, which step 2 deletes.
-  if (temp.empty()) return;
-  std::string folder = FolderPart(file);
-  if (!folder.empty() && folder.back() == '\\') folder.pop_back();
-  MakeFolder(temp + folder + "\\");
-  WIN32_FIND_DATAA entry;
-  if (FindFirstEntry(temp + file, kAnyAttribute, entry)) DeleteFileA((temp + file).c_str());
-  std::string current = CurrentFolder();
-  if (current.empty() || current.back() != '\\') current += '\\';
-  ShellCopy(current + file, temp + file, kCopyFileFlags);
+  CopyIntoTempFolder(call.ResolveArg(1));
 }
 
 void MakeFolderCommand(Call& call) {

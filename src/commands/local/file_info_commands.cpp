@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "commands/local/file_system.h"
+#include "platform/folders.h"
 #include "core/bridge/call.h"
 #include "core/files/dos_date_time.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "bridge/helpers.h"
-#include "commands/local/file_system.h"
+#include "platform/files.h"
+#include "platform/folders.h"
 #include "core/bridge/call.h"
 #include "core/failure.h"
 #include "core/text/lists.h"
@@ -91,15 +91,8 @@ void TempDirCommand(Call& call) {
   call.SetVariable(call.NameArg(1), TempDir());
 }
 
-std::string CurrentDir() {
-  const DWORD size = GetCurrentDirectoryA(0, nullptr);
-  std::string folder(size, '\0');
-  folder.resize(GetCurrentDirectoryA(size, folder.data()));
-  return folder;
-}
-
 void GetCurrentDir(Call& call) {
-  call.SetVariable(call.NameArg(1), CurrentDir());
+  call.SetVariable(call.NameArg(1), CurrentFolder());
 }
 
 void ChangeDir(Call& call) {

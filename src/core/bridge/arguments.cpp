@@ -3,21 +3,15 @@
 #include <algorithm>
 #include <climits>
 
+#include "core/text/ascii.h"
+
 namespace vantrel {
 namespace {
 
 constexpr std::string_view kAmpersandEscape = "@amp@";
 
-char LowerAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool EscapeAt(std::string_view text, size_t at) {
-  if (text.size() - at < kAmpersandEscape.size()) return false;
-  for (size_t i = 0; i < kAmpersandEscape.size(); ++i) {
-    if (LowerAscii(text[at + i]) != kAmpersandEscape[i]) return false;
-  }
-  return true;
+  return AsciiStartsWithNoCase(text.substr(at), kAmpersandEscape);
 }
 
 std::string ReplaceAmpersandEscapes(std::string value) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -50,5 +51,11 @@ class Call {
   CommandHost& host_;
   DispatchState& state_;
 };
+
+// A family's state that needs nothing of the host to be made (see FamilySlots).
+template <typename State>
+State& FamilyOf(Call& call) {
+  return call.Host().Families().Get<State>([] { return std::make_shared<State>(); });
+}
 
 }  // namespace vantrel

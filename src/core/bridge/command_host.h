@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/bridge/family_slots.h"
 #include "core/bridge/lenient_int.h"
 
 namespace vantrel {
@@ -50,8 +51,14 @@ class CommandHost : public VariableReader {
   // into Failure here, so that they reach the one failure report.
   virtual void RunCommand(CommandHandler handler, Call& call) { handler(call); }
 
+  // The families' state across commands, kept as long as the host.
+  FamilySlots& Families() { return families_; }
+
  protected:
   ~CommandHost() = default;
+
+ private:
+  FamilySlots families_;
 };
 
 }  // namespace vantrel

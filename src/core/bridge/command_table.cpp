@@ -7,23 +7,10 @@
 namespace vantrel {
 namespace {
 
-unsigned char Folded(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u - 'A' + 'a') : u;
-}
-
-bool FoldedEqual(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Folded(a[i]) != Folded(b[i])) return false;
-  }
-  return true;
-}
-
 // FNV-1a over the lower-case form.
 std::uint32_t FoldedHash(std::string_view text) {
   std::uint32_t hash = 2166136261u;
-  for (char c : text) hash = (hash ^ Folded(c)) * 16777619u;
+  for (char c : text) hash = (hash ^ static_cast<unsigned char>(AsciiLower(c))) * 16777619u;
   return hash;
 }
 
@@ -55,7 +42,7 @@ void CommandTable::Index(std::uint32_t entry) {
       slots_[slot] = entry + 1;
       return;
     }
-    if (FoldedEqual(entries_[slots_[slot] - 1].name, name)) return;  // the earlier entry wins
+    if (AsciiEqualNoCase(entries_[slots_[slot] - 1].name, name)) return;  // the earlier entry wins
   }
 }
 
@@ -64,7 +51,7 @@ const CommandEntry* CommandTable::Find(std::string_view name) const {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t slot = FoldedHash(name) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
     const CommandEntry& entry = entries_[slots_[slot] - 1];
-    if (FoldedEqual(entry.name, name)) return &entry;
+    if (AsciiEqualNoCase(entry.name, name)) return &entry;
   }
   return nullptr;
 }
@@ -78,7 +65,7 @@ std::vector<std::string> TableProblems(const CommandTable& table) {
     if (AsciiLower(name) != name) problems.push_back("\"" + name + "\" is not lower case");
     if (entry.handler == nullptr) problems.push_back("\"" + name + "\" has no handler");
     for (std::string_view other : seen) {
-      if (FoldedEqual(other, name)) problems.push_back("\"" + name + "\" is listed twice");
+      if (AsciiEqualNoCase(other, name)) problems.push_back("\"" + name + "\" is listed twice");
     }
     seen.push_back(entry.name);
   }

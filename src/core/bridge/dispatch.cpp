@@ -5,26 +5,17 @@
 #include "core/bridge/call.h"
 #include "core/bridge/failure_report.h"
 #include "core/failure.h"
+#include "core/text/ascii.h"
 
 namespace vantrel {
 namespace {
 
 constexpr std::string_view kPrefix = "vantrel.";
 
-bool HasPrefix(std::string_view command) {
-  if (command.size() < kPrefix.size()) return false;
-  for (std::size_t i = 0; i < kPrefix.size(); ++i) {
-    const char c = command[i];
-    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    if (lower != kPrefix[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string_view CommandName(std::string_view command) {
-  return HasPrefix(command) ? command.substr(kPrefix.size()) : std::string_view();
+  return AsciiStartsWithNoCase(command, kPrefix) ? command.substr(kPrefix.size()) : std::string_view();
 }
 
 void ReportFailure(std::string_view failureText, std::string_view command, std::string_view args,

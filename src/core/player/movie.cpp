@@ -6,6 +6,7 @@
 
 #include "core/player/geometry.h"
 #include "core/player/swf_reader.h"
+#include "core/text/ascii.h"
 
 namespace vantrel::player {
 namespace {
@@ -302,10 +303,7 @@ class TagParser {
     int count = body.U16();
     for (int i = 0; i < count; ++i) {
       int id = body.U16();
-      std::string name = body.CString();
-      for (char& c : name)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      movie_.exports[name] = id;
+      movie_.exports[AsciiLower(body.CString())] = id;
     }
   }
 

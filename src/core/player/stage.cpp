@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/text/ascii.h"
+
 namespace vantrel::player {
 namespace {
 
@@ -15,12 +17,6 @@ constexpr ModeName kModeNames[] = {{ScaleMode::ShowAll, "showAll"},
                                    {ScaleMode::NoBorder, "noBorder"},
                                    {ScaleMode::NoScale, "noScale"}};
 
-bool SameLetters(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 // The free space an edge alignment leaves on one axis goes before, after or half on each side.
 double AlignedOffset(double space, bool first, bool last) {
   if (first) return 0;
@@ -32,7 +28,7 @@ double AlignedOffset(double space, bool first, bool last) {
 
 std::optional<ScaleMode> ParseScaleMode(std::string_view text) {
   for (const ModeName& entry : kModeNames)
-    if (SameLetters(text, entry.name)) return entry.mode;
+    if (AsciiEqualNoCase(text, entry.name)) return entry.mode;
   return std::nullopt;
 }
 

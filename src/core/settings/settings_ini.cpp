@@ -6,17 +6,17 @@
 #include <vector>
 
 #include "core/failure.h"
-#include "core/settings/settings_ini_keys.h"
+#include "core/settings/settings_keys.h"
 #include "core/text/ascii.h"
 #include "core/text/numbers.h"
 
 namespace vantrel {
 namespace {
 
-using settings_ini::Keys;
-using settings_ini::KeySpec;
-using settings_ini::ValueKind;
-using settings_ini::Word;
+using settings_keys::Keys;
+using settings_keys::SettingKey;
+using settings_keys::ValueKind;
+using settings_keys::Word;
 
 std::string_view Trim(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");
@@ -25,29 +25,29 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-const KeySpec* FindKey(std::string_view lowerName) {
-  for (const KeySpec& spec : Keys()) {
-    if (spec.name == lowerName) return &spec;
+const SettingKey* FindKey(std::string_view lowerName) {
+  for (const SettingKey& key : Keys()) {
+    if (key.name == lowerName) return &key;
   }
   return nullptr;
 }
 
-std::string Expected(const KeySpec& spec) {
+std::string Expected(const SettingKey& key) {
   std::string list;
-  for (const Word& word : spec.words) {
+  for (const Word& word : key.words) {
     if (word.word.empty()) continue;
     if (!list.empty()) list += "|";
     list += word.word;
   }
   std::string other;
-  switch (spec.kind) {
+  switch (key.kind) {
     case ValueKind::kNumber:
-      other = spec.min == std::numeric_limits<std::int32_t>::min()
+      other = key.min == std::numeric_limits<std::int32_t>::min()
                   ? "a whole number"
-                  : "a whole number from " + std::to_string(spec.min) +
-                        (spec.max == std::numeric_limits<std::int32_t>::max()
+                  : "a whole number from " + std::to_string(key.min) +
+                        (key.max == std::numeric_limits<std::int32_t>::max()
                              ? " up"
-                             : " to " + std::to_string(spec.max));
+                             : " to " + std::to_string(key.max));
       break;
     case ValueKind::kColour:
       other = "#RRGGBB or nothing";
@@ -98,14 +98,14 @@ class IniReader {
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos)
       Fail("expected 'key = value', found '" + std::string(line) + "'");
-    const std::string key = AsciiLower(Trim(line.substr(0, equals)));
-    const KeySpec* spec = FindKey(key);
-    if (spec == nullptr) Fail("unknown key '" + key + "'");
-    const auto [seen, fresh] = seenLines_.emplace(spec->line, lineNumber_);
+    const std::string name = AsciiLower(Trim(line.substr(0, equals)));
+    const SettingKey* key = FindKey(name);
+    if (key == nullptr) Fail("unknown key '" + name + "'");
+    const auto [seen, fresh] = seenLines_.emplace(key->line, lineNumber_);
     if (!fresh) {
-      Fail("key '" + key + "' sets what line " + std::to_string(seen->second) + " already set");
+      Fail("key '" + name + "' sets what line " + std::to_string(seen->second) + " already set");
     }
-    SetValue(*spec, key, Trim(line.substr(equals + 1)));
+    SetValue(*key, name, Trim(line.substr(equals + 1)));
   }
 
   void ReadSection(std::string_view line) {
@@ -115,43 +115,43 @@ class IniReader {
     if (name != "projector") Fail("unknown section [" + name + "]; settings go in [projector]");
   }
 
-  void SetValue(const KeySpec& spec, const std::string& key, std::string_view value) {
-    if (spec.kind != ValueKind::kWords) value = Unquote(value);
+  void SetValue(const SettingKey& key, const std::string& name, std::string_view value) {
+    if (key.kind != ValueKind::kWords) value = Unquote(value);
     const std::string lower = AsciiLower(value);
-    for (const Word& word : spec.words) {
+    for (const Word& word : key.words) {
       if (word.word != lower) continue;
-      lines_[spec.line - 1] = word.code;
-      if (spec.line2 != 0) lines_[spec.line2 - 1] = word.code2;
+      lines_[key.line - 1] = word.code;
+      if (key.line2 != 0) lines_[key.line2 - 1] = word.code2;
       return;
     }
-    if (spec.kind == ValueKind::kText) {
-      lines_[spec.line - 1] = value;
+    if (key.kind == ValueKind::kText) {
+      lines_[key.line - 1] = value;
       return;
     }
-    if (spec.kind == ValueKind::kColour && IsColour(value)) {
-      lines_[spec.line - 1] = value;
+    if (key.kind == ValueKind::kColour && IsColour(value)) {
+      lines_[key.line - 1] = value;
       return;
     }
-    if (spec.kind == ValueKind::kNumber) return SetNumber(spec, key, value);
-    BadValue(spec, key, value);
+    if (key.kind == ValueKind::kNumber) return SetNumber(key, name, value);
+    BadValue(key, name, value);
   }
 
-  void SetNumber(const KeySpec& spec, const std::string& key, std::string_view value) {
+  void SetNumber(const SettingKey& key, const std::string& name, std::string_view value) {
     try {
       const std::int32_t number = StrictInt(value);
-      if (number >= spec.min && number <= spec.max) {
-        lines_[spec.line - 1] = std::to_string(number);
+      if (number >= key.min && number <= key.max) {
+        lines_[key.line - 1] = std::to_string(number);
         return;
       }
     } catch (const Failure&) {
     }
-    BadValue(spec, key, value);
+    BadValue(key, name, value);
   }
 
-  [[noreturn]] void BadValue(const KeySpec& spec, const std::string& key,
+  [[noreturn]] void BadValue(const SettingKey& key, const std::string& name,
                              std::string_view value) const {
-    Fail("unknown value '" + std::string(value) + "' for key '" + key + "' (expected " +
-         Expected(spec) + ")");
+    Fail("unknown value '" + std::string(value) + "' for key '" + name + "' (expected " +
+         Expected(key) + ")");
   }
 
   std::string_view text_;
@@ -160,14 +160,14 @@ class IniReader {
   int lineNumber_ = 0;
 };
 
-std::string WordFor(const KeySpec& spec, const SettingsRecord& record) {
-  for (const Word& word : spec.words) {
-    if (!record.LineIs(spec.line, word.code)) continue;
-    if (spec.line2 != 0 && !record.LineIs(spec.line2, word.code2)) continue;
+std::string WordFor(const SettingKey& key, const SettingsRecord& record) {
+  for (const Word& word : key.words) {
+    if (!record.LineIs(key.line, word.code)) continue;
+    if (key.line2 != 0 && !record.LineIs(key.line2, word.code2)) continue;
     return std::string(word.word);
   }
-  if (spec.kind == ValueKind::kWords) return std::string(spec.otherWord);
-  const std::string& text = record.Line(spec.line);
+  if (key.kind == ValueKind::kWords) return std::string(key.otherWord);
+  const std::string& text = record.Line(key.line);
   const bool needsQuotes = text != Trim(text) || (!text.empty() && text.front() == '"');
   return needsQuotes ? "\"" + text + "\"" : text;
 }
@@ -181,11 +181,11 @@ SettingsRecord SettingsFromIni(std::string_view iniText) {
 std::string SettingsToIni(const SettingsRecord& record) {
   std::string ini = "[projector]\r\n";
   std::map<int, bool> written;
-  for (const KeySpec& spec : Keys()) {
-    if (written[spec.line] || !record.HasLine(spec.line)) continue;
-    written[spec.line] = true;
-    const std::string value = WordFor(spec, record);
-    ini += std::string(spec.name) + (value.empty() ? " =" : " = " + value) + "\r\n";
+  for (const SettingKey& key : Keys()) {
+    if (written[key.line] || !record.HasLine(key.line)) continue;
+    written[key.line] = true;
+    const std::string value = WordFor(key, record);
+    ini += std::string(key.name) + (value.empty() ? " =" : " = " + value) + "\r\n";
   }
   return ini;
 }

@@ -16,6 +16,10 @@ enum class CloseRule { kEscape, kNoEscape, kExitCommandOnly };
 // What each line of a record asks for. Codes that match no listed value take the "other" meaning;
 // numbers and colours are converted, lines 6 and 7 only with a custom size.
 struct SettingsMeaning {
+  // The lines read, counted from 1: the ones after it are missing from the record, or come after
+  // a line that did not convert. Their values keep the defaults below and mean nothing.
+  int linesRead = 0;
+
   bool transparentBackground = false;
   Border border = Border::kSizeable;
   std::string title;
@@ -53,5 +57,9 @@ struct SettingsMeaning {
 
 // Reads the lines that exist, in line order; the first line that does not convert throws Failure.
 SettingsMeaning ReadSettingsMeaning(const SettingsRecord& record);
+
+// The same, but the first line that does not convert ends the reading: linesRead stops before it
+// and its failure text goes to `failure` (left empty when every line converts).
+SettingsMeaning ReadSettingsMeaning(const SettingsRecord& record, std::string& failure);
 
 }  // namespace vantrel

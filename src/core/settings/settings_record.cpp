@@ -4,25 +4,12 @@
 #include <iterator>
 
 #include "core/failure.h"
+#include "core/settings/settings_keys.h"
 #include "core/settings/settings_lines.h"
 #include "core/text/numbers.h"
 
 namespace vantrel {
 namespace {
-
-// The shipped build's record; lines 25, 26, 31 and 32 are empty.
-const char* const kExampleLines[settings_line::kCount] = {"NO",   "BT6",  "My Flash Movie",
-                                                          "SOT0", "MAX",  "347",
-                                                          "686",  "CEN",  "0",
-                                                          "0",    "HI",   "SM0",
-                                                          "LC2",  "RC2",  "ESC",
-                                                          "TR0",  "125",  "FI0",
-                                                          "10",   "FO0",  "10",
-                                                          "NO",   "KAR0", "SCA0",
-                                                          "",     "",     "TRC0",
-                                                          "SIT0", "SIT0", "SC0",
-                                                          "",     "",     "LM1",
-                                                          "No"};
 
 // Characters counted from 1, as many as exist: a short line gives a short or empty piece.
 std::string_view Characters(std::string_view line, std::size_t first, std::size_t count) {
@@ -63,8 +50,7 @@ SettingsRecord SettingsRecord::Parse(std::string_view text) {
 }
 
 SettingsRecord SettingsRecord::Example() {
-  return SettingsRecord(
-      std::vector<std::string>(std::begin(kExampleLines), std::end(kExampleLines)));
+  return SettingsRecord(settings_keys::ExampleLines());
 }
 
 const std::string& SettingsRecord::Line(int number) const {

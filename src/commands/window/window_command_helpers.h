@@ -24,6 +24,13 @@ inline TruthWord TruthWordOf(const std::string& text) {
   return TruthWord::kOther;
 }
 
+// The window's current caption, which the boxes shown for it carry.
+inline std::string WindowTitleOf(HWND window) {
+  char title[256] = {};
+  GetWindowTextA(window, title, sizeof title);
+  return title;
+}
+
 inline RECT WindowRectOf(HWND window) {
   RECT rect{};
   GetWindowRect(window, &rect);

@@ -1,4 +1,6 @@
-#include "commands/local/file_system.h"
+#include "platform/folders.h"
+
+#include "platform/files.h"
 
 namespace vantrel {
 namespace {
@@ -88,6 +90,20 @@ std::string FolderPart(const std::string& path) {
 std::string NamePart(const std::string& path) {
   const std::size_t separator = LastSeparator(path);
   return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+void CopyIntoTempFolder(const std::string& relativePath) {
+  const std::string temp = TempDir();
+  if (temp.empty()) return;
+  std::string folder = FolderPart(relativePath);
+  if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  MakeFolder(temp + folder + "\\");
+  const std::string target = temp + relativePath;
+  WIN32_FIND_DATAA entry;
+  if (FindFirstEntry(target, kAnyAttribute, entry)) DeleteFileA(target.c_str());
+  std::string current = CurrentFolder();
+  if (current.empty() || current.back() != '\\') current += '\\';
+  ShellCopy(current + relativePath, target, FOF_NOCONFIRMATION | FOF_ALLOWUNDO);
 }
 
 }  // namespace vantrel

@@ -2,54 +2,98 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bridge/command_bridge.h"
-#include "bridge/command_registry.h"
+#include "shell/command_registry.h"
 #include "bridge/host_window.h"
-#include "message_box_watcher.h"
+#include "../../bridge/message_box_watcher.h"
 #include "platform/text.h"
 #include "player/create_player.h"
 
 namespace vantrel {
 namespace {
 
-// A real top-level window standing in for the main window: the commands' flags and requests are
-// read back here, where the main window would act on them later (input filter, close sequence).
+// What the commands ask of the main window, recorded where the main window would act on it later
+// (input filter, close sequence, layered look, tray icon).
+struct RecordedWindowState {
+  bool EscapePressed = false;
+  bool ForceClose = false;
+  std::string ExitHandlerLabel;
+  bool DragLeft = false;
+  bool KeypressExits = false;
+  bool MouseMoveExits = false;
+  std::string SingleDropVariable;
+  std::string MultipleDropVariable;
+  std::string BalloonLabel;
+  bool NoScale = false;
+  bool alphaBlend = false;
+  BYTE alpha = 255;
+  bool colourKeyOn = false;
+  COLORREF colourKey = 0;
+  bool minimizeToTray = false;
+};
+
+// A real top-level window standing in for the main window.
 class TestWindow final : public HostWindow {
  public:
   TestWindow() {
     window_ = CreateWindowExA(0, "STATIC", "Test", WS_OVERLAPPEDWINDOW, 50, 60, 300, 200, nullptr,
                               nullptr, GetModuleHandleA(nullptr), nullptr);
-    tray_ = std::make_unique<TrayIcon>(window_);
   }
-  ~TestWindow() {
-    tray_.reset();
-    DestroyWindow(window_);
-  }
+  ~TestWindow() { DestroyWindow(window_); }
 
   HWND Handle() const override { return window_; }
   HWND FocusButton() const override { return window_; }
-  HostState& State() override { return state_; }
-  Application& App() override { return app_; }
-  TrayIcon& Tray() override { return *tray_; }
-  LayeredLook& Look() override { return look_; }
-  void ApplyLayeredLook() override { ++lookApplied; }
+  RecordedWindowState& State() { return state_; }
+
   void RequestClose() override { ++closeRequests; }
+  void CloseOnMovieBehalf() override {
+    state_.EscapePressed = true;
+    state_.ForceClose = true;
+    RequestClose();
+  }
+  void SetExitHandlerLabel(const std::string& label) override { state_.ExitHandlerLabel = label; }
+  void MakeTranslucent(std::optional<BYTE> opacity) override {
+    state_.alphaBlend = true;
+    if (opacity) state_.alpha = *opacity;
+    ++lookApplied;
+  }
+  void SetColourKeyOn(bool on) override {
+    state_.colourKeyOn = on;
+    ++lookApplied;
+  }
+  void SetColourKey(COLORREF colour) override {
+    state_.colourKey = colour;
+    ++lookApplied;
+  }
+  void SetNoScale(bool noScale) override { state_.NoScale = noScale; }
   void RestoreSettingsStyle() override {}
   void FillPanelWithPlayer() override {}
   void FormResize() override {}
   void FitPlayerToWindow() override {}
+  void SetLeftButtonDrags(bool drags) override { state_.DragLeft = drags; }
+  void SetKeypressExits() override { state_.KeypressExits = true; }
+  void SetMouseMoveExits() override { state_.MouseMoveExits = true; }
+  void SetSingleDropVariable(const std::string& name) override {
+    state_.SingleDropVariable = name;
+  }
+  void SetMultipleDropVariable(const std::string& name) override {
+    state_.MultipleDropVariable = name;
+  }
+  void ShowTrayIcon() override {}
+  void HideTrayIcon() override {}
+  void ShowTrayBalloon(const std::string&, const std::string&, DWORD, int) override {}
+  void SetBalloonLabel(const std::string& label) override { state_.BalloonLabel = label; }
+  void SetMinimizeToTray(bool on) override { state_.minimizeToTray = on; }
 
   int closeRequests = 0;
   int lookApplied = 0;
 
  private:
-  Application app_;
   HWND window_ = nullptr;
-  HostState state_;
-  LayeredLook look_;
-  std::unique_ptr<TrayIcon> tray_;
+  RecordedWindowState state_;
 };
 
 class WindowCommands : public ::testing::Test {
@@ -57,7 +101,7 @@ class WindowCommands : public ::testing::Test {
   void Run(const std::string& command, const std::string& args) {
     bridge_.ShockwaveFlash1FSCommand(ToWide("vantrel." + command), ToWide(args));
   }
-  HostState& State() { return window_.State(); }
+  RecordedWindowState& State() { return window_.State(); }
 
   TestWindow window_;
   std::unique_ptr<PlayerControl> player_ = CreatePlayer(window_.Handle());
@@ -132,19 +176,19 @@ TEST_F(WindowCommands, TrayBalloonKeepsItsLabelWhateverItShows) {
 
 TEST_F(WindowCommands, MinimizeToTrayTakesOnlyTruthWords) {
   Run("minimizetotray", "\"true\"");
-  EXPECT_TRUE(window_.Tray().MinimizeToTray());
+  EXPECT_TRUE(State().minimizeToTray);
   Run("minimizetotray", "\"yes\"");
-  EXPECT_TRUE(window_.Tray().MinimizeToTray());
+  EXPECT_TRUE(State().minimizeToTray);
   Run("minimizetotray", "\"false\"");
-  EXPECT_FALSE(window_.Tray().MinimizeToTray());
+  EXPECT_FALSE(State().minimizeToTray);
 }
 
 TEST_F(WindowCommands, AlphaOutsideTheRangeKeepsTheOpacity) {
   Run("alpha", "\"77\"");
-  EXPECT_TRUE(window_.Look().alphaBlend);
-  EXPECT_EQ(window_.Look().alpha, 77);
+  EXPECT_TRUE(State().alphaBlend);
+  EXPECT_EQ(State().alpha, 77);
   Run("alpha", "\"256\"");
-  EXPECT_EQ(window_.Look().alpha, 77);
+  EXPECT_EQ(State().alpha, 77);
   EXPECT_EQ(window_.lookApplied, 2);
 }
 
@@ -157,6 +201,39 @@ TEST_F(WindowCommands, SizeAndPositionTakeOuterPixels) {
   EXPECT_EQ(rect.left, 70);
   EXPECT_EQ(rect.top, 80);
   EXPECT_EQ(rect.right - rect.left, 310);
+  EXPECT_EQ(rect.bottom - rect.top, 220);
+}
+
+// The boxes carry the window's caption as it is now, after setwindowtitle too.
+TEST_F(WindowCommands, BoxesCarryTheWindowsCurrentTitle) {
+  struct Case {
+    const char* command;
+    const char* args;
+    const char* button;
+  };
+  Run("setwindowtitle", "\"Renamed window\"");
+  for (const Case& c : {Case{"exit", "\"ask\",\"Leave?\"", "Cancel"},
+                        Case{"alpha", "\"half\"", "OK"}}) {
+    MessageBoxWatcher watcher(c.button, 10000);
+    Run(c.command, c.args);
+    const SeenMessageBox seen = watcher.StopAndResult();
+    ASSERT_TRUE(seen.found) << c.command;
+    EXPECT_EQ(seen.caption, "Renamed window") << c.command;
+  }
+}
+
+// Each value takes effect as it is read: a bad second value leaves the first one applied.
+TEST_F(WindowCommands, SizeAndPositionApplyTheFirstValueBeforeReadingTheSecond) {
+  Run("position", "\"70\",\"80\"");
+  Run("size", "\"310\",\"220\"");
+  Run("traperrors", "");
+  Run("position", "\"90\",\"high\"");
+  Run("size", "\"330\",\"tall\"");
+  RECT rect{};
+  GetWindowRect(window_.Handle(), &rect);
+  EXPECT_EQ(rect.left, 90);
+  EXPECT_EQ(rect.top, 80);
+  EXPECT_EQ(rect.right - rect.left, 330);
   EXPECT_EQ(rect.bottom - rect.top, 220);
 }
 

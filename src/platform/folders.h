@@ -7,6 +7,8 @@
 
 namespace vantrel {
 
+// Folders, directory searches, the shell's copy and path texts.
+
 // Attribute bits of a directory search. Entries that carry hidden, system, volume-label or
 // folder bits the search does not allow are skipped; the other bits never exclude an entry.
 constexpr DWORD kReadOnlyAttribute = 0x01;
@@ -77,5 +79,11 @@ void ShellCopy(const std::string& from, const std::string& to, FILEOP_FLAGS flag
 // Path texts split at the last backslash or colon; the folder part keeps that separator.
 std::string FolderPart(const std::string& path);
 std::string NamePart(const std::string& path);
+
+// Copies a file of the current folder, by its relative path, to the same relative path below the
+// temporary folder (making the folders, replacing what was there), through the shell's copy
+// without questions. Nothing happens without a usable temporary folder: the target would then be
+// the source itself, which the replacing would delete.
+void CopyIntoTempFolder(const std::string& relativePath);
 
 }  // namespace vantrel

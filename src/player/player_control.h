@@ -27,7 +27,8 @@ class PlayerControl {
   virtual HWND Window() const = 0;
 
   // Properties (all written; FrameNum is read).
-  virtual void SetMovie(const std::wstring& path) = 0;  // starts loading
+  // Returns once the player no longer needs the file at `path`.
+  virtual void SetMovie(const std::wstring& path) = 0;
   virtual void SetLoop(bool loop) = 0;
   virtual void SetScaleMode(int mode) = 0;  // 0 show all, 2 exact fit
   virtual void SetWMode(const std::wstring& mode) = 0;

@@ -1,12 +1,14 @@
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
-#include "bridge/window_command_helpers.h"
-#include "bridge/window_commands.h"
-#include "bridge/window_mask.h"
+#include "commands/window/window_command_helpers.h"
+#include "commands/window/window_commands.h"
+#include "commands/window/window_mask.h"
 #include "core/failure.h"
 #include "core/settings/settings_record.h"
+#include "platform/system_info.h"
 #include "platform/text.h"
 
 namespace vantrel {
@@ -24,48 +26,24 @@ void Alpha(Call& call) {
   try {
     value = call.StrictInt(text);
   } catch (const Failure&) {
-    MessageBoxA(window.Handle(), kAlphaAdvice, window.App().Title().c_str(), MB_OK);
+    MessageBoxA(window.Handle(), kAlphaAdvice, WindowTitleOf(window.Handle()).c_str(), MB_OK);
     return;
   }
-  LayeredLook& look = window.Look();
-  look.alphaBlend = true;
-  if (value >= 0 && value <= 255) look.alpha = static_cast<BYTE>(value);
-  window.ApplyLayeredLook();
-}
-
-// Colour keys need a display of at most 16 bits per pixel on some systems; the change is not
-// stored in the system's settings, so it lasts until the next log-on at most.
-void SwitchDisplayTo16Bits() {
-  HWND active = GetActiveWindow();
-  HDC dc = GetDC(active);
-  const int bitsPerPixel = GetDeviceCaps(dc, BITSPIXEL);
-  ReleaseDC(active, dc);
-  if (bitsPerPixel != 32) return;
-  DEVMODEA mode{};
-  mode.dmSize = sizeof mode;
-  mode.dmBitsPerPel = 16;
-  mode.dmPelsWidth = GetSystemMetrics(SM_CXSCREEN);
-  mode.dmPelsHeight = GetSystemMetrics(SM_CYSCREEN);
-  mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
-  ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN);
+  std::optional<BYTE> opacity;
+  if (value >= 0 && value <= 255) opacity = static_cast<BYTE>(value);
+  window.MakeTranslucent(opacity);
 }
 
 void SetTransparency(Call& call) {
   const TruthWord keyOn = TruthWordOf(call.ResolveArg(1));
   const TruthWord lowerDepth = TruthWordOf(call.ResolveArg(2));
-  HostWindow& window = WindowOf(call);
-  if (keyOn != TruthWord::kOther) {
-    window.Look().colourKeyOn = keyOn == TruthWord::kTrue;
-    window.ApplyLayeredLook();
-  }
+  if (keyOn != TruthWord::kOther) WindowOf(call).SetColourKeyOn(keyOn == TruthWord::kTrue);
   if (lowerDepth == TruthWord::kTrue) SwitchDisplayTo16Bits();
 }
 
 void SetTransparentColor(Call& call) {
   const COLORREF colour = static_cast<COLORREF>(ColourValue(call.ResolveArg(1)));
-  HostWindow& window = WindowOf(call);
-  window.Look().colourKey = colour;
-  window.ApplyLayeredLook();
+  WindowOf(call).SetColourKey(colour);
 }
 
 void SetBgColour(Call& call) {
@@ -116,13 +94,13 @@ void AllowScale(Call& call) {
   HostWindow& window = WindowOf(call);
   PlayerControl& player = HostOf(call).Player();
   if (allow == TruthWord::kFalse) {
-    window.State().NoScale = true;
+    window.SetNoScale(true);
     player.SetScaleMode(0);
   } else if (allow == TruthWord::kTrue) {
     if (exactFit == TruthWord::kTrue) player.SetScaleMode(2);
     if (exactFit == TruthWord::kFalse) player.SetScaleMode(0);
     window.FillPanelWithPlayer();
-    window.State().NoScale = false;
+    window.SetNoScale(false);
   }
   window.FormResize();
   InvalidateRect(window.Handle(), nullptr, FALSE);

@@ -4,18 +4,18 @@
 
 #include <string>
 
-#include "bridge/window_command_helpers.h"
-#include "bridge/window_commands.h"
+#include "commands/window/window_command_helpers.h"
+#include "commands/window/window_commands.h"
 
 namespace vantrel {
 namespace {
 
 void StartDrag(Call& call) {
-  WindowOf(call).State().DragLeft = true;
+  WindowOf(call).SetLeftButtonDrags(true);
 }
 
 void StopDrag(Call& call) {
-  WindowOf(call).State().DragLeft = false;
+  WindowOf(call).SetLeftButtonDrags(false);
 }
 
 void SetMousePosition(Call& call) {
@@ -32,25 +32,25 @@ void GetMousePosition(Call& call) {
 }
 
 void MouseMoveExits(Call& call) {
-  WindowOf(call).State().MouseMoveExits = true;
+  WindowOf(call).SetMouseMoveExits();
 }
 
 void KeypressExits(Call& call) {
-  WindowOf(call).State().KeypressExits = true;
+  WindowOf(call).SetKeypressExits();
 }
 
 void SetDnd(Call& call) {
   const std::string name = call.NameArg(1);
   HostWindow& window = WindowOf(call);
   DragAcceptFiles(window.Handle(), TRUE);
-  window.State().SingleDropVariable = name;
+  window.SetSingleDropVariable(name);
 }
 
 void SetDndMultiple(Call& call) {
   const std::string name = call.NameArg(1);
   HostWindow& window = WindowOf(call);
   DragAcceptFiles(window.Handle(), TRUE);
-  window.State().MultipleDropVariable = name;
+  window.SetMultipleDropVariable(name);
 }
 
 // The variable names stay for a later setdnd.

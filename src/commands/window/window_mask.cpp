@@ -1,4 +1,4 @@
-#include "bridge/window_mask.h"
+#include "commands/window/window_mask.h"
 
 #include <cstdint>
 #include <cstring>
@@ -6,7 +6,7 @@
 
 #include "core/failure.h"
 #include "core/window/geometry.h"
-#include "shell/host_files.h"
+#include "platform/system_error.h"
 
 namespace vantrel {
 namespace {

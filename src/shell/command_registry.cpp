@@ -1,6 +1,6 @@
-#include "bridge/command_registry.h"
+#include "shell/command_registry.h"
 
-#include "bridge/window_commands.h"
+#include "commands/window/window_commands.h"
 #include "commands/local/environment_commands.h"
 #include "commands/local/file_commands.h"
 #include "commands/local/file_info_commands.h"

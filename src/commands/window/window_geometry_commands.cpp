@@ -3,33 +3,28 @@
 #include <string>
 #include <vector>
 
-#include "bridge/window_command_helpers.h"
-#include "bridge/window_commands.h"
+#include "commands/window/window_command_helpers.h"
+#include "commands/window/window_commands.h"
 #include "core/failure.h"
 #include "core/window/geometry.h"
 
 namespace vantrel {
 namespace {
 
-void CloseOnMovieBehalf(HostWindow& window) {
-  window.State().EscapePressed = true;
-  window.State().ForceClose = true;
-  window.RequestClose();
-}
-
 void Exit(Call& call) {
-  if (call.Args().empty()) return CloseOnMovieBehalf(WindowOf(call));
+  if (call.Args().empty()) return WindowOf(call).CloseOnMovieBehalf();
   const std::string mode = call.ResolveArg(1);
-  if (mode != "ask") return CloseOnMovieBehalf(WindowOf(call));
+  if (mode != "ask") return WindowOf(call).CloseOnMovieBehalf();
   const std::string question = call.ResolveArg(2);
   HostWindow& window = WindowOf(call);
-  const int answer = MessageBoxA(window.Handle(), question.c_str(), window.App().Title().c_str(),
+  const int answer = MessageBoxA(window.Handle(), question.c_str(),
+                                 WindowTitleOf(window.Handle()).c_str(),
                                  MB_OKCANCEL | MB_ICONINFORMATION);
-  if (answer == IDOK) CloseOnMovieBehalf(window);
+  if (answer == IDOK) window.CloseOnMovieBehalf();
 }
 
 void SetExitHandler(Call& call) {
-  WindowOf(call).State().ExitHandlerLabel = call.ResolveArg(1);
+  WindowOf(call).SetExitHandlerLabel(call.ResolveArg(1));
 }
 
 void Minimize(Call& call) {
@@ -47,22 +42,24 @@ void Restore(Call& call) {
   ShowWindow(window, SW_SHOW);
 }
 
+// Each value takes effect as soon as it is read: a bad height still leaves the new width.
 void Size(Call& call) {
-  const int width = call.StrictInt(call.ResolveArg(1));
-  const int height = call.StrictInt(call.ResolveArg(2));
-  const HWND window = HandleOf(call);
   constexpr UINT kFlags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+  const HWND window = HandleOf(call);
+  const int width = call.StrictInt(call.ResolveArg(1));
   RECT rect = WindowRectOf(window);
   SetWindowPos(window, nullptr, 0, 0, width, rect.bottom - rect.top, kFlags);
+  const int height = call.StrictInt(call.ResolveArg(2));
   rect = WindowRectOf(window);
   SetWindowPos(window, nullptr, 0, 0, rect.right - rect.left, height, kFlags);
 }
 
+// As size: a bad top still leaves the new left edge.
 void Position(Call& call) {
-  const int left = call.StrictInt(call.ResolveArg(1));
-  const int top = call.StrictInt(call.ResolveArg(2));
   const HWND window = HandleOf(call);
+  const int left = call.StrictInt(call.ResolveArg(1));
   PlaceWindow(window, left, WindowRectOf(window).top);
+  const int top = call.StrictInt(call.ResolveArg(2));
   PlaceWindow(window, WindowRectOf(window).left, top);
 }
 

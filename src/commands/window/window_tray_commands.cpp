@@ -5,20 +5,18 @@
 #include <optional>
 #include <string>
 
-#include "bridge/window_command_helpers.h"
-#include "bridge/window_commands.h"
+#include "commands/window/window_command_helpers.h"
+#include "commands/window/window_commands.h"
 
 namespace vantrel {
 namespace {
 
 void ShowTrayIcon(Call& call) {
-  HostWindow& window = WindowOf(call);
-  window.Tray().Show(window.App().Icon(), window.App().Title());
-  window.Tray().SetEnabled(true);
+  WindowOf(call).ShowTrayIcon();
 }
 
 void HideTrayIcon(Call& call) {
-  WindowOf(call).Tray().Hide();
+  WindowOf(call).HideTrayIcon();
 }
 
 struct BalloonKind {
@@ -44,13 +42,13 @@ void TrayIconBalloon(Call& call) {
   const int seconds = call.StrictInt(call.ResolveArg(4));
   const std::string label = call.ResolveArg(5);
   HostWindow& window = WindowOf(call);
-  if (const auto icon = BalloonIcon(kind)) window.Tray().ShowBalloon(title, text, *icon, seconds);
-  window.State().BalloonLabel = label;
+  if (const auto icon = BalloonIcon(kind)) window.ShowTrayBalloon(title, text, *icon, seconds);
+  window.SetBalloonLabel(label);
 }
 
 void MinimizeToTray(Call& call) {
   const TruthWord on = TruthWordOf(call.ResolveArg(1));
-  if (on != TruthWord::kOther) WindowOf(call).Tray().SetMinimizeToTray(on == TruthWord::kTrue);
+  if (on != TruthWord::kOther) WindowOf(call).SetMinimizeToTray(on == TruthWord::kTrue);
 }
 
 constexpr CommandEntry kCommands[] = {

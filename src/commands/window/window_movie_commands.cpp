@@ -1,24 +1,16 @@
 #include <windows.h>
-// Needs the types of windows.h.
-#include <shellapi.h>
 
 #include <string>
 
-#include "bridge/helpers.h"
-#include "bridge/window_command_helpers.h"
-#include "bridge/window_commands.h"
-#include "commands/local/file_system.h"
+#include "commands/window/window_command_helpers.h"
+#include "commands/window/window_commands.h"
+#include "core/files/folder_address.h"
+#include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/text.h"
-#include "shell/startup_variables.h"
 
 namespace vantrel {
 namespace {
-
-std::string CurrentFolder() {
-  char buffer[MAX_PATH] = {};
-  const DWORD length = GetCurrentDirectoryA(MAX_PATH, buffer);
-  return length && length < MAX_PATH ? std::string(buffer, length) : std::string();
-}
 
 // The name is resolved too: an unquoted first argument names the variable holding the target.
 void SetVar(Call& call) {
@@ -35,11 +27,7 @@ void LoadMovie(Call& call) {
 // Puts a file of the program's folder beside the movie's temporary location, so that the movie
 // can load it by the same relative path. The shell's copy asks no questions.
 void LoadSwf(Call& call) {
-  const std::string path = call.ResolveArg(1);
-  const std::string target = TempDir() + path;
-  MakeFolder(FolderPart(target));
-  DeleteFileA(target.c_str());
-  ShellCopy(CurrentFolder() + "\\" + path, target, FOF_NOCONFIRMATION | FOF_ALLOWUNDO);
+  CopyIntoTempFolder(call.ResolveArg(1));
 }
 
 void BaseUrl(Call& call) {

@@ -1,4 +1,4 @@
-#include "shell/activex_player.h"
+#include "player/activex_player.h"
 
 #include <array>
 
@@ -9,6 +9,8 @@ namespace vantrel {
 namespace {
 
 constexpr wchar_t kHostClass[] = L"VantrelActiveXPlayer";
+// How long the control may take to open the movie file it was given.
+constexpr DWORD kMovieOpenWaitMs = 100;
 
 // The properties' dispatch ids are fixed by the control's interface.
 enum Property : DISPID {
@@ -54,7 +56,12 @@ class ActiveXPlayer final : public PlayerControl {
 
   HWND Window() const override { return host_; }
 
-  void SetMovie(const std::wstring& path) override { Put(kMovie, path); }
+  // The control opens the file on its own after the property is set; the file must still be
+  // there by then, and the program deletes it right after this returns.
+  void SetMovie(const std::wstring& path) override {
+    Put(kMovie, path);
+    Sleep(kMovieOpenWaitMs);
+  }
   void SetLoop(bool loop) override { Put(kLoop, loop); }
   void SetScaleMode(int mode) override { Put(kScaleMode, mode); }
   void SetWMode(const std::wstring& mode) override { Put(kWMode, mode); }

@@ -1,4 +1,4 @@
-#include "bridge/helpers.h"
+#include "platform/system_info.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -10,30 +10,7 @@
 namespace vantrel {
 namespace {
 
-class SharedRoutines : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_ = TempDir() + "vantrel-helpers-" + std::to_string(GetCurrentProcessId()) + "\\";
-    CreateDirectoryA(folder_.c_str(), nullptr);
-  }
-  void TearDown() override {
-    DeleteFileA((folder_ + "link.url").c_str());
-    DeleteFileA((folder_ + "plain.url").c_str());
-    RemoveDirectoryA(folder_.c_str());
-  }
-  std::string folder_;
-};
-
-TEST_F(SharedRoutines, ReadsTheUrlOfAnInternetShortcut) {
-  WriteFileText(folder_ + "link.url",
-                "[InternetShortcut]\r\nURL=http://example.test/page?a=1\r\nIconIndex=0\r\n");
-  WriteFileText(folder_ + "plain.url", "[Other]\r\nURL=http://elsewhere.test/\r\n");
-  EXPECT_EQ(ReadInternetShortcutUrl(folder_ + "link.url"), "http://example.test/page?a=1");
-  EXPECT_EQ(ReadInternetShortcutUrl(folder_ + "plain.url"), "");
-  EXPECT_EQ(ReadInternetShortcutUrl(folder_ + "missing.url"), "");
-}
-
-TEST(SharedRoutinesSystem, MeasuresAPlausibleClockAndRestoresPriorities) {
+TEST(SystemInfo, MeasuresAPlausibleClockAndRestoresPriorities) {
   const DWORD priorityClass = GetPriorityClass(GetCurrentProcess());
   const int threadPriority = GetThreadPriority(GetCurrentThread());
   const double mhz = MeasureCpuSpeed();
@@ -42,7 +19,7 @@ TEST(SharedRoutinesSystem, MeasuresAPlausibleClockAndRestoresPriorities) {
   EXPECT_EQ(GetThreadPriority(GetCurrentThread()), threadPriority);
 }
 
-TEST(SharedRoutinesSystem, FirstCdDriveIsACdRootOrEmpty) {
+TEST(SystemInfo, FirstCdDriveIsACdRootOrEmpty) {
   const std::string drive = FirstCdDrive();
   if (!drive.empty()) {
     EXPECT_EQ(drive.size(), 3u);
@@ -57,7 +34,7 @@ TEST(SharedRoutinesSystem, FirstCdDriveIsACdRootOrEmpty) {
   EXPECT_EQ(anyCd, !drive.empty());
 }
 
-TEST(SharedRoutinesSystem, ListsVisibleTitledWindowsWithTheirHandles) {
+TEST(SystemInfo, ListsVisibleTitledWindowsWithTheirHandles) {
   HWND shown = CreateWindowExA(0, "STATIC", "vantrel shown window", WS_POPUP | WS_VISIBLE, 10, 10,
                                50, 40, nullptr, nullptr, nullptr, nullptr);
   HWND hidden = CreateWindowExA(0, "STATIC", "vantrel hidden window", WS_POPUP, 10, 10, 50, 40,

@@ -1,7 +1,7 @@
 // The ActiveX player backend, hosted against a stand-in for the Flash control
 // (tests/support/fake_flash): the real control cannot be installed here. The stand-in answers
 // the real control's dispatch ids and method names and logs every call it receives.
-#include "shell/activex_player.h"
+#include "player/activex_player.h"
 
 #include <gtest/gtest.h>
 #include <ole2.h>

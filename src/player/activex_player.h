@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "shell/player_control.h"
+#include "player/player_control.h"
 
 namespace vantrel {
 
