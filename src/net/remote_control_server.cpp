@@ -28,9 +28,9 @@ constexpr std::size_t kReadChunk = 16 * 1024;
 // connection before the client has read the answer.
 constexpr DWORD kDrainMs = 1000;
 constexpr std::size_t kDrainBytes = 64 * 1024;
-// Network events are edge-triggered, and Wine has been seen to drop one now and then (a listener
-// with connections waiting in its queue that never signals again). So no wait on a socket event
-// is longer than this; after it the socket is simply tried again.
+// Network events are edge-triggered, and Wine has been seen to drop one now and then (on a
+// listening socket, whose waiting connections then went unseen; the listener polls instead). So
+// no wait on a socket event is longer than this; after it the socket is simply tried again.
 constexpr DWORD kEventSliceMs = 200;
 // A worker thread with no connection to serve for this long ends; the next busy spell starts
 // new ones.
