@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/failure.h"
@@ -26,7 +27,7 @@ constexpr DWORD kConnectPauseMs = 10;
 constexpr std::size_t kReadChunk = 16 * 1024;
 // After answering, unread client bytes are drained briefly so that closing does not reset the
 // connection before the client has read the answer.
-constexpr DWORD kDrainMs = 1000;
+constexpr ULONGLONG kDrainMs = 1000;
 constexpr std::size_t kDrainBytes = 64 * 1024;
 // Network events are edge-triggered, and Wine has been seen to drop one now and then (on a
 // listening socket, whose waiting connections then went unseen; the listener polls instead). So
@@ -98,6 +99,7 @@ struct RemoteControlServer::Session {
   int idleWorkers = 0;
   std::list<std::thread> workers;
   std::vector<std::thread::id> ended;  // workers that have returned and wait to be joined
+  std::vector<SOCKET> answered;        // handed over by workers, for the listener to drain
 
   ~Session() {
     if (listener != INVALID_SOCKET) closesocket(listener);
@@ -140,6 +142,20 @@ struct RemoteControlServer::Session {
   void ConnectionEnded() {
     std::lock_guard lock(mutex);
     --openConnections;
+  }
+
+  // Hands an answered connection over to the listener thread, which drains and closes it.
+  void HandOverAnswered(SOCKET socket) {
+    {
+      std::lock_guard lock(mutex);
+      if (!stopping) return answered.push_back(socket);
+    }
+    closesocket(socket);
+  }
+
+  std::vector<SOCKET> TakeAnswered() {
+    std::lock_guard lock(mutex);
+    return std::exchange(answered, {});
   }
 
   void WorkerEnded() {
@@ -199,7 +215,9 @@ class Connection : public AnswerWriter {
  public:
   Connection(Session& session, SOCKET socket, WSAEVENT event)
       : session_(session), limits_(session.shared->limits), socket_(socket), event_(event) {}
-  ~Connection() { closesocket(socket_); }
+  ~Connection() {
+    if (socket_ != INVALID_SOCKET) closesocket(socket_);
+  }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
@@ -214,7 +232,7 @@ class Connection : public AnswerWriter {
     } else {
       Serve(RequestParameters(parser.request()));
     }
-    CloseGracefully();
+    HandOverForDrain();
   }
 
   // A client that stops taking bytes loses the rest of its answer; the request itself goes on,
@@ -269,21 +287,12 @@ class Connection : public AnswerWriter {
     }
   }
 
-  void CloseGracefully() {
+  // The answer is complete: the connection no longer counts as open, and this worker is free
+  // for the next one while the client takes the answer and closes.
+  void HandOverForDrain() {
     shutdown(socket_, SD_SEND);
-    if (session_.stopping || !Watch(FD_READ | FD_CLOSE)) return;
-    ULONGLONG deadline = Now() + kDrainMs;
-    std::size_t drained = 0;
-    while (drained < kDrainBytes && WaitForSocket(deadline, true)) {
-      if (lastEvents_ & FD_CLOSE) return;  // a client that has closed has taken the answer
-      char buffer[4096];
-      int got = recv(socket_, buffer, sizeof buffer, 0);
-      if (got > 0) {
-        drained += static_cast<std::size_t>(got);
-      } else if (got == 0 || WSAGetLastError() != WSAEWOULDBLOCK) {
-        return;
-      }
-    }
+    if (watched_ != 0) WSAEventSelect(socket_, nullptr, 0);  // the event serves the next socket
+    session_.HandOverAnswered(std::exchange(socket_, INVALID_SOCKET));
   }
 
   bool Watch(long events) {
@@ -300,10 +309,9 @@ class Connection : public AnswerWriter {
     HANDLE handles[2] = {event_, session_.stopEvent};
     DWORD slice = static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, kEventSliceMs));
     DWORD woken = WaitForMultipleObjects(stopToo ? 2 : 1, handles, FALSE, slice);
-    lastEvents_ = 0;
     if (woken == WAIT_OBJECT_0) {
       WSANETWORKEVENTS events;
-      if (WSAEnumNetworkEvents(socket_, event_, &events) == 0) lastEvents_ = events.lNetworkEvents;
+      WSAEnumNetworkEvents(socket_, event_, &events);
     }
     return woken == WAIT_OBJECT_0 || woken == WAIT_TIMEOUT;
   }
@@ -312,8 +320,7 @@ class Connection : public AnswerWriter {
   const RemoteControlLimits& limits_;
   SOCKET socket_;
   WSAEVENT event_;
-  long watched_ = 0;     // the network events selected for event_
-  long lastEvents_ = 0;  // those the last WaitForSocket saw
+  long watched_ = 0;  // the network events selected for event_
   bool broken_ = false;
 };
 
@@ -348,16 +355,89 @@ bool AcceptWaiting(const std::shared_ptr<Session>& session) {
   }
 }
 
-// WSAPoll reports waiting connections for as long as they wait, where the listening socket's
-// network events are signalled once and can be missed (Wine has been seen to drop them).
+// Answered connections whose clients have yet to close. Closing one with bytes of the client
+// unread would reset it before the client has read the answer, so the client's bytes are read
+// and dropped until it closes, for kDrainMs and kDrainBytes at most.
+class Drains {
+ public:
+  explicit Drains(std::size_t most) : most_(most) {}
+  ~Drains() {
+    for (const Drain& drain : drains_) closesocket(drain.socket);
+  }
+  Drains(const Drains&) = delete;
+  Drains& operator=(const Drains&) = delete;
+
+  // Beyond `most` at once, a connection is closed at once (its client has sent nothing more
+  // than its request, as a rule).
+  void Add(SOCKET socket) {
+    if (drains_.size() >= most_) {
+      closesocket(socket);
+    } else {
+      drains_.push_back({socket, Now() + kDrainMs});
+    }
+  }
+
+  void AppendPollEntries(std::vector<WSAPOLLFD>& entries) const {
+    for (const Drain& drain : drains_) entries.push_back({drain.socket, POLLRDNORM, 0});
+  }
+
+  // `polled` holds the results for AppendPollEntries' entries, in order.
+  void Serve(const WSAPOLLFD* polled) {
+    ULONGLONG now = Now();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < drains_.size(); ++i) {
+      Drain& drain = drains_[i];
+      bool done = now >= drain.deadline || (polled[i].revents != 0 && !Read(drain));
+      if (done) {
+        closesocket(drain.socket);
+      } else {
+        drains_[kept++] = drain;
+      }
+    }
+    drains_.resize(kept);
+  }
+
+ private:
+  struct Drain {
+    SOCKET socket;
+    ULONGLONG deadline;
+    std::size_t drained = 0;
+  };
+
+  // False once the client has closed, the connection failed or the drain has read its most.
+  static bool Read(Drain& drain) {
+    char buffer[4096];
+    for (;;) {
+      int got = recv(drain.socket, buffer, sizeof buffer, 0);
+      if (got <= 0) return got < 0 && WSAGetLastError() == WSAEWOULDBLOCK;
+      drain.drained += static_cast<std::size_t>(got);
+      if (drain.drained >= kDrainBytes) return false;
+    }
+  }
+
+  std::size_t most_;
+  std::vector<Drain> drains_;
+};
+
+// The listener thread: accepts connections and drains answered ones. WSAPoll reports waiting
+// connections for as long as they wait, where the listening socket's network events are
+// signalled once and can be missed (Wine has been seen to drop them).
 void Listen(std::shared_ptr<Session> session) {
+  Drains drains(static_cast<std::size_t>(session->shared->limits.maxConnections));
+  std::vector<WSAPOLLFD> polled;
   while (!session->stopping) {
-    WSAPOLLFD listener{session->listener, POLLRDNORM, 0};
-    int ready = WSAPoll(&listener, 1, kStopCheckMs);
-    if (ready < 0 || (ready > 0 && !AcceptWaiting(session))) {
+    for (SOCKET socket : session->TakeAnswered()) drains.Add(socket);
+    polled.assign(1, {session->listener, POLLRDNORM, 0});
+    drains.AppendPollEntries(polled);
+    int ready = WSAPoll(polled.data(), static_cast<ULONG>(polled.size()), kStopCheckMs);
+    if (ready >= 0) drains.Serve(polled.data() + 1);
+    bool failed = ready < 0 || (polled[0].revents & (POLLERR | POLLNVAL)) ||
+                  ((polled[0].revents & POLLRDNORM) && !AcceptWaiting(session));
+    if (failed) {
       WaitForSingleObject(session->stopEvent, kAcceptRetryMs);
     }
   }
+  for (SOCKET socket : session->TakeAnswered()) closesocket(socket);
 }
 
 SOCKET OpenListener(int port) {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -164,16 +165,21 @@ class RemoteControlServerTest : public ::testing::Test {
 
   // Sends the request from a client thread and serves the main thread until the answer is in.
   std::string Exchange(int port, const std::string& request) {
+    Client client(port);
+    return Exchange(client, request);
+  }
+
+  // The same on a client that stays connected afterwards.
+  std::string Exchange(Client& client, const std::string& request) {
     std::string answer;
     std::atomic<bool> done = false;
-    std::thread client([&] {
-      Client c(port);
-      c.Send(request);
-      answer = c.ReadToClose();
+    std::thread sender([&] {
+      client.Send(request);
+      answer = client.ReadToClose();
       done = true;
     });
     PumpUntil([&] { return done.load(); });
-    client.join();
+    sender.join();
     return answer;
   }
 
@@ -421,6 +427,18 @@ TEST_F(RemoteControlServerTest, ServesHeldRequestsUpToTheCapAtOnce) {
   Server().Resume().Resume();
   for (auto& client : clients) client.join();
   EXPECT_EQ(std::count(answers.begin(), answers.end(), "all\r\n"), cap);
+}
+
+// A connection counts against the cap until it is answered: clients that keep their answered
+// connections open do not make the server refuse others.
+TEST_F(RemoteControlServerTest, AnsweredConnectionsLeftOpenDoNotCountAgainstTheCap) {
+  limits_.maxConnections = 2;
+  int port = StartServer();
+  std::vector<std::unique_ptr<Client>> clients;
+  for (int c = 0; c < 3; ++c) {
+    clients.push_back(std::make_unique<Client>(port));
+    EXPECT_EQ(Exchange(*clients.back(), Get("/?get&score")), "12\r\n") << c;
+  }
 }
 
 TEST_F(RemoteControlServerTest, KeepsThePortOfTheFirstStart) {
