@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """Start-up time of a projector under Wine: from process start to the first trace of the movie's
-first frame, over several runs (min / median / max), and the size of vantrel.exe.
+first frame, and to the end of the process when that frame calls "vantrel.exit", beside the same
+figure of an empty Windows program and of one that only opens and closes a window, in alternating
+runs (min / median / max); and the size of vantrel.exe.
 
     VANTREL_BIN=build/win64/bin /usr/bin/python3 bench/bench_startup.py [runs]
 
@@ -47,15 +49,17 @@ def build(wine: Wine, bin_dir: Path, folder: Path, movie: Movie | None = None,
     return exe
 
 
-def one_run(wine: Wine, exe: Path, folder: Path, index: int) -> float | None:
+def one_run(wine: Wine, exe: Path, folder: Path, index: int) -> tuple[float | None, float | None]:
+    """Seconds to the first trace (None for a program that traces nothing) and to the end."""
     err = folder / f"run-{index}.err"
     started = time.monotonic()
     proc = wine.popen([exe], folder / f"run-{index}.out", err, debug="-all,+debugstr")
-    seen = None
+    seen = ended = None
     while time.monotonic() - started < RUN_LIMIT:
         if seen is None and FIRST_TRACE in err.read_bytes():
             seen = time.monotonic() - started
         if proc.poll() is not None:
+            ended = time.monotonic() - started
             break
         time.sleep(0.002)
     if proc.poll() is None:
@@ -63,7 +67,16 @@ def one_run(wine: Wine, exe: Path, folder: Path, index: int) -> float | None:
     proc.wait()
     if seen is None and FIRST_TRACE in err.read_bytes():
         seen = time.monotonic() - started
-    return seen
+    return seen, ended
+
+
+def summary(label: str, figures: list[float | None], runs: int) -> str:
+    measured = [f for f in figures if f is not None]
+    if not measured:
+        return f"{label}: no run measured"
+    return (f"{label} ({len(measured)} of {runs} runs): min {min(measured) * 1000:.0f} ms, "
+            f"median {statistics.median(measured) * 1000:.0f} ms, "
+            f"max {max(measured) * 1000:.0f} ms")
 
 
 def sizes() -> list[str]:
@@ -81,17 +94,30 @@ def sizes() -> list[str]:
 def main() -> None:
     runs = int(sys.argv[1]) if len(sys.argv) > 1 else 10
     bin_dir = vantrel_bin()
+    empty = bin_dir / "empty-windows-program.exe"
+    one_window = bin_dir / "one-window-program.exe"
     with tempfile.TemporaryDirectory(prefix="bench-startup-") as scratch:
         folder = Path(scratch)
         wine = Wine(pe_bits(bin_dir / "vantrel.exe") or 64, folder)
         exe = build(wine, bin_dir, folder)
         one_run(wine, exe, folder, 0)  # warms the wineserver and the file cache
-        times = [one_run(wine, exe, folder, i) for i in range(1, runs + 1)]
-    measured = [t for t in times if t is not None]
-    print(f"start-up to the first frame's first trace, {len(measured)} of {runs} runs:")
-    if measured:
-        print(f"  min {min(measured) * 1000:.0f} ms, median {statistics.median(measured) * 1000:.0f} ms,"
-              f" max {max(measured) * 1000:.0f} ms")
+        one_run(wine, empty, folder, 0)
+        one_run(wine, one_window, folder, 0)
+        projector, bare, window = [], [], []
+        for i in range(1, runs + 1):
+            projector.append(one_run(wine, exe, folder, i))
+            bare.append(one_run(wine, empty, folder, runs + i))
+            window.append(one_run(wine, one_window, folder, 2 * runs + i))
+    print(summary("projector, start to the first frame's first trace", [p[0] for p in projector], runs))
+    print(summary("projector, start to exit (the first frame calls exit)", [p[1] for p in projector], runs))
+    print(summary("empty Windows program, start to exit", [b[1] for b in bare], runs))
+    print(summary("program that opens and closes one window", [w[1] for w in window], runs))
+    ends = [p[1] for p in projector if p[1] is not None]
+    for label, other in (("empty program", bare), ("one-window program", window)):
+        other_ends = [o[1] for o in other if o[1] is not None]
+        if ends and other_ends:
+            print(f"ratio of the medians, projector to {label}: "
+                  f"{statistics.median(ends) / statistics.median(other_ends):.2f}")
     for line in sizes():
         print(line)
 

@@ -43,11 +43,11 @@ TEST(FileTextTest, MissingFileFailsWithTheSystemsReason) {
   }
 }
 
-// A folder of the test's own, so that a stray file left by a failed write would be seen.
-class ReplacingFiles : public ::testing::Test {
+// A folder of the test's own, emptied afterwards; a stray file left by a failed write shows in it.
+class FilesInAFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = TempDir() + "vantrel-replace-" + std::to_string(GetCurrentProcessId()) + "\\";
+    folder_ = TempDir() + "vantrel-files-" + std::to_string(GetCurrentProcessId()) + "\\";
     CreateDirectoryA(folder_.c_str(), nullptr);
   }
   void TearDown() override {
@@ -72,7 +72,7 @@ class ReplacingFiles : public ::testing::Test {
 };
 
 // A write that fails half-way (as on a full disk) must not cost the file its old content.
-TEST_F(ReplacingFiles, AFailedWriteKeepsTheOldContentAndLeavesNothingBehind) {
+TEST_F(FilesInAFolder, AFailedWriteKeepsTheOldContentAndLeavesNothingBehind) {
   const std::string file = folder_ + "notes.txt";
   WriteFileText(file, "old content");
   EXPECT_THROW(ReplaceFileContent(file,
@@ -86,7 +86,7 @@ TEST_F(ReplacingFiles, AFailedWriteKeepsTheOldContentAndLeavesNothingBehind) {
   EXPECT_EQ(Names(), std::vector<std::string>{"notes.txt"});
 }
 
-TEST_F(ReplacingFiles, ReplacesAndCreatesWithoutStrayFiles) {
+TEST_F(FilesInAFolder, ReplacesAndCreatesWithoutStrayFiles) {
   WriteFileText(folder_ + "a.txt", "first");
   WriteFileText(folder_ + "a.txt", "second, longer");
   WriteFileText(folder_ + "b.txt", "");
@@ -97,7 +97,7 @@ TEST_F(ReplacingFiles, ReplacesAndCreatesWithoutStrayFiles) {
   EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt"}));
 }
 
-TEST_F(ReplacingFiles, AReadOnlyFileOrAFolderIsNotReplaced) {
+TEST_F(FilesInAFolder, AReadOnlyFileOrAFolderIsNotReplaced) {
   const std::string file = folder_ + "locked.txt";
   WriteFileText(file, "kept");
   SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY);
@@ -109,21 +109,7 @@ TEST_F(ReplacingFiles, AReadOnlyFileOrAFolderIsNotReplaced) {
   EXPECT_EQ(Names(), std::vector<std::string>{"locked.txt"});
 }
 
-class InternetShortcut : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_ = TempDir() + "vantrel-shortcuts-" + std::to_string(GetCurrentProcessId()) + "\\";
-    CreateDirectoryA(folder_.c_str(), nullptr);
-  }
-  void TearDown() override {
-    DeleteFileA((folder_ + "link.url").c_str());
-    DeleteFileA((folder_ + "plain.url").c_str());
-    RemoveDirectoryA(folder_.c_str());
-  }
-  std::string folder_;
-};
-
-TEST_F(InternetShortcut, ReadsTheUrlOfAnInternetShortcut) {
+TEST_F(FilesInAFolder, ReadsTheUrlOfAnInternetShortcut) {
   WriteFileText(folder_ + "link.url",
                 "[InternetShortcut]\r\nURL=http://example.test/page?a=1\r\nIconIndex=0\r\n");
   WriteFileText(folder_ + "plain.url", "[Other]\r\nURL=http://elsewhere.test/\r\n");

@@ -102,6 +102,14 @@ class WindowCommands : public ::testing::Test {
     bridge_.ShockwaveFlash1FSCommand(ToWide("vantrel." + command), ToWide(args));
   }
   RecordedWindowState& State() { return window_.State(); }
+  void ExpectOuterRect(int left, int top, int width, int height) {
+    RECT rect{};
+    GetWindowRect(window_.Handle(), &rect);
+    EXPECT_EQ(rect.left, left);
+    EXPECT_EQ(rect.top, top);
+    EXPECT_EQ(rect.right - rect.left, width);
+    EXPECT_EQ(rect.bottom - rect.top, height);
+  }
 
   TestWindow window_;
   std::unique_ptr<PlayerControl> player_ = CreatePlayer(window_.Handle());
@@ -196,12 +204,7 @@ TEST_F(WindowCommands, SizeAndPositionTakeOuterPixels) {
   Run("position", "\"70\",\"80\"");
   Run("size", "\"310\",\"220\"");
   Run("shake", "\"2\"");
-  RECT rect{};
-  GetWindowRect(window_.Handle(), &rect);
-  EXPECT_EQ(rect.left, 70);
-  EXPECT_EQ(rect.top, 80);
-  EXPECT_EQ(rect.right - rect.left, 310);
-  EXPECT_EQ(rect.bottom - rect.top, 220);
+  ExpectOuterRect(70, 80, 310, 220);
 }
 
 // The boxes carry the window's caption as it is now, after setwindowtitle too.
@@ -229,12 +232,7 @@ TEST_F(WindowCommands, SizeAndPositionApplyTheFirstValueBeforeReadingTheSecond) 
   Run("traperrors", "");
   Run("position", "\"90\",\"high\"");
   Run("size", "\"330\",\"tall\"");
-  RECT rect{};
-  GetWindowRect(window_.Handle(), &rect);
-  EXPECT_EQ(rect.left, 90);
-  EXPECT_EQ(rect.top, 80);
-  EXPECT_EQ(rect.right - rect.left, 330);
-  EXPECT_EQ(rect.bottom - rect.top, 220);
+  ExpectOuterRect(90, 80, 330, 220);
 }
 
 }  // namespace
