@@ -12,25 +12,12 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
 
-from swfasm import Actions, Movie, encode_rect, tag  # noqa: E402
+from swfasm import Actions, Bits, Movie, encode_rect, tag  # noqa: E402
 
 WIDTH, HEIGHT, RATE = 550, 400, 30
 GROUPS, SHAPES_PER_GROUP = 50, 10
 ROOT_FRAMES, GROUP_FRAMES = 60, 30
 DEFINE_SHAPE3, PLACE_OBJECT2, DEFINE_SPRITE, LOSSLESS2, SHOW_FRAME, END = 32, 26, 39, 36, 1, 0
-
-
-class Bits:
-    def __init__(self) -> None:
-        self.text = ""
-
-    def put(self, value: int, count: int) -> "Bits":
-        self.text += format(value & ((1 << count) - 1), f"0{count}b")
-        return self
-
-    def to_bytes(self) -> bytes:
-        text = self.text + "0" * (-len(self.text) % 8)
-        return int(text, 2).to_bytes(len(text) // 8, "big") if text else b""
 
 
 def matrix(scale: float = 1.0, angle: float = 0.0, x: int = 0, y: int = 0) -> bytes:

@@ -7,26 +7,11 @@ import subprocess
 import pytest
 
 from conftest import REPO
-from swfasm import Actions, Movie, encode_rect, tag
+from swfasm import Actions, Bits, Movie, encode_rect, tag
 
 DEFINE_SHAPE3 = 32
 PLACE_OBJECT2 = 26
 WIDTH, HEIGHT = 320, 240
-
-
-class Bits:
-    """Bits most significant first, as SWF records pack them."""
-
-    def __init__(self) -> None:
-        self.text = ""
-
-    def put(self, value: int, count: int) -> "Bits":
-        self.text += format(value & ((1 << count) - 1), f"0{count}b")
-        return self
-
-    def to_bytes(self) -> bytes:
-        text = self.text + "0" * (-len(self.text) % 8)
-        return int(text, 2).to_bytes(len(text) // 8, "big") if text else b""
 
 
 def identity_matrix() -> bytes:
