@@ -42,4 +42,8 @@ void MainThreadRemotePlayer::Play() {
   OnMainThread([&] { player_.Play(); });
 }
 
+void MainThreadRemotePlayer::RunTogether(const std::function<void()>& steps) {
+  RunOnMainThread(steps);
+}
+
 }  // namespace vantrel

@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <list>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/failure.h"
@@ -21,17 +23,23 @@
 namespace vantrel {
 namespace {
 
-constexpr int kListenQueue = 15;
 constexpr DWORD kConnectPauseMs = 10;
 constexpr std::size_t kReadChunk = 16 * 1024;
 // After answering, unread client bytes are drained briefly so that closing does not reset the
 // connection before the client has read the answer.
-constexpr DWORD kDrainMs = 1000;
+constexpr ULONGLONG kDrainMs = 1000;
 constexpr std::size_t kDrainBytes = 64 * 1024;
-// Network events are edge-triggered, and Wine has been seen to drop one now and then (a listener
-// with connections waiting in its queue that never signals again). So no wait on a socket event
-// is longer than this; after it the socket is simply tried again.
+// Network events are edge-triggered, and Wine has been seen to drop one now and then (on a
+// listening socket, whose waiting connections then went unseen; the listener polls instead). So
+// no wait on a socket event is longer than this; after it the socket is simply tried again.
 constexpr DWORD kEventSliceMs = 200;
+// A worker thread with no connection to serve for this long ends; the next busy spell starts
+// new ones.
+constexpr auto kIdleWorkerTime = std::chrono::seconds(30);
+// The listener looks for a stop this often while no connection comes.
+constexpr int kStopCheckMs = 50;
+// After a failed accept (the system short of sockets, say) the listener pauses this long.
+constexpr DWORD kAcceptRetryMs = 50;
 
 // Why a port cannot be listened on, in words a movie author can act on.
 std::string ListenError(int error) {
@@ -63,7 +71,19 @@ struct RemoteControlServer::Shared {
   HttpResumeState resume;
 };
 
+namespace {
+
+// A worker thread's life: serves queued connections one after the other until it is told to end.
+void ServeConnections(std::shared_ptr<RemoteControlServer::Session> session);
+
+}  // namespace
+
 // One activation: the listening socket, its threads and the stop signal they all watch.
+//
+// The listener thread accepts and queues each connection; a pool of worker threads serves them,
+// one connection at a time each. Workers are started as connections need them (at most one per
+// open connection) and end after a while without work, so a busy server starts no thread per
+// connection.
 struct RemoteControlServer::Session {
   std::shared_ptr<Shared> shared;
   SOCKET listener = INVALID_SOCKET;
@@ -72,54 +92,109 @@ struct RemoteControlServer::Session {
   std::thread listenerThread;
 
   std::mutex mutex;
-  std::condition_variable connectionEnded;
-  int openConnections = 0;
-  std::list<std::thread> connections;
-  std::vector<std::thread::id> ended;  // threads that have finished and wait to be joined
+  std::condition_variable connectionQueued;  // wakes an idle worker
+  std::condition_variable workerEnded;       // wakes Stop
+  int openConnections = 0;                   // queued or being served
+  std::deque<SOCKET> queued;                 // accepted, waiting for a worker
+  int idleWorkers = 0;
+  std::list<std::thread> workers;
+  std::vector<std::thread::id> ended;  // workers that have returned and wait to be joined
+  std::vector<SOCKET> answered;        // handed over by workers, for the listener to drain
 
   ~Session() {
     if (listener != INVALID_SOCKET) closesocket(listener);
     CloseHandle(stopEvent);
   }
 
-  bool TryOpenConnection() {
-    std::lock_guard lock(mutex);
-    if (openConnections >= shared->limits.maxConnections) return false;
-    ++openConnections;
+  // Queues an accepted connection for a worker, starting one when every worker is busy. False
+  // when the server is full or stopping.
+  bool Admit(const std::shared_ptr<Session>& self, SOCKET socket) {
+    {
+      std::lock_guard lock(mutex);
+      if (stopping || openConnections >= shared->limits.maxConnections) return false;
+      if (static_cast<int>(queued.size()) >= idleWorkers) {
+        try {
+          workers.emplace_back(ServeConnections, self);
+        } catch (const std::exception&) {
+          return false;
+        }
+      }
+      ++openConnections;
+      queued.push_back(socket);
+    }
+    connectionQueued.notify_one();
     return true;
   }
 
-  void ConnectionEnded() {
-    {
-      std::lock_guard lock(mutex);
-      --openConnections;
-      ended.push_back(std::this_thread::get_id());
-    }
-    connectionEnded.notify_all();
+  // The next connection for a worker; INVALID_SOCKET when the worker is to end (a stop, or no
+  // work for a while).
+  SOCKET NextConnection() {
+    std::unique_lock lock(mutex);
+    ++idleWorkers;
+    connectionQueued.wait_for(lock, kIdleWorkerTime, [&] { return stopping || !queued.empty(); });
+    --idleWorkers;
+    if (stopping || queued.empty()) return INVALID_SOCKET;
+    SOCKET socket = queued.front();
+    queued.pop_front();
+    return socket;
   }
 
-  // Open connections, less those whose player call the main thread is running at the moment.
-  // Called with the mutex held.
-  int ConnectionsToWaitFor() const {
-    int blocked = 0;
-    for (const auto& thread : connections) {
-      bool hasEnded = std::find(ended.begin(), ended.end(), thread.get_id()) != ended.end();
-      if (!hasEnded && MainThreadIsRunningCallOf(thread.get_id())) ++blocked;
+  void ConnectionEnded() {
+    std::lock_guard lock(mutex);
+    --openConnections;
+  }
+
+  // Hands an answered connection over to the listener thread, which drains and closes it.
+  void HandOverAnswered(SOCKET socket) {
+    {
+      std::lock_guard lock(mutex);
+      if (!stopping) return answered.push_back(socket);
     }
-    return openConnections - blocked;
+    closesocket(socket);
+  }
+
+  std::vector<SOCKET> TakeAnswered() {
+    std::lock_guard lock(mutex);
+    return std::exchange(answered, {});
+  }
+
+  void WorkerEnded() {
+    {
+      std::lock_guard lock(mutex);
+      ended.push_back(std::this_thread::get_id());
+    }
+    workerEnded.notify_all();
+  }
+
+  // Closes the connections no worker has taken yet. Called once stopping is set.
+  void CloseQueued() {
+    std::lock_guard lock(mutex);
+    for (SOCKET socket : queued) closesocket(socket);
+    openConnections -= static_cast<int>(queued.size());
+    queued.clear();
+  }
+
+  // Running workers, less those whose player call the main thread is running at the moment.
+  // Called with the mutex held.
+  int WorkersToWaitFor() const {
+    int waited = 0;
+    for (const auto& thread : workers) {
+      bool hasEnded = std::find(ended.begin(), ended.end(), thread.get_id()) != ended.end();
+      if (!hasEnded && !MainThreadIsRunningCallOf(thread.get_id())) ++waited;
+    }
+    return waited;
   }
 
   void JoinEnded() {
-    std::vector<std::thread::id> ids;
     std::list<std::thread> finished;
     {
       std::lock_guard lock(mutex);
-      ids.swap(ended);
-      for (auto id : ids) {
-        auto found = std::find_if(connections.begin(), connections.end(),
+      for (auto id : ended) {
+        auto found = std::find_if(workers.begin(), workers.end(),
                                   [&](const std::thread& t) { return t.get_id() == id; });
-        if (found != connections.end()) finished.splice(finished.end(), connections, found);
+        if (found != workers.end()) finished.splice(finished.end(), workers, found);
       }
+      ended.clear();
     }
     for (auto& thread : finished) thread.join();
   }
@@ -130,24 +205,26 @@ namespace {
 using Session = RemoteControlServer::Session;
 using Shared = RemoteControlServer::Shared;
 
-// One accepted connection: reads one request, serves it and closes.
+// One accepted connection: reads one request, serves it and closes. `event` is the worker's,
+// for the socket's network events.
+//
+// Network events are selected only once a socket call has to wait for them: an event already
+// true is signalled as soon as it is selected (FD_WRITE always, FD_READ when the request is in),
+// and every needless wake-up costs a round of socket calls.
 class Connection : public AnswerWriter {
  public:
-  Connection(Session& session, SOCKET socket)
-      : session_(session), limits_(session.shared->limits), socket_(socket) {}
+  Connection(Session& session, SOCKET socket, WSAEVENT event)
+      : session_(session), limits_(session.shared->limits), socket_(socket), event_(event) {}
   ~Connection() {
-    closesocket(socket_);
-    if (event_ != WSA_INVALID_EVENT) WSACloseEvent(event_);
+    if (socket_ != INVALID_SOCKET) closesocket(socket_);
   }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
   void Run() {
     Sleep(kConnectPauseMs);
-    if (event_ == WSA_INVALID_EVENT ||
-        WSAEventSelect(socket_, event_, FD_READ | FD_WRITE | FD_CLOSE) != 0) {
-      return;
-    }
+    u_long nonBlocking = 1;
+    if (event_ == WSA_INVALID_EVENT || ioctlsocket(socket_, FIONBIO, &nonBlocking) != 0) return;
     HttpRequestParser parser(limits_.request);
     if (!ReadRequest(parser)) return;
     if (parser.state() == HttpRequestParser::State::kRefused) {
@@ -155,7 +232,7 @@ class Connection : public AnswerWriter {
     } else {
       Serve(RequestParameters(parser.request()));
     }
-    CloseGracefully();
+    HandOverForDrain();
   }
 
   // A client that stops taking bytes loses the rest of its answer; the request itself goes on,
@@ -167,7 +244,8 @@ class Connection : public AnswerWriter {
       int sent = send(socket_, bytes.data(), chunk, 0);
       if (sent > 0) {
         bytes.remove_prefix(static_cast<std::size_t>(sent));
-      } else if (WSAGetLastError() != WSAEWOULDBLOCK || !WaitForSocket(deadline, false)) {
+      } else if (WSAGetLastError() != WSAEWOULDBLOCK || !Watch(FD_READ | FD_WRITE | FD_CLOSE) ||
+                 !WaitForSocket(deadline, false)) {
         broken_ = true;
       }
     }
@@ -205,25 +283,22 @@ class Connection : public AnswerWriter {
       if (got == 0 || WSAGetLastError() != WSAEWOULDBLOCK) return false;
       ULONGLONG deadline =
           std::min(lastByte + limits_.idleTimeoutMs, start + limits_.requestTimeoutMs);
-      if (!WaitForSocket(deadline, true)) return false;
+      if (!Watch(FD_READ | FD_CLOSE) || !WaitForSocket(deadline, true)) return false;
     }
   }
 
-  void CloseGracefully() {
+  // The answer is complete: the connection no longer counts as open, and this worker is free
+  // for the next one while the client takes the answer and closes.
+  void HandOverForDrain() {
     shutdown(socket_, SD_SEND);
-    if (session_.stopping) return;
-    ULONGLONG deadline = Now() + kDrainMs;
-    std::size_t drained = 0;
-    char buffer[4096];
-    while (drained < kDrainBytes) {
-      int got = recv(socket_, buffer, sizeof buffer, 0);
-      if (got > 0) {
-        drained += static_cast<std::size_t>(got);
-      } else if (got == 0 || WSAGetLastError() != WSAEWOULDBLOCK ||
-                 !WaitForSocket(deadline, true)) {
-        return;
-      }
-    }
+    if (watched_ != 0) WSAEventSelect(socket_, nullptr, 0);  // the event serves the next socket
+    session_.HandOverAnswered(std::exchange(socket_, INVALID_SOCKET));
+  }
+
+  bool Watch(long events) {
+    if (watched_ == events) return true;
+    watched_ = events;
+    return WSAEventSelect(socket_, event_, events) == 0;
   }
 
   // Waits for the socket's next network event, or a slice of time at most: true means "try the
@@ -244,16 +319,22 @@ class Connection : public AnswerWriter {
   Session& session_;
   const RemoteControlLimits& limits_;
   SOCKET socket_;
-  WSAEVENT event_ = WSACreateEvent();
+  WSAEVENT event_;
+  long watched_ = 0;  // the network events selected for event_
   bool broken_ = false;
 };
 
-void ServeConnection(std::shared_ptr<Session> session, SOCKET socket) {
-  {
-    Connection connection(*session, socket);
-    connection.Run();
+void ServeConnections(std::shared_ptr<Session> session) {
+  WSAEVENT event = WSACreateEvent();
+  for (SOCKET socket; (socket = session->NextConnection()) != INVALID_SOCKET;) {
+    {
+      Connection connection(*session, socket, event);
+      connection.Run();
+    }
+    session->ConnectionEnded();
   }
-  session->ConnectionEnded();
+  if (event != WSA_INVALID_EVENT) WSACloseEvent(event);
+  session->WorkerEnded();
 }
 
 void RefuseConnection(SOCKET socket) {
@@ -263,41 +344,100 @@ void RefuseConnection(SOCKET socket) {
   closesocket(socket);
 }
 
-void AcceptPending(const std::shared_ptr<Session>& session) {
+// Accepts every connection waiting in the listen queue. False when accepting fails for another
+// reason than an empty queue.
+bool AcceptWaiting(const std::shared_ptr<Session>& session) {
   for (;;) {
     SOCKET socket = accept(session->listener, nullptr, nullptr);
-    if (socket == INVALID_SOCKET) return;
+    if (socket == INVALID_SOCKET) return WSAGetLastError() == WSAEWOULDBLOCK;
     session->JoinEnded();
-    if (!session->TryOpenConnection()) {
-      RefuseConnection(socket);
-      continue;
-    }
-    try {
-      std::lock_guard lock(session->mutex);
-      session->connections.emplace_back(ServeConnection, session, socket);
-    } catch (const std::exception&) {
-      closesocket(socket);
-      session->ConnectionEnded();
-    }
+    if (!session->Admit(session, socket)) RefuseConnection(socket);
   }
 }
 
-void Listen(std::shared_ptr<Session> session) {
-  WSAEVENT acceptEvent = WSACreateEvent();
-  if (WSAEventSelect(session->listener, acceptEvent, FD_ACCEPT) == 0) {
-    HANDLE handles[2] = {session->stopEvent, acceptEvent};
-    for (;;) {
-      DWORD woken = WaitForMultipleObjects(2, handles, FALSE, kEventSliceMs);
-      if (woken == WAIT_OBJECT_0 + 1) {
-        WSANETWORKEVENTS events;
-        WSAEnumNetworkEvents(session->listener, acceptEvent, &events);
-      } else if (woken != WAIT_TIMEOUT) {
-        break;
-      }
-      AcceptPending(session);
+// Answered connections whose clients have yet to close. Closing one with bytes of the client
+// unread would reset it before the client has read the answer, so the client's bytes are read
+// and dropped until it closes, for kDrainMs and kDrainBytes at most.
+class Drains {
+ public:
+  explicit Drains(std::size_t most) : most_(most) {}
+  ~Drains() {
+    for (const Drain& drain : drains_) closesocket(drain.socket);
+  }
+  Drains(const Drains&) = delete;
+  Drains& operator=(const Drains&) = delete;
+
+  // Beyond `most` at once, a connection is closed at once (its client has sent nothing more
+  // than its request, as a rule).
+  void Add(SOCKET socket) {
+    if (drains_.size() >= most_) {
+      closesocket(socket);
+    } else {
+      drains_.push_back({socket, Now() + kDrainMs});
     }
   }
-  WSACloseEvent(acceptEvent);
+
+  void AppendPollEntries(std::vector<WSAPOLLFD>& entries) const {
+    for (const Drain& drain : drains_) entries.push_back({drain.socket, POLLRDNORM, 0});
+  }
+
+  // `polled` holds the results for AppendPollEntries' entries, in order.
+  void Serve(const WSAPOLLFD* polled) {
+    ULONGLONG now = Now();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < drains_.size(); ++i) {
+      Drain& drain = drains_[i];
+      bool done = now >= drain.deadline || (polled[i].revents != 0 && !Read(drain));
+      if (done) {
+        closesocket(drain.socket);
+      } else {
+        drains_[kept++] = drain;
+      }
+    }
+    drains_.resize(kept);
+  }
+
+ private:
+  struct Drain {
+    SOCKET socket;
+    ULONGLONG deadline;
+    std::size_t drained = 0;
+  };
+
+  // False once the client has closed, the connection failed or the drain has read its most.
+  static bool Read(Drain& drain) {
+    char buffer[4096];
+    for (;;) {
+      int got = recv(drain.socket, buffer, sizeof buffer, 0);
+      if (got <= 0) return got < 0 && WSAGetLastError() == WSAEWOULDBLOCK;
+      drain.drained += static_cast<std::size_t>(got);
+      if (drain.drained >= kDrainBytes) return false;
+    }
+  }
+
+  std::size_t most_;
+  std::vector<Drain> drains_;
+};
+
+// The listener thread: accepts connections and drains answered ones. WSAPoll reports waiting
+// connections for as long as they wait, where the listening socket's network events are
+// signalled once and can be missed (Wine has been seen to drop them).
+void Listen(std::shared_ptr<Session> session) {
+  Drains drains(static_cast<std::size_t>(session->shared->limits.maxConnections));
+  std::vector<WSAPOLLFD> polled;
+  while (!session->stopping) {
+    for (SOCKET socket : session->TakeAnswered()) drains.Add(socket);
+    polled.assign(1, {session->listener, POLLRDNORM, 0});
+    drains.AppendPollEntries(polled);
+    int ready = WSAPoll(polled.data(), static_cast<ULONG>(polled.size()), kStopCheckMs);
+    if (ready >= 0) drains.Serve(polled.data() + 1);
+    bool failed = ready < 0 || (polled[0].revents & (POLLERR | POLLNVAL)) ||
+                  ((polled[0].revents & POLLRDNORM) && !AcceptWaiting(session));
+    if (failed) {
+      WaitForSingleObject(session->stopEvent, kAcceptRetryMs);
+    }
+  }
+  for (SOCKET socket : session->TakeAnswered()) closesocket(socket);
 }
 
 SOCKET OpenListener(int port) {
@@ -316,8 +456,12 @@ SOCKET OpenListener(int port) {
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_ANY);
   address.sin_port = htons(static_cast<u_short>(port));
+  // The system's longest queue: connections arriving together wait there for the listener
+  // thread instead of being refused. Non-blocking, so that the listener takes every waiting
+  // connection and then polls again.
+  u_long nonBlocking = 1;
   if (bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener, kListenQueue) != 0) {
+      listen(listener, SOMAXCONN) != 0 || ioctlsocket(listener, FIONBIO, &nonBlocking) != 0) {
     int error = WSAGetLastError();
     closesocket(listener);
     throw Failure("Cannot listen on port " + std::to_string(port) + ": " + ListenError(error) +
@@ -364,30 +508,35 @@ void RemoteControlServer::Start(int port) {
 void RemoteControlServer::Stop() {
   if (!session_) return;
   std::shared_ptr<Session> session = std::move(session_);
-  session->stopping = true;
+  {
+    std::lock_guard lock(session->mutex);
+    session->stopping = true;
+  }
+  session->connectionQueued.notify_all();
   SetEvent(session->stopEvent);
   shared_->resume.Wake();
   session->listenerThread.join();
   closesocket(session->listener);
   session->listener = INVALID_SOCKET;
+  session->CloseQueued();
 
-  // Connection threads may be waiting for the main thread, which is this one: serve them.
+  // Workers may be waiting for the main thread, which is this one: serve them.
   ULONGLONG deadline = Now() + shared_->limits.stopTimeoutMs;
   std::unique_lock lock(session->mutex);
-  while (session->ConnectionsToWaitFor() > 0 && Now() < deadline) {
+  while (session->WorkersToWaitFor() > 0 && Now() < deadline) {
     lock.unlock();
     RunPendingMainThreadCalls();
     lock.lock();
-    session->connectionEnded.wait_for(lock, std::chrono::milliseconds(10));
+    session->workerEnded.wait_for(lock, std::chrono::milliseconds(10));
   }
-  int late = session->ConnectionsToWaitFor();
+  int late = session->WorkersToWaitFor();
   lock.unlock();
   session->JoinEnded();
-  // Threads still running own their session and end on their own: those whose player call this
+  // Workers still running own their session and end on their own: those whose player call this
   // thread is running go on once Stop returns (a movie command run by that call stopped us).
   lock.lock();
-  for (auto& thread : session->connections) thread.detach();
-  session->connections.clear();
+  for (auto& thread : session->workers) thread.detach();
+  session->workers.clear();
   if (late > 0) {
     throw Failure("The remote-control server stopped, but " + std::to_string(late) +
                   " connection(s) did not end in time.");

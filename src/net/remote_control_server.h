@@ -13,18 +13,18 @@ struct RemoteControlLimits {
   unsigned idleTimeoutMs = 5000;      // a request that brings no byte for this long is dropped
   unsigned requestTimeoutMs = 30000;  // the whole request must arrive within this time
   unsigned sendTimeoutMs = 5000;   // an answer not taken by the client within this time is dropped
-  unsigned stopTimeoutMs = 10000;  // Stop waits this long for the connection threads
+  unsigned stopTimeoutMs = 10000;  // Stop waits this long for the worker threads
   HttpRequestLimits request;
 };
 
-// The movie's remote-control HTTP server: a listener thread and one thread per connection, each
-// serving one request (ServeRemoteRequest) and closing the connection. It listens on every local
-// IPv4 interface, without authentication: any program on the network may drive the movie, which
-// is what the feature is for.
+// The movie's remote-control HTTP server: a listener thread and a pool of worker threads, each
+// serving one connection at a time: one request (ServeRemoteRequest), then the connection is
+// closed. It listens on every local IPv4 interface, without authentication: any program on the
+// network may drive the movie, which is what the feature is for.
 //
 // The player is reached only through RemotePlayer, whose calls the program carries to the main
 // thread. Start and Stop run on the main thread; Stop keeps serving the main-thread hand-off while
-// it waits, so a connection thread that is in the middle of a player call can finish.
+// it waits, so a worker that is in the middle of a player call can finish.
 class RemoteControlServer {
  public:
   RemoteControlServer(RemotePlayer& player, NumberSeparators separators,
@@ -38,7 +38,7 @@ class RemoteControlServer {
   // or not allowed throws Failure and leaves the server inactive.
   void Start(int port);
   // Stops listening, closes every connection, releases held requests with the current response
-  // text and waits for the connection threads. Throws Failure if they do not end in time.
+  // text and waits for the worker threads. Throws Failure if they do not end in time.
   void Stop();
 
   bool Active() const;

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct Call {
   bool started = false;
   bool finished = false;
   std::exception_ptr error;
+  // The caller's own, so that an ending call wakes no other caller; lent by the hand-off.
+  std::unique_ptr<std::condition_variable> done;
 };
 
 std::mutex currentMutex;
@@ -35,10 +38,13 @@ struct MainThreadHandOff::State {
   DWORD threadId = GetCurrentThreadId();
   HWND window = nullptr;
   std::mutex mutex;
-  std::condition_variable changed;
+  // While the queue is not empty, a message to run it is posted or its calls are being run, so a
+  // call joining a waiting queue posts nothing more.
   std::deque<std::shared_ptr<Call>> queue;
   std::vector<std::thread::id> running;  // callers of the calls in progress, nested ones last
   bool closed = false;
+  // Kept for the next calls: making a condition variable costs system objects.
+  std::vector<std::unique_ptr<std::condition_variable>> spareDone;
 
   void RunPending() {
     if (GetCurrentThreadId() != threadId) return;
@@ -57,12 +63,16 @@ struct MainThreadHandOff::State {
       } catch (...) {
         call->error = std::current_exception();
       }
+      std::condition_variable* done;
       {
         std::lock_guard lock(mutex);
         call->finished = true;
         running.pop_back();
+        done = call->done.get();
       }
-      changed.notify_all();
+      // Spare ones live as long as the hand-off, so this is safe even when the caller has
+      // already woken and given it back.
+      done->notify_one();
     }
   }
 
@@ -72,10 +82,19 @@ struct MainThreadHandOff::State {
     call->work = &work;
     std::unique_lock lock(mutex);
     if (closed) throw Failure(kClosedText);
+    if (spareDone.empty()) spareDone.push_back(std::make_unique<std::condition_variable>());
+    call->done = std::move(spareDone.back());
+    spareDone.pop_back();
     queue.push_back(call);
-    PostMessageW(window, kRunCalls, 0, 0);
+    if (queue.size() == 1) {
+      // Posted without the lock, or the main thread, woken at once, would wait for it.
+      lock.unlock();
+      PostMessageW(window, kRunCalls, 0, 0);
+      lock.lock();
+    }
     // A call that has started runs to its end even when the hand-off closes meanwhile.
-    changed.wait(lock, [&] { return call->finished || (closed && !call->started); });
+    call->done->wait(lock, [&] { return call->finished || (closed && !call->started); });
+    spareDone.push_back(std::move(call->done));
     if (!call->finished) throw Failure(kClosedText);
     if (call->error) std::rethrow_exception(call->error);
   }
@@ -86,12 +105,10 @@ struct MainThreadHandOff::State {
   }
 
   void Shutdown() {
-    {
-      std::lock_guard lock(mutex);
-      closed = true;
-      queue.clear();
-    }
-    changed.notify_all();
+    std::lock_guard lock(mutex);
+    closed = true;
+    for (const auto& call : queue) call->done->notify_one();
+    queue.clear();
   }
 };
 

@@ -22,6 +22,11 @@ constexpr UINT_PTR kIntervalTimer = 2;
 constexpr UINT kFirstFrame = WM_APP + 1;
 constexpr const char* kUnspecifiedError = "Unspecified error";
 
+// Quality2 is "High" or "Low" (any letter case); anything else draws as "High".
+player::Quality QualityOf(const std::wstring& quality) {
+  return _wcsicmp(quality.c_str(), L"Low") == 0 ? player::Quality::Low : player::Quality::High;
+}
+
 void RegisterPlayerClass() {
   WNDCLASSEXW cls{};
   cls.cbSize = sizeof cls;
@@ -186,7 +191,7 @@ void BuiltinPlayer::LoadFile(const std::wstring& path) {
     // As with the control: a movie that cannot be read just does not play.
     NewEngine();
   }
-  if (window_) InvalidateRect(window_, nullptr, FALSE);
+  Redraw();
 }
 
 void BuiltinPlayer::StartFrames() {
@@ -216,6 +221,7 @@ void BuiltinPlayer::RunTimers() {
 
 void BuiltinPlayer::AfterScripts() {
   ScheduleTimers();
+  Redraw();
   if (pendingMovie_) {
     std::wstring path = std::move(*pendingMovie_);
     pendingMovie_.reset();
@@ -254,6 +260,7 @@ void BuiltinPlayer::NewEngine() {
   engine_ = std::make_unique<player::Engine>(static_cast<player::EngineHost&>(*this));
   engine_->SetScaleMode(stageScaleMode_);
   engine_->SetShowMenu(menu_);
+  engine_->SetQuality(QualityOf(quality_));
   RECT area{};
   if (window_ && GetClientRect(window_, &area)) engine_->SetDisplaySize(area.right, area.bottom);
 }
@@ -318,6 +325,7 @@ bool BuiltinPlayer::Input(UINT message, WPARAM wParam, LPARAM lParam) {
       return true;
     case WM_SIZE:
       engine_->SetDisplaySize(LOWORD(lParam), HIWORD(lParam));
+      Redraw();
       return true;
     case WM_SETFOCUS:
       // Lock keys may have changed while another window had the keyboard.
@@ -374,10 +382,18 @@ void BuiltinPlayer::OnCursorVisibility(bool visible) {
 void BuiltinPlayer::Paint() {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window_, &paint);
-  HBRUSH brush = CreateSolidBrush(BackgroundColour());
-  FillRect(dc, &paint.rcPaint, brush);
-  DeleteObject(brush);
+  view_.Paint(window_, dc, *engine_, BackgroundColour());
   EndPaint(window_, &paint);
+}
+
+void BuiltinPlayer::Redraw() {
+  view_.Update(window_, *engine_, BackgroundColour());
+}
+
+void BuiltinPlayer::SetQuality2(const std::wstring& quality) {
+  quality_ = quality;
+  engine_->SetQuality(QualityOf(quality));
+  Redraw();
 }
 
 COLORREF BuiltinPlayer::BackgroundColour() const {
@@ -413,7 +429,7 @@ void BuiltinPlayer::SetLoop(bool loop) {
 
 void BuiltinPlayer::SetBGColor(const std::wstring& colour) {
   bgColor_ = colour;
-  if (window_) InvalidateRect(window_, nullptr, FALSE);
+  Redraw();
 }
 
 int BuiltinPlayer::FrameNum() {

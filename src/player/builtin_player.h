@@ -8,16 +8,17 @@
 #include <string>
 
 #include "core/player/engine.h"
+#include "player/frame_view.h"
 #include "player/player_control.h"
 
 namespace vantrel {
 
 // The player that needs nothing installed: a child window that plays the movie with the portable
 // engine. Frames advance on a window timer at the movie's frame rate, on the main thread; the
-// window shows the movie's background colour. Keys, the mouse, the window's size and the time
-// go to the engine as the movie's Key, Mouse and Stage objects and its timers see them. Scale
-// mode and menu reach the movie's Stage; properties the engine has no use for (window mode,
-// quality) are stored and can be read back.
+// renderer draws each frame where it changed and the window shows it. Keys, the mouse, the
+// window's size and the time go to the engine as the movie's Key, Mouse and Stage objects and
+// its timers see them. Scale mode and menu reach the movie's Stage and quality its renderer;
+// properties the engine has no use for (window mode) are stored and can be read back.
 class BuiltinPlayer final : public PlayerControl, private player::EngineHost {
  public:
   // The version FlashVersion reports: the file format generation the engine plays.
@@ -42,7 +43,7 @@ class BuiltinPlayer final : public PlayerControl, private player::EngineHost {
   std::wstring Base() const override { return base_; }
   void SetScale(const std::wstring& scale) override;
   void SetBGColor(const std::wstring& colour) override;
-  void SetQuality2(const std::wstring& quality) override { quality_ = quality; }
+  void SetQuality2(const std::wstring& quality) override;
   int FrameNum() override;
 
   void SetVariable(const std::wstring& name, const std::wstring& value) override;
@@ -89,6 +90,7 @@ class BuiltinPlayer final : public PlayerControl, private player::EngineHost {
   static bool IsInput(UINT message);
   void Paint();
   void NewEngine();
+  void Redraw();
   void UpdateClock();
   bool Input(UINT message, WPARAM wParam, LPARAM lParam);
   void KeyDown(WPARAM key);
@@ -112,6 +114,7 @@ class BuiltinPlayer final : public PlayerControl, private player::EngineHost {
   std::wstring scale_ = L"ShowAll";
   std::wstring bgColor_;
   std::wstring quality_ = L"High";
+  FrameView view_;
   UrlOpener urlOpener_ = &BuiltinPlayer::OpenWithSystem;
   // The engine's clock follows the performance counter from the last reading.
   LARGE_INTEGER clockFrequency_{};

@@ -87,6 +87,9 @@ void MainWindow::Create() {
     if (!state_.MovieFileName.empty()) DeleteFileA((TempDir() + state_.MovieFileName).c_str());
     ShowFailure(failure.what());
   }
+  // Only the settings give the window its border; one that has a border now never loses it, so
+  // the focus click would wait for ever, waking the program every millisecond.
+  if (border_ != Border::kNone) KillTimer(window_, kTimer1);
 }
 
 void MainWindow::CreateChildren() {

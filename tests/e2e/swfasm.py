@@ -316,6 +316,21 @@ def tag(code: int, payload: bytes = b"", long_form: bool = False) -> bytes:
     return struct.pack("<HI", (code << 6) | 0x3F, len(payload)) + payload
 
 
+class Bits:
+    """Bits most significant first, as SWF records pack them."""
+
+    def __init__(self) -> None:
+        self.text = ""
+
+    def put(self, value: int, count: int) -> "Bits":
+        self.text += format(value & ((1 << count) - 1), f"0{count}b")
+        return self
+
+    def to_bytes(self) -> bytes:
+        text = self.text + "0" * (-len(self.text) % 8)
+        return int(text, 2).to_bytes(len(text) // 8, "big") if text else b""
+
+
 def _signed_bits(value: int) -> int:
     return value.bit_length() + 1 if value >= 0 else (~value).bit_length() + 1
 

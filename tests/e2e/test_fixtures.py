@@ -3,12 +3,17 @@ watching and ending a Windows program. The programs run here are test-side stand
 (tests/support/probe.cpp), so these checks do not depend on the projector."""
 
 import re
+import socket
+from contextlib import contextmanager
 
 import pytest
 
+import xdnd
 from swfasm import Actions, Movie
 from conftest import (EXAMPLE_RECORD, DebugString, parse_debug_strings, record_with,
                       settings_text, trace_lines, unescape_c)
+
+X_TCP_PORT = 6000  # display N listens on TCP port 6000 + N
 
 
 @pytest.mark.parametrize("line,expected", [
@@ -240,3 +245,25 @@ def test_run_movie_ends_when_the_movie_calls_exit(run_movie):
     assert result.ended_by == "exit", result.stderr[-2000:]
     assert result.exit_code == 0
     assert result.traces == ["leaving"]
+
+
+@contextmanager
+def silent_display():
+    """An X display on loopback TCP that takes connections and never answers: the name of it."""
+    with socket.socket() as listener:
+        for port in range(6100, 7000):
+            try:
+                listener.bind(("127.0.0.1", port))
+                break
+            except OSError:
+                continue
+        else:
+            pytest.skip("no free port for a stand-in X display")
+        listener.listen(1)
+        yield f"127.0.0.1:{port - X_TCP_PORT}"
+
+
+def test_a_drop_on_a_display_that_never_answers_fails(tmp_path):
+    with silent_display() as display_name:
+        with pytest.raises(xdnd.DropFailed, match="did not answer within 1"):
+            xdnd.drop_files(display_name, "Nobody", [tmp_path], (0, 0), timeout=1)

@@ -1,9 +1,16 @@
 """Drops files on a Wine window the way a file manager on the X display does: the XDND protocol
 (version 5), offering the files as text/uri-list. Wine turns such a drop into the WM_DROPFILES
-message of a window that accepts files, as Explorer's drops are on Windows."""
+message of a window that accepts files, as Explorer's drops are on Windows.
+
+python-xlib waits for the X server's answers without a time-out of its own, so the drop runs in a
+child process whose alarm clock interrupts such a wait, and which is killed if even that fails: a
+display that stops answering fails the drop, with a message."""
 
 from __future__ import annotations
 
+import signal
+import subprocess
+import sys
 import time
 import urllib.parse
 from pathlib import Path
@@ -12,10 +19,28 @@ from Xlib import X, Xatom, display
 from Xlib.protocol import event
 
 XDND_VERSION = 5
+ALARM_GRACE_SECONDS = 1.0  # past the deadline, so the drop's own waits report first
+KILL_GRACE_SECONDS = 10.0  # past the alarm, for a child that could not even start
 
 
 class DropFailed(Exception):
     pass
+
+
+def drop_files(display_name: str, title: str, files: list[Path], at: tuple[int, int],
+               timeout: float = 10.0) -> None:
+    """Drops `files` on the top-level window titled `title` at screen point `at`, within
+    `timeout` seconds once the helper has started."""
+    args = [sys.executable, __file__, display_name, title, str(at[0]), str(at[1]), str(timeout),
+            *map(str, files)]
+    limit = timeout + ALARM_GRACE_SECONDS + KILL_GRACE_SECONDS
+    try:
+        done = subprocess.run(args, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                              timeout=limit)
+    except subprocess.TimeoutExpired:
+        raise DropFailed(f"the drop helper did not end within {limit} s") from None
+    if done.returncode != 0:
+        raise DropFailed(done.stderr.strip() or f"the drop helper ended with {done.returncode}")
 
 
 def _find(window, title: bytes, aware, found: list) -> list:
@@ -38,9 +63,9 @@ def _area(window) -> int:
     return geometry.width * geometry.height
 
 
-def drop_files(display_name: str, title: str, files: list[Path], at: tuple[int, int],
-               timeout: float = 10.0) -> None:
-    """Drops `files` on the top-level window titled `title` at screen point `at`."""
+def _drop(display_name: str, title: str, files: list[Path], at: tuple[int, int],
+          timeout: float) -> None:
+    deadline = time.monotonic() + timeout
     disp = display.Display(display_name)
     try:
         atom = disp.intern_atom
@@ -64,7 +89,6 @@ def drop_files(display_name: str, title: str, files: list[Path], at: tuple[int, 
 
         def serve_until(kind: str | None) -> bool:
             """Answers requests for the files until a client message of that kind comes."""
-            deadline = time.monotonic() + timeout
             while time.monotonic() < deadline:
                 if not disp.pending_events():
                     time.sleep(0.01)
@@ -93,3 +117,24 @@ def drop_files(display_name: str, title: str, files: list[Path], at: tuple[int, 
             raise DropFailed("the window did not finish the drop")
     finally:
         disp.close()
+
+
+def main(args: list[str]) -> int:
+    display_name, title, x, y, timeout_text, *files = args
+    timeout = float(timeout_text)
+
+    def alarm(*_) -> None:
+        raise DropFailed(f"the X display {display_name} did not answer within {timeout} s")
+
+    signal.signal(signal.SIGALRM, alarm)
+    signal.setitimer(signal.ITIMER_REAL, timeout + ALARM_GRACE_SECONDS)
+    try:
+        _drop(display_name, title, [Path(f) for f in files], (int(x), int(y)), timeout)
+    except DropFailed as failure:
+        print(failure, file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -56,6 +58,7 @@ class HandOffPlayer : public RemotePlayer {
   void Play() override {
     handOff_.Run([&] { Record("play"); });
   }
+  void RunTogether(const std::function<void()>& steps) override { handOff_.Run(steps); }
 
   std::vector<std::string> Calls() {
     std::lock_guard lock(mutex_);
@@ -112,14 +115,25 @@ class Client {
   bool connected_ = false;
 };
 
-// Runs the test thread's message loop, as the program's main thread does, until `done`.
+// Runs the test thread's message loop, as the program's main thread does, until `done`; fails
+// the test after 20 s.
 template <typename Condition>
 void PumpUntil(Condition done) {
+  ULONGLONG deadline = GetTickCount64() + 20000;
   while (!done()) {
+    if (GetTickCount64() > deadline) {
+      ADD_FAILURE() << "the awaited state did not come within 20 s";
+      return;
+    }
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
   }
+}
+
+// Waits, without serving it, until a connection's player call waits for this thread.
+void WaitForPostedCall() {
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 10000, QS_POSTMESSAGE), WAIT_OBJECT_0);
 }
 
 class RemoteControlServerTest : public ::testing::Test {
@@ -151,16 +165,21 @@ class RemoteControlServerTest : public ::testing::Test {
 
   // Sends the request from a client thread and serves the main thread until the answer is in.
   std::string Exchange(int port, const std::string& request) {
+    Client client(port);
+    return Exchange(client, request);
+  }
+
+  // The same on a client that stays connected afterwards.
+  std::string Exchange(Client& client, const std::string& request) {
     std::string answer;
     std::atomic<bool> done = false;
-    std::thread client([&] {
-      Client c(port);
-      c.Send(request);
-      answer = c.ReadToClose();
+    std::thread sender([&] {
+      client.Send(request);
+      answer = client.ReadToClose();
       done = true;
     });
     PumpUntil([&] { return done.load(); });
-    client.join();
+    sender.join();
     return answer;
   }
 
@@ -285,6 +304,26 @@ TEST_F(RemoteControlServerTest, OneResumeReleasesTwoHeldRequests) {
   EXPECT_EQ(second, "both\r\n");
 }
 
+// The movie answers a held request while a second request's steps wait for the main thread: that
+// resume is not the second request's answer, which comes from the movie's next resume.
+TEST_F(RemoteControlServerTest, AResumeForAnEarlierRequestDoesNotReleaseALaterOne) {
+  int port = StartServer();
+  std::string first, second;
+  std::thread one = HeldClient(port, "/?gotolabel_ret&a&1", first);
+  PumpUntilHeld(1);
+  std::thread two = HeldClient(port, "/?gotolabel_ret&b&2", second);
+  WaitForPostedCall();
+  Server().Resume().SetResponseText("for the first");
+  Server().Resume().Resume();
+  one.join();
+  PumpUntilHeld(1);
+  Server().Resume().SetResponseText("for the second");
+  Server().Resume().Resume();
+  two.join();
+  EXPECT_EQ(first, "for the first\r\n");
+  EXPECT_EQ(second, "for the second\r\n");
+}
+
 TEST_F(RemoteControlServerTest, StopReleasesHeldRequestsWithTheCurrentText) {
   int port = StartServer();
   Server().Resume().SetResponseText("bye");
@@ -369,6 +408,37 @@ TEST_F(RemoteControlServerTest, RefusesConnectionsBeyondTheCap) {
   EXPECT_EQ(third.ReadToClose().substr(0, 34), "HTTP/1.0 503 Service Unavailable\r\n");
   Server().Stop();
   EXPECT_EQ(first.ReadToClose(), "");
+}
+
+// Every connection up to the cap has a thread of its own at once: held requests up to the cap
+// are all held together, the next connection is refused, and one resume answers them all.
+TEST_F(RemoteControlServerTest, ServesHeldRequestsUpToTheCapAtOnce) {
+  const int cap = limits_.maxConnections;
+  int port = StartServer();
+  Server().Resume().SetResponseText("all");
+  std::vector<std::string> answers(static_cast<std::size_t>(cap));
+  std::vector<std::thread> clients;
+  for (int c = 0; c < cap; ++c) {
+    clients.push_back(HeldClient(port, "/?gotolabel_ret&a&" + std::to_string(c), answers[c]));
+  }
+  PumpUntilHeld(cap);
+  EXPECT_EQ(Exchange(port, Get("/?get&score")).substr(0, 34),
+            "HTTP/1.0 503 Service Unavailable\r\n");
+  Server().Resume().Resume();
+  for (auto& client : clients) client.join();
+  EXPECT_EQ(std::count(answers.begin(), answers.end(), "all\r\n"), cap);
+}
+
+// A connection counts against the cap until it is answered: clients that keep their answered
+// connections open do not make the server refuse others.
+TEST_F(RemoteControlServerTest, AnsweredConnectionsLeftOpenDoNotCountAgainstTheCap) {
+  limits_.maxConnections = 2;
+  int port = StartServer();
+  std::vector<std::unique_ptr<Client>> clients;
+  for (int c = 0; c < 3; ++c) {
+    clients.push_back(std::make_unique<Client>(port));
+    EXPECT_EQ(Exchange(*clients.back(), Get("/?get&score")), "12\r\n") << c;
+  }
 }
 
 TEST_F(RemoteControlServerTest, KeepsThePortOfTheFirstStart) {

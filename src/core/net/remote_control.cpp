@@ -55,15 +55,24 @@ void ServeGotoLabel(const std::vector<std::string>& params, const RemoteRequestC
 
 // Hands the client's data to the movie, sends it to the label and holds the connection until the
 // movie resumes. The answer is written whatever happens, so a failed step answers at once.
+//
+// The steps run as one call, and only resumes from the goto on release this request: one the
+// movie gives while the steps wait for their turn answers an earlier request. The goto's own
+// frame actions may answer at once, so the mark is taken before it.
 void ServeGotoLabelRet(const std::vector<std::string>& params,
                        const RemoteRequestContext& context) {
   HttpResumeState& resume = context.resume;
-  std::uint64_t mark = resume.Mark();
+  RemotePlayer& player = context.player;
+  std::uint64_t mark = 0;
   try {
-    context.player.SetVariable("httpparams", Param(params, 2));
-    context.player.TGotoLabel("/", Param(params, 1));
-    resume.ClearFlag();
-    context.player.Play();
+    player.RunTogether([&] {
+      player.SetVariable("httpparams", Param(params, 2));
+      const std::string& label = Param(params, 1);
+      mark = resume.Mark();
+      player.TGotoLabel("/", label);
+      resume.ClearFlag();
+      player.Play();
+    });
   } catch (...) {
     WriteLine(context.answer, resume.ResponseText());
     throw;

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@ class RemotePlayer {
   virtual void TGotoLabel(const std::string& target, const std::string& label) = 0;
   virtual void GotoFrame(int frame) = 0;
   virtual void Play() = 0;
+  // Runs `steps`, which call this player, as one call: nothing of the movie runs between them
+  // beyond what the calls themselves run (the actions of a goto's frame, say).
+  virtual void RunTogether(const std::function<void()>& steps) = 0;
 
  protected:
   ~RemotePlayer() = default;
@@ -39,7 +43,7 @@ class HttpResumeState {
   bool ResumeFlag() const;
 
   // For a held request. Resumes are counted, so that a request is released by a resume that
-  // comes after Mark() even when another request clears the flag before this one wakes.
+  // comes after its mark even when another request clears the flag before this one wakes.
   std::uint64_t Mark() const;
   void ClearFlag();
   // Waits until a resume after `mark`, or until `stopping` is set and Wake() called; gives the

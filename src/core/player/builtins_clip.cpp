@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "core/player/clip_geometry.h"
+#include "core/player/drawing.h"
 #include "core/player/vm.h"
 
 namespace vantrel::player {
@@ -177,6 +178,9 @@ Value DuplicateMovieClip(Vm& vm, Value self, std::span<const Value> args) {
   copy.rotation = original.rotation;
   copy.skew = original.skew;
   copy.alpha = original.alpha;
+  copy.colorTransform = original.colorTransform;
+  copy.colorTransformedByScript = original.colorTransformedByScript;
+  if (original.drawing) copy.drawing = std::make_shared<Drawing>(*original.drawing);
   copy.clipEvents = original.clipEvents;
   vm.StartScriptClip(clip, ObjectArg(args, 2));
   return Value::Obj(clip);

@@ -9,10 +9,15 @@
 
 #include "core/player/movie.h"
 
+namespace vantrel::render {
+struct Shape;
+}
+
 namespace vantrel::player {
 
 class GcCell;
 class Object;
+class Drawing;
 
 // Timeline depths start at 1; scripts see them shifted down by this, so that their own depths
 // start at 0 above everything the timeline places.
@@ -34,6 +39,9 @@ struct TimelinePlacement {
   int key = -1;  // frame * 65536 + the command's index in it
   const DisplayCommand* command = nullptr;
   Matrix matrix;
+  ColorTransform colorTransform;
+  int ratio = 0;
+  int clipDepth = 0;
   std::string name;
   bool hasName = false;
 };
@@ -70,6 +78,17 @@ struct ClipState {
   bool transformedByScript = false;  // the timeline no longer moves it
   double alpha = 100;
   bool visible = true;
+  ColorTransform colorTransform;
+  bool colorTransformedByScript = false;  // the timeline no longer sets its colours
+  int ratio = 0;                          // where a morph shape stands, 0 to 65535
+  // A clip layer masks its siblings above it up to this script depth; it is not drawn itself.
+  bool clipLayer = false;
+  int clipDepth = 0;
+  Object* mask = nullptr;            // setMask: the clip whose shape this one shows through
+  Object* maskOf = nullptr;          // the clip this one masks
+  bool maskedByScript = false;       // taken by setMask: the timeline makes it no clip layer again
+  std::shared_ptr<Drawing> drawing;  // what the drawing methods drew, beneath the children
+  std::shared_ptr<const render::Shape> picture;  // a JPEG, PNG or GIF loaded into the clip
   std::vector<ClipEventCode> clipEvents;
   void Trace(std::vector<GcCell*>& work) const;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/player/display_access.h"
 #include "core/player/movie.h"
 #include "core/player/vm.h"
 
@@ -62,6 +63,14 @@ void Engine::Load(std::span<const uint8_t> bytes) {
   impl_->vm = std::move(vm);
   impl_->started = false;
   impl_->cellsAfterCollect = impl_->vm->heap.Count();
+}
+
+bool Engine::LoadIntoClip(std::string_view target, std::span<const uint8_t> bytes) {
+  Vm* vm = impl_->vm.get();
+  if (!vm || vm->runDepth > 0) return false;
+  bool loaded = LoadPictureIntoClip(*vm, target, bytes);
+  impl_->RunPending();
+  return loaded;
 }
 
 bool Engine::Loaded() const {
@@ -269,6 +278,23 @@ void Engine::SetShowMenu(bool show) {
 
 bool Engine::ShowMenu() const {
   return impl_->vm ? impl_->vm->input.stage.showMenu : impl_->stage.showMenu;
+}
+
+void Engine::SetQuality(Quality quality) {
+  impl_->stage.quality = quality;
+  if (impl_->vm) impl_->vm->input.stage.quality = quality;
+}
+
+Quality Engine::GetQuality() const {
+  return impl_->vm ? impl_->vm->input.stage.quality : impl_->stage.quality;
+}
+
+const Object* DisplayAccess::Root(const Engine& engine) {
+  return engine.impl_->vm ? engine.impl_->vm->root : nullptr;
+}
+
+std::shared_ptr<const Movie> DisplayAccess::PlayedMovie(const Engine& engine) {
+  return engine.impl_->movie;
 }
 
 StageLayout Engine::Layout() const {

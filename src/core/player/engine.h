@@ -76,6 +76,10 @@ class Engine {
   ~Engine();
 
   void Load(std::span<const uint8_t> bytes);  // throws SwfError
+  // A JPEG, PNG or GIF file the host fetched for a loadMovie or MovieClipLoader request into a
+  // clip (not a level): it replaces the clip's content. False when no clip has that target
+  // path; throws SwfError for a picture that does not decode.
+  bool LoadIntoClip(std::string_view target, std::span<const uint8_t> bytes);
   bool Loaded() const;
   const MovieHeader& Header() const;
   uint32_t BackgroundColor() const;  // 0xRRGGBB from SetBackgroundColor, white when absent
@@ -120,8 +124,12 @@ class Engine {
   void SetShowMenu(bool show);
   bool ShowMenu() const;
   StageLayout Layout() const;  // where movie pixels land in the display
+  // The rendering quality: the host's setting, which the movie may change with _quality.
+  void SetQuality(Quality quality);
+  Quality GetQuality() const;
 
  private:
+  friend struct DisplayAccess;
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -16,6 +16,7 @@ struct StageSettings {
   ScaleMode scaleMode = ScaleMode::ShowAll;
   uint8_t align = 0;
   bool showMenu = true;
+  Quality quality = Quality::High;
   int displayWidth = 0;  // the player's client area in pixels; 0 until the host reports it
   int displayHeight = 0;
 };

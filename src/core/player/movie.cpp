@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "core/player/geometry.h"
 #include "core/player/swf_reader.h"
@@ -23,24 +24,34 @@ enum TagCode : int {
   kRemoveObject = 5,
   kDefineBits = 6,
   kDefineButton = 7,
+  kJpegTables = 8,
   kSetBackgroundColor = 9,
+  kDefineFont = 10,
   kDefineText = 11,
   kDoAction = 12,
+  kDefineBitsLossless = 20,
+  kDefineBitsJpeg2 = 21,
   kDefineShape2 = 22,
   kPlaceObject2 = 26,
   kRemoveObject2 = 28,
   kDefineShape3 = 32,
   kDefineText2 = 33,
   kDefineButton2 = 34,
+  kDefineBitsJpeg3 = 35,
+  kDefineBitsLossless2 = 36,
   kDefineEditText = 37,
   kDefineSprite = 39,
   kFrameLabel = 43,
   kDefineMorphShape = 46,
+  kDefineFont2 = 48,
   kExportAssets = 56,
   kDoInitAction = 59,
   kPlaceObject3 = 70,
+  kDefineFont3 = 75,
   kDefineShape4 = 83,
+  kDefineMorphShape2 = 84,
   kDefineSceneAndFrameLabelData = 86,
+  kDefineBitsJpeg4 = 90,
 };
 
 // Decompresses in steps so that a small file declaring a huge length costs only what it holds.
@@ -73,52 +84,6 @@ std::vector<uint8_t> Inflate(std::span<const uint8_t> input, size_t expected) {
 
 Code CopyCode(std::span<const uint8_t> bytes) {
   return std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end());
-}
-
-Matrix ReadMatrix(SwfReader& reader) {
-  Matrix matrix;
-  reader.AlignByte();
-  if (reader.UBits(1)) {
-    int bits = static_cast<int>(reader.UBits(5));
-    matrix.scaleX = reader.SBits(bits) / 65536.0;
-    matrix.scaleY = reader.SBits(bits) / 65536.0;
-  }
-  if (reader.UBits(1)) {
-    int bits = static_cast<int>(reader.UBits(5));
-    matrix.rotate0 = reader.SBits(bits) / 65536.0;
-    matrix.rotate1 = reader.SBits(bits) / 65536.0;
-  }
-  int bits = static_cast<int>(reader.UBits(5));
-  matrix.translateX = reader.SBits(bits);
-  matrix.translateY = reader.SBits(bits);
-  reader.AlignByte();
-  return matrix;
-}
-
-Rect ReadRect(SwfReader& reader) {
-  reader.AlignByte();
-  int bits = static_cast<int>(reader.UBits(5));
-  Rect rect;
-  rect.xMin = reader.SBits(bits);
-  rect.xMax = reader.SBits(bits);
-  rect.yMin = reader.SBits(bits);
-  rect.yMax = reader.SBits(bits);
-  rect.valid = true;
-  reader.AlignByte();
-  return rect;
-}
-
-void SkipColorTransform(SwfReader& reader, bool alpha) {
-  reader.AlignByte();
-  bool hasAdd = reader.UBits(1);
-  bool hasMult = reader.UBits(1);
-  int bits = static_cast<int>(reader.UBits(4));
-  int fields = alpha ? 4 : 3;
-  if (hasMult)
-    for (int i = 0; i < fields; ++i) reader.SBits(bits);
-  if (hasAdd)
-    for (int i = 0; i < fields; ++i) reader.SBits(bits);
-  reader.AlignByte();
 }
 
 std::vector<ClipEventCode> ReadClipActions(SwfReader& reader, int version) {
@@ -156,13 +121,16 @@ DisplayCommand ReadPlaceObject2(SwfReader& reader, int version, bool third) {
     command.hasMatrix = true;
     command.matrix = ReadMatrix(reader);
   }
-  if (flags & 0x08) SkipColorTransform(reader, true);
+  if (flags & 0x08) {
+    command.hasColorTransform = true;
+    command.colorTransform = ReadColorTransform(reader, true);
+  }
   if (flags & 0x10) command.ratio = reader.U16();
   if (flags & 0x20) {
     command.hasName = true;
     command.name = reader.CString();
   }
-  if (flags & 0x40) reader.U16();
+  if (flags & 0x40) command.clipDepth = reader.U16();
   // Filters and blend modes come before clip actions in the third form; movies with them
   // keep their display but lose the clip actions.
   if ((flags & 0x80) && !(third && (flags3 & 0x07)))
@@ -176,6 +144,10 @@ DisplayCommand ReadPlaceObject(SwfReader& reader) {
   command.depth = reader.U16();
   command.hasMatrix = true;
   command.matrix = ReadMatrix(reader);
+  if (!reader.AtEnd()) {
+    command.hasColorTransform = true;
+    command.colorTransform = ReadColorTransform(reader, false);
+  }
   return command;
 }
 
@@ -261,6 +233,11 @@ class TagParser {
       case kDefineSprite:
         ParseSprite(body, nesting);
         return false;
+      case kJpegTables: {
+        auto tables = body.Bytes(body.Remaining());
+        movie_.jpegTables.assign(tables.begin(), tables.end());
+        return false;
+      }
       default:
         NoteCharacter(code, body);
         return false;
@@ -324,7 +301,7 @@ class TagParser {
       if ((flags & 0x01) && child != movie_.bounds.end())
         bounds = UnionRect(bounds, TransformRect(child->second, matrix));
       if (!second) continue;
-      SkipColorTransform(body, true);
+      ReadColorTransform(body, true);
       // Filters and blend modes have records of many sizes; the records after them are skipped.
       if (flags & 0x30) break;
     }
@@ -343,33 +320,56 @@ class TagParser {
     }
   }
 
-  void NoteCharacter(int code, SwfReader& body) {
-    CharacterKind kind;
+  static std::optional<CharacterKind> KindOf(int code) {
     switch (code) {
       case kDefineShape:
       case kDefineShape2:
       case kDefineShape3:
       case kDefineShape4:
       case kDefineMorphShape:
-      case kDefineBits:
-        kind = CharacterKind::Shape;
-        break;
+      case kDefineMorphShape2:
+        return CharacterKind::Shape;
       case kDefineText:
       case kDefineText2:
       case kDefineEditText:
-        kind = CharacterKind::Text;
-        break;
+        return CharacterKind::Text;
       case kDefineButton:
       case kDefineButton2:
-        kind = CharacterKind::Button;
-        break;
+        return CharacterKind::Button;
+      case kDefineBits:
+      case kDefineBitsJpeg2:
+      case kDefineBitsJpeg3:
+      case kDefineBitsJpeg4:
+      case kDefineBitsLossless:
+      case kDefineBitsLossless2:
+        return CharacterKind::Other;
       default:
-        return;
+        return std::nullopt;
     }
+  }
+
+  // The renderer decodes the tags of every character but text fields, and of fonts.
+  static bool Drawn(int code) {
+    if (code == kDefineFont || code == kDefineFont2 || code == kDefineFont3) return true;
+    return code != kDefineEditText && KindOf(code).has_value();
+  }
+
+  void NoteCharacter(int code, SwfReader& body) {
     if (body.Remaining() < 2) return;
+    bool drawn = Drawn(code);
+    auto kind = KindOf(code);
+    if (!drawn && !kind) return;
     int id = body.U16();
-    movie_.characters[id] = kind;
-    NoteBounds(code, id, body);
+    if (drawn) {
+      SwfReader copy = body;
+      auto rest = copy.Bytes(copy.Remaining());
+      CharacterTag& tag = movie_.definitions[id];
+      tag.code = code;
+      tag.body.assign(rest.begin(), rest.end());
+    }
+    if (!kind) return;
+    movie_.characters[id] = *kind;
+    if (*kind != CharacterKind::Other) NoteBounds(code, id, body);
   }
 
   Movie& movie_;

@@ -24,6 +24,13 @@ struct Rect {
   bool valid = false;
 };
 
+// Colour transform of a placement: channel = channel * mul + add, on 0..255 values, then clamped.
+struct ColorTransform {
+  double mulR = 1, mulG = 1, mulB = 1, mulA = 1;
+  double addR = 0, addG = 0, addB = 0, addA = 0;
+  bool operator==(const ColorTransform&) const = default;
+};
+
 struct ClipEventCode {
   uint32_t events = 0;  // the 32-bit event flag layout
   uint8_t keyCode = 0;
@@ -41,6 +48,9 @@ struct DisplayCommand {
   bool hasMatrix = false;
   Matrix matrix;
   int ratio = -1;
+  bool hasColorTransform = false;
+  ColorTransform colorTransform;
+  int clipDepth = 0;  // a mask over the depths above it up to this one; 0 for none
   std::vector<ClipEventCode> clipEvents;
 };
 
@@ -68,6 +78,12 @@ struct TimelineDef {
 
 enum class CharacterKind { Sprite, Shape, Text, Button, Other };
 
+// A character's defining tag as stored, for the renderer to decode when it first draws it.
+struct CharacterTag {
+  int code = 0;
+  std::vector<uint8_t> body;  // after the character id
+};
+
 struct Movie {
   MovieHeader header;
   uint32_t backgroundColor = 0xFFFFFF;
@@ -76,6 +92,8 @@ struct Movie {
   std::unordered_map<int, std::shared_ptr<const TimelineDef>> sprites;
   std::unordered_map<int, CharacterKind> characters;
   std::unordered_map<int, Rect> bounds;                    // shapes, texts and buttons
+  std::unordered_map<int, CharacterTag> definitions;       // shapes, bitmaps, fonts, texts
+  std::vector<uint8_t> jpegTables;                         // JPEGTables, shared by DefineBits
   std::unordered_map<std::string, int> exports;            // ExportAssets, by lower-case name
   std::unordered_map<int, std::vector<Code>> initActions;  // DoInitAction, by sprite
 };

@@ -17,6 +17,16 @@ constexpr ModeName kModeNames[] = {{ScaleMode::ShowAll, "showAll"},
                                    {ScaleMode::NoBorder, "noBorder"},
                                    {ScaleMode::NoScale, "noScale"}};
 
+struct QualityEntry {
+  Quality quality;
+  const char* name;
+};
+
+constexpr QualityEntry kQualityNames[] = {{Quality::Low, "LOW"},
+                                          {Quality::Medium, "MEDIUM"},
+                                          {Quality::High, "HIGH"},
+                                          {Quality::Best, "BEST"}};
+
 // The free space an edge alignment leaves on one axis goes before, after or half on each side.
 double AlignedOffset(double space, bool first, bool last) {
   if (first) return 0;
@@ -30,6 +40,18 @@ std::optional<ScaleMode> ParseScaleMode(std::string_view text) {
   for (const ModeName& entry : kModeNames)
     if (AsciiEqualNoCase(text, entry.name)) return entry.mode;
   return std::nullopt;
+}
+
+std::optional<Quality> ParseQuality(std::string_view text) {
+  for (const QualityEntry& entry : kQualityNames)
+    if (AsciiEqualNoCase(text, entry.name)) return entry.quality;
+  return std::nullopt;
+}
+
+std::string QualityName(Quality quality) {
+  for (const QualityEntry& entry : kQualityNames)
+    if (entry.quality == quality) return entry.name;
+  return "HIGH";
 }
 
 std::string ScaleModeName(ScaleMode mode) {

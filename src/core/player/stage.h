@@ -9,6 +9,13 @@ namespace vantrel::player {
 // How the movie fills the player's display (Stage.scaleMode).
 enum class ScaleMode : uint8_t { ShowAll, ExactFit, NoBorder, NoScale };
 
+// The player's rendering quality (_quality): LOW draws without anti-aliasing.
+enum class Quality : uint8_t { Low, Medium, High, Best };
+
+// "LOW", "MEDIUM", "HIGH", "BEST" in any letter case; nothing for other words.
+std::optional<Quality> ParseQuality(std::string_view text);
+std::string QualityName(Quality quality);
+
 // Stage.align as flags; left wins over right and top over bottom when both are given.
 enum StageAlignFlags : uint8_t { kAlignLeft = 1, kAlignTop = 2, kAlignRight = 4, kAlignBottom = 8 };
 

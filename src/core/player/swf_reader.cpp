@@ -92,4 +92,60 @@ int32_t SwfReader::SBits(int count) {
   return static_cast<int32_t>(value);
 }
 
+Matrix ReadMatrix(SwfReader& reader) {
+  Matrix matrix;
+  reader.AlignByte();
+  if (reader.UBits(1)) {
+    int bits = static_cast<int>(reader.UBits(5));
+    matrix.scaleX = reader.SBits(bits) / 65536.0;
+    matrix.scaleY = reader.SBits(bits) / 65536.0;
+  }
+  if (reader.UBits(1)) {
+    int bits = static_cast<int>(reader.UBits(5));
+    matrix.rotate0 = reader.SBits(bits) / 65536.0;
+    matrix.rotate1 = reader.SBits(bits) / 65536.0;
+  }
+  int bits = static_cast<int>(reader.UBits(5));
+  matrix.translateX = reader.SBits(bits);
+  matrix.translateY = reader.SBits(bits);
+  reader.AlignByte();
+  return matrix;
+}
+
+Rect ReadRect(SwfReader& reader) {
+  reader.AlignByte();
+  int bits = static_cast<int>(reader.UBits(5));
+  Rect rect;
+  rect.xMin = reader.SBits(bits);
+  rect.xMax = reader.SBits(bits);
+  rect.yMin = reader.SBits(bits);
+  rect.yMax = reader.SBits(bits);
+  rect.valid = true;
+  reader.AlignByte();
+  return rect;
+}
+
+// Multipliers are 8.8 fixed point, additions whole channel values.
+ColorTransform ReadColorTransform(SwfReader& reader, bool alpha) {
+  ColorTransform transform;
+  reader.AlignByte();
+  bool hasAdd = reader.UBits(1);
+  bool hasMult = reader.UBits(1);
+  int bits = static_cast<int>(reader.UBits(4));
+  if (hasMult) {
+    transform.mulR = reader.SBits(bits) / 256.0;
+    transform.mulG = reader.SBits(bits) / 256.0;
+    transform.mulB = reader.SBits(bits) / 256.0;
+    if (alpha) transform.mulA = reader.SBits(bits) / 256.0;
+  }
+  if (hasAdd) {
+    transform.addR = reader.SBits(bits);
+    transform.addG = reader.SBits(bits);
+    transform.addB = reader.SBits(bits);
+    if (alpha) transform.addA = reader.SBits(bits);
+  }
+  reader.AlignByte();
+  return transform;
+}
+
 }  // namespace vantrel::player

@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-#include "core/player/engine.h"
+#include "core/player/movie.h"
 
 namespace vantrel::player {
 
@@ -39,5 +39,10 @@ class SwfReader {
   uint8_t bitBuffer_ = 0;
   int bitCount_ = 0;
 };
+
+// The SWF records shared by tags: MATRIX, RECT, CXFORM (alpha false) and CXFORMWITHALPHA.
+Matrix ReadMatrix(SwfReader& reader);
+Rect ReadRect(SwfReader& reader);
+ColorTransform ReadColorTransform(SwfReader& reader, bool alpha);
 
 }  // namespace vantrel::player

@@ -9,8 +9,34 @@
 namespace vantrel::player {
 namespace {
 
+void UpdatePlacement(TimelinePlacement& placement, const DisplayCommand& command) {
+  if (command.hasMatrix) placement.matrix = command.matrix;
+  if (command.hasColorTransform) placement.colorTransform = command.colorTransform;
+  if (command.ratio >= 0) placement.ratio = command.ratio;
+  if (command.clipDepth > 0) placement.clipDepth = command.clipDepth;
+}
+
+// The placement's transform, colours, morph ratio and mask role on the clip it placed; a
+// script's own changes stay.
+void ApplyPlacement(ClipState& clip, const TimelinePlacement& placement) {
+  if (!clip.transformedByScript) PlaceClipMatrix(clip, placement.matrix);
+  if (!clip.colorTransformedByScript) clip.colorTransform = placement.colorTransform;
+  clip.ratio = placement.ratio;
+  clip.clipLayer = placement.clipDepth > 0 && !clip.maskedByScript;
+  clip.clipDepth = placement.clipDepth - kTimelineDepthOffset;
+}
+
 // Applies one frame's display commands to the placements, keyed by script depth.
-void ApplyFrame(std::map<int, TimelinePlacement>& depths, const TimelineDef& timeline, int f) {
+// A move that names a new character replaces what stands at the depth, unless that is a movie
+// clip or a button: those stay and only take the move.
+bool Replaceable(const Movie& movie, int characterId) {
+  auto kind = movie.characters.find(characterId);
+  return kind == movie.characters.end() ||
+         (kind->second != CharacterKind::Sprite && kind->second != CharacterKind::Button);
+}
+
+void ApplyFrame(std::map<int, TimelinePlacement>& depths, const Movie& movie,
+                const TimelineDef& timeline, int f) {
   const auto& commands = timeline.frames[f].commands;
   for (size_t i = 0; i < commands.size(); ++i) {
     const DisplayCommand& command = commands[i];
@@ -20,24 +46,25 @@ void ApplyFrame(std::map<int, TimelinePlacement>& depths, const TimelineDef& tim
     }
     auto it = depths.find(command.depth - kTimelineDepthOffset);
     bool replace = !command.move || (command.characterId >= 0 && it != depths.end() &&
-                                     it->second.command->characterId != command.characterId);
+                                     it->second.command->characterId != command.characterId &&
+                                     Replaceable(movie, it->second.command->characterId));
     if (command.move && it == depths.end()) {
       if (command.characterId < 0) continue;
       replace = true;
     }
     if (replace) {
       TimelinePlacement placement;
+      // A replacement keeps what the command leaves out.
+      if (command.move && it != depths.end()) placement = it->second;
       placement.key = f * 65536 + static_cast<int>(i);
       placement.command = &command;
-      placement.matrix = command.matrix;
       placement.hasName = command.hasName;
       placement.name = command.name;
-      if (command.move && it != depths.end() && !command.hasMatrix)
-        placement.matrix = it->second.matrix;
+      UpdatePlacement(placement, command);
       depths[command.depth - kTimelineDepthOffset] = placement;
       continue;
     }
-    if (command.hasMatrix) it->second.matrix = command.matrix;
+    UpdatePlacement(it->second, command);
     if (command.hasName) {
       it->second.hasName = true;
       it->second.name = command.name;
@@ -47,14 +74,15 @@ void ApplyFrame(std::map<int, TimelinePlacement>& depths, const TimelineDef& tim
 
 // What the timeline puts at each depth at the frame: forward from the frame last worked out,
 // from the first frame when going back or when the clip has another timeline now.
-const std::map<int, TimelinePlacement>& PlacementsAt(ClipState& state, int frame) {
+const std::map<int, TimelinePlacement>& PlacementsAt(ClipState& state, const Movie& movie,
+                                                     int frame) {
   if (state.placementsOf != state.timeline || frame < state.placementsFrame) {
     state.placements.clear();
     state.placementsFrame = -1;
     state.placementsOf = state.timeline;
   }
   for (int f = state.placementsFrame + 1; f <= frame; ++f)
-    ApplyFrame(state.placements, *state.timeline, f);
+    ApplyFrame(state.placements, movie, *state.timeline, f);
   state.placementsFrame = std::max(state.placementsFrame, frame);
   return state.placements;
 }
@@ -192,7 +220,7 @@ void Vm::ShowFrame(Object* clip, int frame, bool queueActions) {
   if (!state.timeline || frame < 0 || frame >= state.TotalFrames()) return;
   if (frame < state.currentFrame) state.releasedPlacements.clear();
   state.currentFrame = frame;
-  const auto& wanted = PlacementsAt(state, frame);
+  const auto& wanted = PlacementsAt(state, *movie, frame);
   // Placements scripts took over are not made again.
   auto released = [&](const TimelinePlacement& placement) {
     return state.releasedPlacements.count(placement.key) > 0;
@@ -223,7 +251,7 @@ void Vm::ShowFrame(Object* clip, int frame, bool queueActions) {
     if (existing != state.children.end()) {
       Object* child = existing->second;
       if (child->clip->placedByScript) continue;
-      if (!child->clip->transformedByScript) PlaceClipMatrix(*child->clip, placement.matrix);
+      ApplyPlacement(*child->clip, placement);
       if (placement.hasName && child->clip->name != placement.name)
         RenameClip(child, placement.name);
       continue;
@@ -244,7 +272,7 @@ void Vm::ShowFrame(Object* clip, int frame, bool queueActions) {
     child->clip->character = kind;
     child->clip->placeKey = placement.key;
     child->clip->characterId = command.characterId;
-    child->clip->matrix = placement.matrix;
+    ApplyPlacement(*child->clip, placement);
     child->clip->clipEvents = command.clipEvents;
     created.push_back(child);
   }
@@ -352,6 +380,11 @@ constexpr const char* kPropertyNames[] = {
     "_url",         "_highquality", "_focusrect",    "_soundbuftime", "_quality",
     "_xmouse",      "_ymouse"};
 
+// _highquality: 0 low, 1 high, 2 best.
+int HighQualityNumber(Quality quality) {
+  return quality == Quality::Best ? 2 : quality == Quality::Low ? 0 : 1;
+}
+
 int PropertyIndex(std::string_view name) {
   for (int i = 0; i < static_cast<int>(std::size(kPropertyNames)); ++i)
     if (EqualsIgnoreCase(name, kPropertyNames[i])) return i;
@@ -397,13 +430,13 @@ Value Vm::ClipProperty(Object* clip, int index) {
     case 15:
       return Value::Str("");
     case 16:
-      return Value::Num(1);
+      return Value::Num(HighQualityNumber(input.stage.quality));
     case 17:
       return Value::Bool(true);
     case 18:
       return Value::Num(5);
     case 19:
-      return Value::Str("HIGH");
+      return Value::Str(QualityName(input.stage.quality));
     case 20:
     case 21:
       return Value::Num(MouseInClip(*this, clip, index == 21));
@@ -447,6 +480,15 @@ void Vm::SetClipProperty(Object* clip, int index, const Value& value) {
       break;
     case 13:
       RenameClip(clip, ToString(value));
+      break;
+    case 16:
+      if (usable)
+        input.stage.quality = number >= 2   ? Quality::Best
+                              : number >= 1 ? Quality::High
+                                            : Quality::Low;
+      break;
+    case 19:
+      if (auto quality = ParseQuality(ToString(value))) input.stage.quality = *quality;
       break;
     default:
       break;

@@ -48,6 +48,8 @@ bool ElementSlot(std::string_view name, int32_t& slot) {
 
 void ClipState::Trace(std::vector<GcCell*>& work) const {
   if (parent) work.push_back(parent);
+  if (mask) work.push_back(mask);
+  if (maskOf) work.push_back(maskOf);
   for (auto& [depth, child] : children) work.push_back(child);
 }
 
@@ -77,6 +79,9 @@ void Vm::InstallBuiltins() {
   InstallNumberBuiltins(*this);
   InstallGlobalFunctions(*this);
   InstallClipBuiltins(*this);
+  InstallDrawingBuiltins(*this);
+  InstallColorBuiltins(*this);
+  InstallLoaderBuiltins(*this);
   InstallDateBuiltins(*this);
   InstallTimerBuiltins(*this);
   InstallInputBuiltins(*this);
@@ -590,6 +595,7 @@ void Vm::Collect() {
                                 numberProto, booleanProto, clipProto,     errorProto, root};
   for (const QueuedAction& action : queue) roots.push_back(action.clip);
   for (auto& [character, constructor] : registeredClasses) roots.push_back(constructor);
+  for (const ClipLoad& load : clipLoads) roots.push_back(load.loader);
   timers.Trace(roots);
   input.Trace(roots);
   heap.Collect(roots);

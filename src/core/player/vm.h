@@ -97,6 +97,12 @@ class Vm {
   std::unordered_set<const void*> initActionsRun;      // each DoInitAction runs once
   TimerTable timers;
   InputState input;
+  // MovieClipLoader.loadClip calls waiting for the host to load into their clips.
+  struct ClipLoad {
+    Object* loader;
+    std::string target;  // the clip's target path
+  };
+  std::vector<ClipLoad> clipLoads;
 
   bool CaseSensitive() const { return version >= 7; }
 
@@ -198,6 +204,12 @@ void InstallNumberBuiltins(Vm& vm);
 void InstallGlobalFunctions(Vm& vm);
 void InstallClipBuiltins(Vm& vm);
 void InstallDateBuiltins(Vm& vm);
+void InstallDrawingBuiltins(Vm& vm);  // after the clip builtins
+void InstallColorBuiltins(Vm& vm);
+void InstallLoaderBuiltins(Vm& vm);
+// Puts a loaded picture into the clip at the target path and tells the MovieClipLoaders that
+// asked for it (clip_loading.cpp); false when there is no such clip.
+bool LoadPictureIntoClip(Vm& vm, std::string_view target, std::span<const uint8_t> bytes);
 
 // Helpers builtins share.
 Value Arg(std::span<const Value> args, size_t index);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,6 +25,9 @@ class RecordingPlayer : public RemotePlayer {
   std::vector<std::string> calls;
   std::string rejectLabel;  // TGotoLabel to this label fails
   bool rejectSet = false;
+  // What the movie does on the main thread while RunTogether's steps wait for their turn, inside
+  // TGotoLabel (a frame's actions) and inside Play.
+  std::function<void()> beforeTurn, onLabel, onPlay;
 
   std::string GetVariable(const std::string& name) override {
     calls.push_back("get " + name);
@@ -38,9 +43,17 @@ class RecordingPlayer : public RemotePlayer {
   void TGotoLabel(const std::string& target, const std::string& label) override {
     calls.push_back("label " + target + " " + label);
     if (label == rejectLabel) throw Failure("no such label");
+    if (onLabel) onLabel();
   }
   void GotoFrame(int frame) override { calls.push_back("frame " + std::to_string(frame)); }
-  void Play() override { calls.push_back("play"); }
+  void Play() override {
+    calls.push_back("play");
+    if (onPlay) onPlay();
+  }
+  void RunTogether(const std::function<void()>& steps) override {
+    if (beforeTurn) beforeTurn();
+    steps();
+  }
 };
 
 class StringWriter : public AnswerWriter {
@@ -146,7 +159,14 @@ TEST(ServeRemoteRequest, AHeldRequestWhoseStepFailsAnswersAtOnce) {
 }
 
 void WaitUntilHeld(const HttpResumeState& resume, int count) {
-  while (resume.HeldRequests() != count) std::this_thread::yield();
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (resume.HeldRequests() != count) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "not " << count << " held request(s) within 10 s";
+      return;
+    }
+    std::this_thread::yield();
+  }
 }
 
 TEST(ServeRemoteRequest, HoldsUntilTheMovieResumes) {
@@ -168,6 +188,44 @@ TEST(ServeRemoteRequest, HoldsUntilTheMovieResumes) {
   EXPECT_FALSE(served.failure);
   EXPECT_TRUE(resume.ResumeFlag());
   EXPECT_EQ(resume.ResponseText(), "the answer");  // sending it does not clear it
+}
+
+struct ResumeTimingCase {
+  const char* name;
+  std::function<void()> RecordingPlayer::*when;
+  bool releasedAtOnce;
+};
+
+// The movie resumes (answering an earlier request) while the held request's steps wait for the
+// main thread, from the actions of the goto's frame, or once the movie plays.
+TEST(ServeRemoteRequest, OnlyAResumeFromTheGotoOnReleasesTheRequest) {
+  const ResumeTimingCase cases[] = {
+      {"before its turn", &RecordingPlayer::beforeTurn, false},
+      {"in the goto", &RecordingPlayer::onLabel, true},
+      {"in play", &RecordingPlayer::onPlay, true},
+  };
+  for (const auto& c : cases) {
+    RecordingPlayer player;
+    HttpResumeState resume;
+    std::atomic<bool> stopping = false;
+    player.*c.when = [&] {
+      resume.SetResponseText("then");
+      resume.Resume();
+    };
+    Served served;
+    std::thread request([&] {
+      served = Serve({"gotolabel_ret", "ask", "d"}, player, resume, stopping);
+    });
+    if (!c.releasedAtOnce) {
+      WaitUntilHeld(resume, 1);
+      resume.SetResponseText("later");
+      resume.Resume();
+    }
+    request.join();
+    EXPECT_EQ(served.answer, c.releasedAtOnce ? "then\r\n" : "later\r\n") << c.name;
+    EXPECT_EQ(player.calls, (std::vector<std::string>{"set httpparams=d", "label / ask", "play"}))
+        << c.name;
+  }
 }
 
 TEST(ServeRemoteRequest, OneResumeReleasesEveryHeldRequestWithTheSameText) {

@@ -1,0 +1,184 @@
+#include "core/render/outline.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantrel::render {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTolerance = 0.1;  // pixels a flattened curve may stray from the true one
+// Where a flattened curve bends less than this (the cosine of the angle), the stroke's pieces
+// meet closely enough that no join is needed.
+constexpr double kSmoothBend = 0.9995;
+constexpr int kMaxPieces = 512;
+
+Point operator+(Point a, Point b) {
+  return {a.x + b.x, a.y + b.y};
+}
+Point operator-(Point a, Point b) {
+  return {a.x - b.x, a.y - b.y};
+}
+Point operator*(Point a, double s) {
+  return {a.x * s, a.y * s};
+}
+
+double Length(Point p) {
+  return std::sqrt(p.x * p.x + p.y * p.y);
+}
+
+double Cross(Point a, Point b) {
+  return a.x * b.y - a.y * b.x;
+}
+
+void AddPolygon(std::vector<Point>& polygon, int style, Rasterizer& rasterizer) {
+  if (polygon.size() < 3) return;
+  double area = 0;
+  for (size_t i = 0; i < polygon.size(); ++i)
+    area += Cross(polygon[i], polygon[(i + 1) % polygon.size()]);
+  if (area < 0) std::reverse(polygon.begin(), polygon.end());
+  for (size_t i = 0; i < polygon.size(); ++i)
+    rasterizer.AddEdge(polygon[i], polygon[(i + 1) % polygon.size()], 0, style);
+}
+
+int CirclePieces(double radius) {
+  if (!(radius > 0.5) || !std::isfinite(radius)) return 8;
+  double step = std::acos(std::max(-1.0, 1 - kTolerance / radius));
+  return std::clamp(static_cast<int>(std::ceil(kPi / step)), 8, 256);
+}
+
+void AddDisc(Point centre, double radius, int style, Rasterizer& rasterizer) {
+  int pieces = CirclePieces(radius);
+  std::vector<Point> polygon;
+  for (int i = 0; i < pieces; ++i) {
+    double angle = 2 * kPi * i / pieces;
+    polygon.push_back({centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle)});
+  }
+  AddPolygon(polygon, style, rasterizer);
+}
+
+Point Normal(Point direction) {
+  double length = Length(direction);
+  if (length == 0) return {0, 0};
+  return {-direction.y / length, direction.x / length};
+}
+
+struct Stroker {
+  const StrokeStyle& style;
+  int index;
+  Rasterizer& rasterizer;
+  double half;
+
+  void Segment(Point a, Point b) {
+    Point n = Normal(b - a) * half;
+    std::vector<Point> quad{a + n, b + n, b - n, a - n};
+    AddPolygon(quad, index, rasterizer);
+  }
+
+  // The join between the segment into `at` (direction in) and the one out of it.
+  void JoinAt(Point at, Point in, Point out, Join join, bool corner) {
+    double turn = Cross(in, out);
+    double along = in.x * out.x + in.y * out.y;
+    if (turn == 0 && along >= 0) return;
+    if (!corner && along >= kSmoothBend * Length(in) * Length(out)) return;
+    if (join == Join::Round) {
+      AddDisc(at, half, index, rasterizer);
+      return;
+    }
+    // The outer side is opposite the turn.
+    double side = turn > 0 ? -1 : 1;
+    Point a = at + Normal(in) * (half * side), b = at + Normal(out) * (half * side);
+    if (join == Join::Miter) {
+      Point bisector = Normal(in) + Normal(out);
+      double cosHalf = Length(bisector) / 2;
+      if (cosHalf > 1e-9 && 1 / cosHalf <= style.miterLimit) {
+        Point tip = at + bisector * (half * side / (2 * cosHalf * cosHalf));
+        std::vector<Point> polygon{at, a, tip, b};
+        AddPolygon(polygon, index, rasterizer);
+        return;
+      }
+    }
+    std::vector<Point> triangle{at, a, b};
+    AddPolygon(triangle, index, rasterizer);
+  }
+
+  void Cap(Point end, Point outward, render::Cap cap) {
+    if (cap == Cap::None) return;
+    if (cap == Cap::Round) {
+      AddDisc(end, half, index, rasterizer);
+      return;
+    }
+    double length = Length(outward);
+    if (length == 0) return;
+    Point d = outward * (half / length);
+    Point n = Normal(outward) * half;
+    std::vector<Point> quad{end + n, end + n + d, end - n + d, end - n};
+    AddPolygon(quad, index, rasterizer);
+  }
+};
+
+}  // namespace
+
+Point Transform(const Matrix& m, Point p) {
+  return {m.scaleX * p.x + m.rotate1 * p.y + m.translateX,
+          m.rotate0 * p.x + m.scaleY * p.y + m.translateY};
+}
+
+void AppendFlattened(const Path& path, const Matrix& toDevice, Polyline& out) {
+  Point from = Transform(toDevice, path.start);
+  out.points.push_back(from);
+  out.corners.push_back(true);
+  for (const Segment& segment : path.segments) {
+    Point to = Transform(toDevice, segment.to);
+    if (segment.curve) {
+      Point control = Transform(toDevice, segment.control);
+      double deviation = Length(from - control * 2 + to) / 4;
+      double wanted = std::ceil(std::sqrt(deviation / kTolerance));
+      int pieces =
+          std::isfinite(wanted) ? static_cast<int>(std::clamp(wanted, 1.0, double(kMaxPieces))) : 1;
+      for (int i = 1; i < pieces; ++i) {
+        double t = double(i) / pieces, u = 1 - t;
+        out.points.push_back(from * (u * u) + control * (2 * u * t) + to * (t * t));
+        out.corners.push_back(false);
+      }
+    }
+    out.points.push_back(to);
+    out.corners.push_back(true);
+    from = to;
+  }
+}
+
+void AddStroke(const Polyline& line, bool closed, const StrokeStyle& style, int styleIndex,
+               Rasterizer& rasterizer) {
+  // Repeated points make no direction; they are dropped.
+  std::vector<Point> points;
+  std::vector<bool> corners;
+  for (size_t i = 0; i < line.points.size(); ++i) {
+    if (!points.empty() && Length(line.points[i] - points.back()) < 1e-9) continue;
+    points.push_back(line.points[i]);
+    corners.push_back(line.corners[i]);
+  }
+  Stroker stroker{style, styleIndex, rasterizer, style.width / 2};
+  if (points.empty()) return;
+  if (points.size() == 1) {
+    // A stroke of no length still shows its caps as a dot.
+    if (style.startCap == Cap::Round) AddDisc(points[0], stroker.half, styleIndex, rasterizer);
+    return;
+  }
+  if (closed && Length(points.back() - points.front()) < 1e-6) points.pop_back();
+  closed = closed && points.size() > 2;
+  size_t count = points.size();
+  size_t segments = closed ? count : count - 1;
+  for (size_t i = 0; i < segments; ++i) stroker.Segment(points[i], points[(i + 1) % count]);
+  for (size_t i = closed ? 0 : 1; i < (closed ? count : count - 1); ++i) {
+    Point previous = points[(i + count - 1) % count], next = points[(i + 1) % count];
+    Join join = corners[i] ? style.join : Join::Bevel;
+    stroker.JoinAt(points[i], points[i] - previous, next - points[i], join, corners[i]);
+  }
+  if (!closed) {
+    stroker.Cap(points.front(), points.front() - points[1], style.startCap);
+    stroker.Cap(points.back(), points.back() - points[count - 2], style.endCap);
+  }
+}
+
+}  // namespace vantrel::render

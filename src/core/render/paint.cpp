@@ -1,0 +1,223 @@
+#include "core/render/paint.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/player/geometry.h"
+
+namespace vantrel::render {
+namespace {
+
+class SolidPaint final : public Paint {
+ public:
+  explicit SolidPaint(uint32_t color) : color_(color) {}
+  void Row(int, int x0, int x1, uint32_t* out) const override {
+    std::fill(out, out + (x1 - x0), color_);
+  }
+  bool Solid(uint32_t& color) const override {
+    color = color_;
+    return true;
+  }
+
+ private:
+  uint32_t color_;
+};
+
+double ToLinear(double c) {
+  c /= 255;
+  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double FromLinear(double c) {
+  c = c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
+  return c * 255;
+}
+
+Argb Blend(Argb a, Argb b, double t, bool linearRgb) {
+  Argb out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    double ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+    double value = shift < 24 && linearRgb
+                       ? FromLinear(ToLinear(ca) + (ToLinear(cb) - ToLinear(ca)) * t)
+                       : ca + (cb - ca) * t;
+    out |= static_cast<Argb>(std::clamp(value + 0.5, 0.0, 255.0)) << shift;
+  }
+  return out;
+}
+
+Argb GradientColor(const std::vector<GradientStop>& stops, int ratio, bool linearRgb) {
+  if (ratio <= stops.front().ratio) return stops.front().color;
+  for (size_t k = 1; k < stops.size(); ++k) {
+    const GradientStop& to = stops[k];
+    if (ratio > to.ratio) continue;
+    const GradientStop& from = stops[k - 1];
+    int span = to.ratio - from.ratio;
+    if (span <= 0) return to.color;
+    return Blend(from.color, to.color, double(ratio - from.ratio) / span, linearRgb);
+  }
+  return stops.back().color;
+}
+
+// Where t (0 at the gradient's start, 1 at its end) falls in the table, by the spread mode.
+inline int TableIndex(double t, Spread spread) {
+  if (spread == Spread::Repeat) {
+    t -= std::floor(t);
+  } else if (spread == Spread::Reflect) {
+    t = std::fabs(t);
+    double period = std::fmod(t, 2.0);
+    t = period > 1 ? 2 - period : period;
+  }
+  if (!(t > 0)) return 0;
+  if (t >= 1) return 255;
+  return static_cast<int>(t * 255 + 0.5);
+}
+
+constexpr double kGradientHalf = 16384;  // the gradient square runs from -16384 to 16384
+
+class GradientPaint final : public Paint {
+ public:
+  GradientPaint(const FillStyle& fill, const Matrix& inverse, const ChannelTransform& colors)
+      : kind_(fill.kind),
+        spread_(fill.gradient.spread),
+        focal_(fill.gradient.focal),
+        inverse_(inverse),
+        table_(GradientTable(fill.gradient, colors)) {}
+
+  void Row(int y, int x0, int x1, uint32_t* out) const override {
+    const Matrix& m = inverse_;
+    double px = x0 + 0.5, py = y + 0.5;
+    double gx = m.scaleX * px + m.rotate1 * py + m.translateX;
+    double gy = m.rotate0 * px + m.scaleY * py + m.translateY;
+    for (int x = x0; x < x1; ++x, gx += m.scaleX, gy += m.rotate0) *out++ = table_[Index(gx, gy)];
+  }
+
+ private:
+  int Index(double gx, double gy) const {
+    switch (kind_) {
+      case FillKind::Linear:
+        return TableIndex((gx + kGradientHalf) / (2 * kGradientHalf), spread_);
+      case FillKind::Radial:
+        return TableIndex(std::sqrt(gx * gx + gy * gy) / kGradientHalf, spread_);
+      default:
+        return TableIndex(FocalT(gx / kGradientHalf, gy / kGradientHalf), spread_);
+    }
+  }
+
+  // The focal point f sits on the x axis of the unit circle; t is how far the point is along
+  // the ray from f to the circle.
+  double FocalT(double x, double y) const {
+    double dx = x - focal_, dy = y;
+    double distance = std::sqrt(dx * dx + dy * dy);
+    if (distance == 0) return 0;
+    double b = focal_ * dx / distance;
+    double toCircle = -b + std::sqrt(std::max(0.0, b * b - focal_ * focal_ + 1));
+    return toCircle > 0 ? distance / toCircle : 1;
+  }
+
+  FillKind kind_;
+  Spread spread_;
+  double focal_;
+  Matrix inverse_;
+  std::array<uint32_t, 256> table_;
+};
+
+inline uint32_t Lerp2(uint32_t a, uint32_t b, uint32_t f) {
+  // f 0..256 towards b
+  uint32_t rb = ((a & 0x00FF00FFu) * (256 - f) + (b & 0x00FF00FFu) * f) >> 8;
+  uint32_t ag = ((a >> 8) & 0x00FF00FFu) * (256 - f) + ((b >> 8) & 0x00FF00FFu) * f;
+  return (rb & 0x00FF00FFu) | (ag & 0xFF00FF00u);
+}
+
+class BitmapPaint final : public Paint {
+ public:
+  BitmapPaint(const Bitmap& bitmap, const Matrix& inverse, const ColorTransform& colors,
+              bool repeat, bool smooth)
+      : bitmap_(bitmap), inverse_(inverse), colors_(colors), repeat_(repeat), smooth_(smooth) {}
+
+  void Row(int y, int x0, int x1, uint32_t* out) const override {
+    const Matrix& m = inverse_;
+    double px = x0 + 0.5, py = y + 0.5;
+    double u = m.scaleX * px + m.rotate1 * py + m.translateX;
+    double v = m.rotate0 * px + m.scaleY * py + m.translateY;
+    for (int x = x0; x < x1; ++x, u += m.scaleX, v += m.rotate0)
+      *out++ = colors_.ApplyPremultiplied(smooth_ ? Bilinear(u - 0.5, v - 0.5) : Nearest(u, v));
+  }
+
+ private:
+  int Wrap(int64_t i, int size) const {
+    if (repeat_) {
+      int64_t r = i % size;
+      return static_cast<int>(r < 0 ? r + size : r);
+    }
+    return static_cast<int>(std::clamp<int64_t>(i, 0, size - 1));
+  }
+
+  uint32_t At(int64_t x, int64_t y) const {
+    return bitmap_.pixels[static_cast<size_t>(Wrap(y, bitmap_.height)) * bitmap_.width +
+                          Wrap(x, bitmap_.width)];
+  }
+
+  static int64_t Floor(double v) {
+    return static_cast<int64_t>(std::floor(std::clamp(v, -1e15, 1e15)));
+  }
+
+  uint32_t Nearest(double u, double v) const { return At(Floor(u), Floor(v)); }
+
+  uint32_t Bilinear(double u, double v) const {
+    u = std::clamp(u, -1e15, 1e15);
+    v = std::clamp(v, -1e15, 1e15);
+    int64_t ix = Floor(u), iy = Floor(v);
+    uint32_t fx = static_cast<uint32_t>((u - ix) * 256), fy = static_cast<uint32_t>((v - iy) * 256);
+    uint32_t top = Lerp2(At(ix, iy), At(ix + 1, iy), fx);
+    uint32_t bottom = Lerp2(At(ix, iy + 1), At(ix + 1, iy + 1), fx);
+    return Lerp2(top, bottom, fy);
+  }
+
+  const Bitmap& bitmap_;
+  Matrix inverse_;
+  ChannelTransform colors_;
+  bool repeat_, smooth_;
+};
+
+// An inverse that maps pixels to whole texels without scaling needs no filter.
+bool PixelAligned(const Matrix& m) {
+  auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-6; };
+  return m.scaleX == 1 && m.scaleY == 1 && m.rotate0 == 0 && m.rotate1 == 0 &&
+         whole(m.translateX) && whole(m.translateY);
+}
+
+}  // namespace
+
+std::array<uint32_t, 256> GradientTable(const Gradient& gradient, const ChannelTransform& colors) {
+  std::array<uint32_t, 256> table{};
+  if (gradient.stops.empty()) return table;
+  // A stop whose ratio goes back is the last one: its colour follows the stops before it.
+  std::vector<GradientStop> stops{gradient.stops.front()};
+  for (size_t k = 1; k < gradient.stops.size(); ++k) {
+    stops.push_back(gradient.stops[k]);
+    if (gradient.stops[k].ratio < gradient.stops[k - 1].ratio) break;
+  }
+  for (int i = 0; i < 256; ++i)
+    table[static_cast<size_t>(i)] =
+        Premultiply(colors.Apply(GradientColor(stops, i, gradient.linearRgb)));
+  return table;
+}
+
+std::unique_ptr<Paint> MakePaint(const FillStyle& fill, const Matrix& toDevice,
+                                 const ColorTransform& colors, const Bitmap* bitmap,
+                                 bool smoothing) {
+  ChannelTransform channels(colors);
+  if (fill.kind == FillKind::Solid)
+    return std::make_unique<SolidPaint>(Premultiply(channels.Apply(fill.color)));
+  Matrix inverse;
+  if (!player::Invert(player::Multiply(toDevice, fill.matrix), inverse)) return nullptr;
+  if (fill.kind == FillKind::Bitmap) {
+    if (!bitmap || bitmap->pixels.empty()) return nullptr;
+    bool smooth = smoothing && fill.smooth && !PixelAligned(inverse);
+    return std::make_unique<BitmapPaint>(*bitmap, inverse, colors, fill.repeat, smooth);
+  }
+  if (fill.gradient.stops.empty()) return nullptr;
+  return std::make_unique<GradientPaint>(fill, inverse, channels);
+}
+
+}  // namespace vantrel::render

@@ -1,0 +1,12 @@
+#pragma once
+#include <memory>
+
+#include "core/render/bitmap.h"
+#include "core/render/shape.h"
+
+namespace vantrel::render {
+
+// A shape that shows the bitmap at its own size from the origin, one pixel a pixel.
+std::shared_ptr<const Shape> PictureShape(std::shared_ptr<const Bitmap> bitmap);
+
+}  // namespace vantrel::render

@@ -1,0 +1,67 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/player/engine.h"
+#include "core/render/canvas.h"
+#include "core/render/library.h"
+#include "core/render/shape_painter.h"
+
+namespace vantrel::player {
+class Object;
+}
+
+namespace vantrel::render {
+
+// One step of drawing a frame: a shape or text to draw, or a mask to start, to put to use or
+// to end. Steps that compare equal draw the same pixels.
+struct DrawStep {
+  enum class Op : uint8_t { Shape, Text, BeginMask, UseMask, EndMask };
+  Op op = Op::Shape;
+  std::shared_ptr<const Shape> shape;
+  std::shared_ptr<const StaticText> text;
+  CharacterLibrary* library = nullptr;
+  Matrix toDevice;
+  ColorTransform colors;
+  IntRect bounds;  // the pixels it can touch; a mask's whole area for UseMask
+  int mask = 0;    // UseMask and EndMask: which mask, by its UseMask step's index
+
+  bool operator==(const DrawStep& other) const;
+};
+
+// Draws the engine's display list into a canvas of the display's size, through the stage
+// layout, on the background colour. It keeps the steps of the last frame and redraws only the
+// rectangles where they differ.
+class Renderer {
+ public:
+  // Brings the canvas up to date with the frame and returns the rectangles it redrew; none when
+  // nothing changed. A new canvas size or background redraws everything.
+  std::vector<IntRect> Render(const player::Engine& engine, Canvas& canvas, uint32_t backgroundRgb);
+  // The next Render redraws the whole canvas.
+  void Invalidate() {
+    steps_.clear();
+    valid_ = false;
+  }
+  // Characters that could not be decoded, one line each.
+  std::vector<std::string> Problems() const;
+
+ private:
+  std::vector<DrawStep> BuildSteps(const player::Engine& engine, int width, int height);
+  std::vector<IntRect> DirtyRects(const std::vector<DrawStep>& steps) const;
+  void Draw(const std::vector<DrawStep>& steps, const IntRect& area, Canvas& canvas);
+  CharacterLibrary& LibraryFor(const std::shared_ptr<const player::Movie>& movie);
+
+  std::map<const player::Movie*, std::unique_ptr<CharacterLibrary>> libraries_;
+  std::vector<DrawStep> steps_;
+  bool valid_ = false;
+  int width_ = 0, height_ = 0;
+  uint32_t background_ = 0;
+  player::Quality quality_ = player::Quality::High;
+  double stageScale_ = 0.05;
+  ShapePainter painter_;
+};
+
+}  // namespace vantrel::render

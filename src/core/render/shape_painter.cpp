@@ -1,0 +1,226 @@
+#include "core/render/shape_painter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/render/outline.h"
+#include "core/render/paint.h"
+
+namespace vantrel::render {
+
+void Canvas::Resize(int newWidth, int newHeight) {
+  width = std::max(0, newWidth);
+  height = std::max(0, newHeight);
+  pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+}
+
+namespace {
+
+// Composites coverage runs onto the canvas. Where several styles share a pixel, their parts
+// are added first and laid over the canvas once, so no seam shows between them.
+class CanvasSink final : public CoverageSink {
+ public:
+  CanvasSink(Canvas& canvas, const MaskBuffer* mask,
+             const std::vector<std::unique_ptr<Paint>>& paints, std::vector<uint32_t>& scratch)
+      : canvas_(canvas), mask_(mask), paints_(paints), scratch_(scratch) {}
+
+  void Row(int y, std::span<const CoverageRun> runs) override {
+    uint32_t* dst = canvas_.Row(y);
+    const uint8_t* mask = mask_ ? mask_->Row(y) - mask_->area.x0 : nullptr;
+    if (runs.size() == 1) {
+      const CoverageRun& run = runs[0];
+      const uint32_t* src = Colors(y, run);
+      if (!src) return;
+      for (int x = run.x0; x < run.x1; ++x, ++src) {
+        uint32_t c = Coverage(run, x, mask);
+        if (c == 0) continue;
+        dst[x] = Over(dst[x], c == 256 ? *src : Scale(*src, c));
+      }
+      return;
+    }
+    int x0 = runs[0].x0, x1 = runs[0].x1;
+    for (const CoverageRun& run : runs) {
+      x0 = std::min(x0, run.x0);
+      x1 = std::max(x1, run.x1);
+    }
+    sum_.assign(static_cast<size_t>(x1 - x0), 0);
+    for (const CoverageRun& run : runs) {
+      const uint32_t* src = Colors(y, run);
+      if (!src) continue;
+      for (int x = run.x0; x < run.x1; ++x, ++src)
+        sum_[static_cast<size_t>(x - x0)] += Scale(*src, Coverage(run, x, mask));
+    }
+    for (int x = x0; x < x1; ++x) dst[x] = Over(dst[x], sum_[static_cast<size_t>(x - x0)]);
+  }
+
+ private:
+  static uint32_t Coverage(const CoverageRun& run, int x, const uint8_t* mask) {
+    uint32_t c = run.coverage[x - run.x0];
+    if (mask) c = (c * mask[x] + 127) / 255;
+    return c;
+  }
+
+  const uint32_t* Colors(int y, const CoverageRun& run) {
+    const Paint* paint = paints_[static_cast<size_t>(run.style)].get();
+    if (!paint) return nullptr;
+    size_t count = static_cast<size_t>(run.x1 - run.x0);
+    if (scratch_.size() < count) scratch_.resize(count);
+    paint->Row(y, run.x0, run.x1, scratch_.data());
+    return scratch_.data();
+  }
+
+  Canvas& canvas_;
+  const MaskBuffer* mask_;
+  const std::vector<std::unique_ptr<Paint>>& paints_;
+  std::vector<uint32_t>& scratch_;
+  std::vector<uint32_t> sum_;
+};
+
+// Adds coverage to a mask: whatever any style covers belongs to the mask, whatever its colour.
+class MaskSink final : public CoverageSink {
+ public:
+  explicit MaskSink(MaskBuffer& mask) : mask_(mask) {}
+
+  void Row(int y, std::span<const CoverageRun> runs) override {
+    uint8_t* row = mask_.Row(y) - mask_.area.x0;
+    for (const CoverageRun& run : runs)
+      for (int x = run.x0; x < run.x1; ++x) {
+        uint32_t c = std::min<uint32_t>(255, run.coverage[x - run.x0]);
+        row[x] = static_cast<uint8_t>(row[x] + (c * (255 - row[x]) + 127) / 255);
+      }
+  }
+
+ private:
+  MaskBuffer& mask_;
+};
+
+void RenderWith(Rasterizer& rasterizer, FillRule rule, const Target& target,
+                const std::vector<std::unique_ptr<Paint>>& paints, std::vector<uint32_t>& scratch) {
+  if (target.building) {
+    MaskSink sink(*target.building);
+    rasterizer.Render(rule, sink);
+    return;
+  }
+  CanvasSink sink(*target.canvas, target.mask, paints, scratch);
+  rasterizer.Render(rule, sink);
+}
+
+const Bitmap* BitmapFor(const FillStyle& fill, CharacterLibrary* library) {
+  if (fill.bitmap) return fill.bitmap.get();
+  if (fill.kind != FillKind::Bitmap || !library) return nullptr;
+  // The library keeps the bitmap alive for as long as the movie plays.
+  return library->BitmapOf(fill.bitmapId).get();
+}
+
+std::unique_ptr<Paint> PaintFor(const FillStyle& fill, const Matrix& toDevice,
+                                const ColorTransform& colors, CharacterLibrary* library,
+                                const ShapeOptions& options) {
+  if (options.fillColor) {
+    FillStyle solid;
+    solid.color = *options.fillColor;
+    return MakePaint(solid, toDevice, colors, nullptr, false);
+  }
+  return MakePaint(fill, toDevice, colors, BitmapFor(fill, library), options.smoothBitmaps);
+}
+
+// How much the matrix scales lengths, for stroke widths.
+double LengthScale(const Matrix& m) {
+  return std::sqrt(
+      (m.scaleX * m.scaleX + m.rotate0 * m.rotate0 + m.rotate1 * m.rotate1 + m.scaleY * m.scaleY) /
+      2);
+}
+
+bool SamePoint(Point a, Point b) {
+  return std::fabs(a.x - b.x) < 1e-9 && std::fabs(a.y - b.y) < 1e-9;
+}
+
+Point EndOf(const Path& path) {
+  return path.segments.empty() ? path.start : path.segments.back().to;
+}
+
+}  // namespace
+
+void ShapePainter::Draw(const Shape& shape, const Matrix& toDevice, const ColorTransform& colors,
+                        CharacterLibrary* library, const ShapeOptions& options,
+                        const Target& target) {
+  if (target.clip.Empty()) return;
+  for (const StyleGroup& group : shape.groups) {
+    DrawFills(group, shape.nonZero, toDevice, colors, library, options, target);
+    DrawLines(group, toDevice, colors, library, options, target);
+  }
+}
+
+void ShapePainter::DrawFills(const StyleGroup& group, bool nonZero, const Matrix& toDevice,
+                             const ColorTransform& colors, CharacterLibrary* library,
+                             const ShapeOptions& options, const Target& target) {
+  if (group.fills.empty()) return;
+  rasterizer_.Begin(target.clip, options.antiAlias);
+  Polyline line;
+  for (const Path& path : group.paths) {
+    if (path.fill0 == 0 && path.fill1 == 0) continue;
+    line.points.clear();
+    line.corners.clear();
+    AppendFlattened(path, toDevice, line);
+    for (size_t i = 1; i < line.points.size(); ++i)
+      rasterizer_.AddEdge(line.points[i - 1], line.points[i], path.fill0, path.fill1);
+  }
+  if (!rasterizer_.HasEdges()) return;
+  std::vector<std::unique_ptr<Paint>> paints(group.fills.size() + 1);
+  if (!target.building)
+    for (size_t i = 0; i < group.fills.size(); ++i)
+      paints[i + 1] = PaintFor(group.fills[i], toDevice, colors, library, options);
+  RenderWith(rasterizer_, nonZero ? FillRule::NonZero : FillRule::EvenOdd, target, paints,
+             scratch_);
+}
+
+void ShapePainter::DrawLines(const StyleGroup& group, const Matrix& toDevice,
+                             const ColorTransform& colors, CharacterLibrary* library,
+                             const ShapeOptions& options, const Target& target) {
+  if (group.lines.empty()) return;
+  rasterizer_.Begin(target.clip, options.antiAlias);
+  double scale = LengthScale(toDevice);
+  size_t i = 0;
+  while (i < group.paths.size()) {
+    const Path& first = group.paths[i];
+    if (first.line == 0) {
+      ++i;
+      continue;
+    }
+    // Paths that continue one another with the same line make one stroke, joined, not capped.
+    Polyline polyline;
+    AppendFlattened(first, toDevice, polyline);
+    size_t next = i + 1;
+    while (next < group.paths.size() && group.paths[next].line == first.line &&
+           SamePoint(group.paths[next].start, EndOf(group.paths[next - 1]))) {
+      Polyline more;
+      AppendFlattened(group.paths[next], toDevice, more);
+      polyline.points.insert(polyline.points.end(), more.points.begin() + 1, more.points.end());
+      polyline.corners.insert(polyline.corners.end(), more.corners.begin() + 1, more.corners.end());
+      ++next;
+    }
+    const LineStyle& style = group.lines[static_cast<size_t>(first.line - 1)];
+    bool keepsWidth = style.noHScale || style.noVScale;
+    StrokeStyle stroke;
+    stroke.width = std::max(1.0, style.width * (keepsWidth ? options.stageScale : scale));
+    stroke.startCap = style.startCap;
+    stroke.endCap = style.endCap;
+    stroke.join = style.join;
+    stroke.miterLimit = std::max(1.0, style.miterLimit);
+    bool closed = !style.noClose && SamePoint(first.start, EndOf(group.paths[next - 1]));
+    AddStroke(polyline, closed, stroke, first.line, rasterizer_);
+    i = next;
+  }
+  if (!rasterizer_.HasEdges()) return;
+  std::vector<std::unique_ptr<Paint>> paints(group.lines.size() + 1);
+  if (!target.building)
+    for (size_t k = 0; k < group.lines.size(); ++k) {
+      const LineStyle& style = group.lines[k];
+      FillStyle solid;
+      solid.color = style.color;
+      paints[k + 1] =
+          PaintFor(style.hasFill ? style.fill : solid, toDevice, colors, library, options);
+    }
+  RenderWith(rasterizer_, FillRule::NonZero, target, paints, scratch_);
+}
+
+}  // namespace vantrel::render
