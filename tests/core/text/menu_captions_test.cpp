@@ -43,7 +43,7 @@ TEST(MenuCaptions, AKeyGoesBeforeTheFirstFreeLetterOrDigit) {
       {"Save as", "sav", "Sav&e as"},
       {"Save", "save", "Save"},
       {"Sa&ve", "", "Sa&ve"},
-      {"Fish && Chips", "fi", "Fis&h && Chips"},
+      {"Fish && Chips", "fis", "Fis&h && Chips"},
       {"&& 2 go", "", "&& &2 go"},
       {"-", "", "-"},
       {"\xC9t\xE9", "", "\xC9&t\xE9"},  // ANSI letters take no key
