@@ -274,6 +274,13 @@ void BuiltinPlayer::NewEngine() {
   if (window_ && GetClientRect(window_, &area)) engine_->SetDisplaySize(area.right, area.bottom);
 }
 
+double BuiltinPlayer::ClockMilliseconds() {
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  if (clockFrequency_.QuadPart <= 0) return static_cast<double>(GetTickCount64());
+  return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(clockFrequency_.QuadPart);
+}
+
 void BuiltinPlayer::UpdateClock() {
   LARGE_INTEGER now{};
   QueryPerformanceCounter(&now);

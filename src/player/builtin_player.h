@@ -75,6 +75,7 @@ class BuiltinPlayer final : public PlayerControl, private player::EngineHost {
   void OnCursorVisibility(bool visible) override;
   void OnUrlRequest(const player::UrlRequest& request) override;
   std::string PlayerVersion() const override;
+  double ClockMilliseconds() override;  // the performance counter
   static void OpenWithSystem(const std::wstring& url);
 
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

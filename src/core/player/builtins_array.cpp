@@ -47,7 +47,7 @@ Value ArrayConstruct(Vm& vm, Value thisValue, std::span<const Value> args) {
     vm.ArraySetLength(array, args[0].number);
     return Value::Obj(array);
   }
-  for (size_t i = 0; i < args.size(); ++i) array->SetOwn(std::to_string(i), args[i], true);
+  for (const Value& arg : args) array->AppendElement(arg);
   array->arrayLength = static_cast<double>(args.size());
   return Value::Obj(array);
 }

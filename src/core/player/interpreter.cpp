@@ -90,8 +90,7 @@ class Interpreter {
     size_t limit = std::min(act_.end, code.size());
     size_t pc = begin;
     while (pc < end) {
-      if (vm_.actionsLeft == 0) throw ScriptAbort{"the script ran too long"};
-      --vm_.actionsLeft;
+      if (--vm_.actionsToClockCheck == 0) vm_.CheckScriptClock();
       uint8_t op = code[pc];
       if (op == 0) return Flow::End;
       size_t payload = pc + 1;
@@ -432,8 +431,11 @@ bool Interpreter::LooseEquals(const Value& a, const Value& b) {
 Value Interpreter::Add2(const Value& a, const Value& b) {
   Value pb = vm_.ToPrimitive(b, PrimitiveHint::Default);
   Value pa = vm_.ToPrimitive(a, PrimitiveHint::Default);
-  if (pa.IsString() || pb.IsString())
-    return Value::Str(vm_.CheckedString(vm_.ToString(pa) + vm_.ToString(pb)));
+  if (pa.IsString() || pb.IsString()) {
+    SharedString left = vm_.ToShared(pa);
+    if (pb.IsString()) return Value::Str(vm_.Concat(left, pb.string));
+    return Value::Str(vm_.Concat(left, vm_.ToString(pb)));
+  }
   return Value::Num(vm_.ToNumber(pa) + vm_.ToNumber(pb));
 }
 
@@ -553,8 +555,9 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       SetTarget(Pop());
       break;
     case 0x21: {  // StringAdd
-      std::string a = PopString(), b = PopString();
-      Push(Value::Str(vm_.CheckedString(b + a)));
+      SharedString a = vm_.ToShared(Pop());
+      SharedString b = vm_.ToShared(Pop());
+      Push(Value::Str(vm_.Concat(b, a)));
       break;
     }
     case 0x22: {  // GetProperty
@@ -659,7 +662,7 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       break;
     }
     case 0x34:  // GetTime
-      Push(Value::Num(std::floor(vm_.timers.clock)));
+      Push(Value::Num(std::floor(std::max(0.0, vm_.host.ClockMilliseconds() - vm_.loadedAt))));
       break;
     case 0x3A: {  // Delete
       std::string name = PopString();
@@ -1045,6 +1048,7 @@ PooledValues::~PooledValues() {
 }
 
 Value Execute(Vm& vm, Activation& activation) {
+  if (vm.runDepth == 0) vm.StartScriptClock();
   ++vm.runDepth;
   struct Leave {
     Vm& vm;

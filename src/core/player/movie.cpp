@@ -37,6 +37,7 @@ enum TagCode : int {
   kDefineMorphShape = 46,
   kExportAssets = 56,
   kDoInitAction = 59,
+  kScriptLimits = 65,
   kPlaceObject3 = 70,
   kDefineShape4 = 83,
   kDefineSceneAndFrameLabelData = 86,
@@ -234,6 +235,14 @@ class TagParser {
       case kExportAssets:
         ParseExports(body);
         return false;
+      case kScriptLimits: {
+        // A zero keeps the default: the player gives every script some depth and time.
+        int depth = body.U16();
+        int seconds = body.U16();
+        if (depth > 0) movie_.scriptLimits.maxRecursionDepth = depth;
+        if (seconds > 0) movie_.scriptLimits.timeoutSeconds = seconds;
+        return false;
+      }
       case kFrameLabel:
         AddLabel(timeline, body.CString(), frameIndex);
         return false;

@@ -68,9 +68,19 @@ struct TimelineDef {
 
 enum class CharacterKind { Sprite, Shape, Text, Button, Other };
 
+// The ScriptLimits tag: how deep calls may nest and how long one script may run before the
+// player abandons it. A movie without the tag gets the player's defaults.
+struct ScriptLimits {
+  static constexpr int kDefaultRecursionDepth = 256;
+  static constexpr double kDefaultTimeoutSeconds = 15;
+  int maxRecursionDepth = kDefaultRecursionDepth;
+  double timeoutSeconds = kDefaultTimeoutSeconds;
+};
+
 struct Movie {
   MovieHeader header;
   uint32_t backgroundColor = 0xFFFFFF;
+  ScriptLimits scriptLimits;
   size_t byteLength = 0;  // bytes of the movie after decompression, header included
   TimelineDef root;
   std::unordered_map<int, std::shared_ptr<const TimelineDef>> sprites;

@@ -129,7 +129,8 @@ void Vm::RunCode(const Code& code, Object* clip) {
   try {
     RunActivation(act);
   } catch (const ScriptThrow&) {
-  } catch (const ScriptAbort&) {
+  } catch (const ScriptAbort& abort) {
+    ReportAbort(abort);
   } catch (const SwfError&) {
   }
   callDepth = savedDepth;
@@ -170,7 +171,8 @@ void Vm::CallEventMethod(Object* clip, const char* method, std::span<const Value
     Value handler = GetProperty(clip, method, Value::Obj(clip));
     if (handler.IsObject()) Call(handler, Value::Obj(clip), args);
   } catch (const ScriptThrow&) {
-  } catch (const ScriptAbort&) {
+  } catch (const ScriptAbort& abort) {
+    ReportAbort(abort);
   } catch (const SwfError&) {
   }
   callDepth = savedDepth;

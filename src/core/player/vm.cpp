@@ -16,19 +16,6 @@ bool IsFunction(const Value& value) {
   return value.IsObject() && (value.object->native || value.object->def);
 }
 
-// "3" names array slot 3; "03" or "3.0" do not. Lengths are 32-bit and wrap as the player's do.
-bool ArrayIndex(std::string_view name, uint64_t& index) {
-  if (name.empty() || name.size() > 10) return false;
-  if (name.size() > 1 && name[0] == '0') return false;
-  uint64_t value = 0;
-  for (char c : name) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-  }
-  index = value;
-  return true;
-}
-
 // The slot an element name writes to: a decimal integer, possibly negative, read with 32-bit
 // wrapping arithmetic as the player does, however many digits it has.
 bool ElementSlot(std::string_view name, int32_t& slot) {
@@ -83,11 +70,48 @@ void Vm::InstallBuiltins() {
   InstallStageBuiltins(*this);
 }
 
+void Vm::CheckStringLimits(size_t newBytes) {
+  if (newBytes > kMaxStringBytes)
+    throw ScriptAbort{"a string would be longer than " + std::to_string(kMaxStringBytes >> 20) +
+                      " MB, the built-in player's limit for one string"};
+  if (SharedString::LiveBytes() + newBytes > kMaxLiveStringBytes)
+    throw ScriptAbort{"the movie's strings would take more than " +
+                      std::to_string(kMaxLiveStringBytes >> 20) +
+                      " MB, the built-in player's limit for all strings alive at once"};
+}
+
 std::string Vm::CheckedString(std::string text) {
-  if (text.size() > kMaxStringBytes) throw ScriptAbort{"a string grew too large"};
-  stringBytes += text.size();
-  if (stringBytes > kMaxStringTotal) throw ScriptAbort{"the movie's strings grew too large"};
+  CheckStringLimits(text.size());
   return text;
+}
+
+SharedString Vm::Concat(const SharedString& a, std::string_view b) {
+  CheckStringLimits(a.size() + b.size());
+  return SharedString::Concat(a, b);
+}
+
+SharedString Vm::ToShared(const Value& value) {
+  if (value.IsString()) return value.string;
+  return SharedString(ToString(value));
+}
+
+void Vm::StartScriptClock() {
+  scriptDeadline = host.ClockMilliseconds() + scriptTimeLimitMs;
+  actionsToClockCheck = kActionsPerClockCheck;
+}
+
+void Vm::CheckScriptClock() {
+  actionsToClockCheck = kActionsPerClockCheck;
+  if (host.ClockMilliseconds() > scriptDeadline) {
+    double seconds = scriptTimeLimitMs / 1000;
+    throw ScriptAbort{"the script ran longer than " + NumberToString(seconds) +
+                      (seconds == 1 ? " second" : " seconds") +
+                      ", the movie's script time limit (ScriptLimits)"};
+  }
+}
+
+void Vm::ReportAbort(const ScriptAbort& abort) {
+  if (!abort.quiet) Trace("Script abandoned: " + abort.reason + ".");
 }
 
 double Vm::ToNumber(const Value& value) {
@@ -122,13 +146,13 @@ std::string Vm::ToString(const Value& value) {
     case ValueType::Number:
       return NumberToString(value.number);
     case ValueType::String:
-      return value.string;
+      return value.string.str();
     case ValueType::Object: {
       Object* object = value.object;
       if (object->clip) return object->clip->removed ? "" : TargetPath(object);
       if (object->kind == ObjectKind::Super) return "[type Object]";
       Value text = CallMethod(value, "toString", {});
-      if (text.IsString()) return text.string;
+      if (text.IsString()) return text.string.str();
       if (text.IsObject()) return IsFunction(text) ? "[type Function]" : "[type Object]";
       if (IsFunction(value)) return "[type Function]";
       return text.IsUndefined() ? "[type Object]" : ToString(text);
@@ -242,7 +266,7 @@ Value Vm::FindProperty(Object* object, std::string_view name, bool& found, const
     }
     current = current->Proto();
   }
-  if (current) throw ScriptAbort{"the prototype chain loops"};
+  if (current) throw ScriptAbort{"the prototype chain loops", true};
   return Value();
 }
 
@@ -332,9 +356,12 @@ void Vm::PutProperty(Object* object, std::string_view name, Value value) {
     }
   }
   if (object->clip && SetClipNamedProperty(object, name, value)) return;
-  if (heap.Count() > kMaxHeapCells) throw ScriptAbort{"the movie made too many objects"};
+  if (heap.Count() > kMaxHeapCells)
+    throw ScriptAbort{"the movie has more than " + std::to_string(kMaxHeapCells / 1'000'000) +
+                      " million objects, the built-in player's limit"};
   if (!object->FindOwn(name, cs) && ++propertyCount > kMaxProperties)
-    throw ScriptAbort{"the movie made too many properties"};
+    throw ScriptAbort{"the movie has more than " + std::to_string(kMaxProperties / 1'000'000) +
+                      " million properties, the built-in player's limit"};
   object->SetOwn(name, std::move(value), cs);
 }
 
@@ -393,20 +420,14 @@ Object* Vm::NewObject(Object* proto) {
 Object* Vm::NewArray(std::span<const Value> items) {
   Object* array = NewObject(arrayProto);
   array->kind = ObjectKind::Array;
-  for (size_t i = 0; i < items.size(); ++i) array->SetOwn(std::to_string(i), items[i], true);
+  for (const Value& item : items) array->AppendElement(item);
   array->arrayLength = static_cast<double>(items.size());
   return array;
 }
 
 void Vm::ArraySetLength(Object* array, double length) {
   int32_t newLength = ToInt32(length);
-  if (newLength < static_cast<int32_t>(array->arrayLength)) {
-    for (const std::string& key : array->Keys(false)) {
-      uint64_t index;
-      if (ArrayIndex(key, index) && index <= 0x7FFFFFFF && static_cast<int64_t>(index) >= newLength)
-        array->DeleteOwn(key, true);
-    }
-  }
+  if (newLength < static_cast<int32_t>(array->arrayLength)) array->TruncateElements(newLength);
   array->arrayLength = newLength;
 }
 
@@ -530,12 +551,16 @@ Value Vm::Call(const Value& function, const Value& thisValue, std::span<const Va
                Object* home) {
   if (!IsFunction(function)) return Value();
   Object* callable = function.object;
-  if (callDepth >= kMaxCallDepth) throw ScriptAbort{"256 levels of recursion were exceeded"};
+  if (callDepth >= maxCallDepth)
+    throw ScriptAbort{std::to_string(maxCallDepth) +
+                      " levels of recursion were exceeded, the movie's recursion limit"};
   char probe;
   auto here = reinterpret_cast<uintptr_t>(&probe);
   if (callDepth == 0) stackBase = here;
   if (stackBase > here && stackBase - here > kStackBudget)
-    throw ScriptAbort{"the script used too much stack"};
+    throw ScriptAbort{"its calls nested so deeply that they would use more than " +
+                      std::to_string(kStackBudget >> 20) +
+                      " MB of machine stack, the built-in player's limit"};
   ++callDepth;
   struct Leave {
     int& depth;
@@ -593,7 +618,7 @@ void Vm::Collect() {
   timers.Trace(roots);
   input.Trace(roots);
   heap.Collect(roots);
-  heap.Measure(propertyCount, stringBytes);
+  propertyCount = heap.CountProperties();
 }
 
 }  // namespace vantrel::player

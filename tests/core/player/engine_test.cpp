@@ -22,17 +22,18 @@ struct Recorder : EngineHost {
   void OnGetUrl(const std::string& url, const std::string& target) override {
     urls.push_back(url + "|" + target);
   }
+  // A clock that moves on by step milliseconds at every reading (0: it stands still).
+  double ClockMilliseconds() override { return now += step; }
+  double now = 1000, step = 0;
   std::vector<std::string> traces, commands, urls;
   std::function<void(const std::string&, const std::string&)> onCommand;
 };
 
-std::vector<std::string> RunFrames(const Bytes& movie, int ticks = 1, Recorder* out = nullptr,
-                                   uint64_t budget = 0) {
+std::vector<std::string> RunFrames(const Bytes& movie, int ticks = 1, Recorder* out = nullptr) {
   Recorder local;
   Recorder& host = out ? *out : local;
   Engine engine(host);
   engine.Load(movie);
-  if (budget) engine.SetActionBudget(budget);
   for (int i = 0; i < ticks; ++i) engine.Tick();
   return host.traces;
 }
@@ -434,26 +435,104 @@ TEST(EngineLoad, MalformedAndTruncatedFilesFailClearly) {
   }
 }
 
-TEST(EngineLimits, EndlessLoopIsAbandonedAndTheMovieGoesOn) {
+// The ScriptLimits tag: recursion depth, then the time limit in seconds.
+Bytes ScriptLimitsTag(int depth, int seconds) {
+  return Bytes{static_cast<uint8_t>(depth), static_cast<uint8_t>(depth >> 8),
+               static_cast<uint8_t>(seconds), static_cast<uint8_t>(seconds >> 8)};
+}
+
+// A script stops only at its time limit: 15 seconds without a ScriptLimits tag, however many
+// actions it runs before that.
+TEST(EngineLimits, EndlessLoopIsAbandonedAtTheTimeLimitAndTheMovieGoesOn) {
   Movie movie;
   movie.Frame(Actions().TraceText("start").Label("spin").Jump("spin"));
   movie.Frame(Actions().TraceText("next frame"));
-  EXPECT_EQ(RunFrames(movie.Build(), 2, nullptr, 100000),
-            (std::vector<std::string>{"start", "next frame"}));
+  Recorder host;
+  host.step = 1;  // a millisecond per look at the clock
+  EXPECT_EQ(RunFrames(movie.Build(), 2, &host),
+            (std::vector<std::string>{
+                "start",
+                "Script abandoned: the script ran longer than 15 seconds, the movie's script "
+                "time limit (ScriptLimits).",
+                "next frame"}));
+  // The clock was read about once per 4096 actions: 15,000 readings, some 60 million actions.
+  EXPECT_GT(host.now, 1000 + 15000);
+  EXPECT_LT(host.now, 1000 + 15100);
+}
+
+TEST(EngineLimits, TheScriptLimitsTagSetsTheTimeLimit) {
+  Movie movie;
+  movie.RawTag(65, ScriptLimitsTag(256, 2));
+  movie.Frame(Actions().Label("spin").Jump("spin"));
+  Recorder host;
+  host.step = 1;
+  EXPECT_EQ(RunFrames(movie.Build(), 1, &host),
+            (std::vector<std::string>{"Script abandoned: the script ran longer than 2 seconds, "
+                                      "the movie's script time limit (ScriptLimits)."}));
+  EXPECT_LT(host.now, 1000 + 2100);
+}
+
+// getTimer reads the host's clock at every call, so a script can spread its work over frames
+// with while (getTimer() - start < 10) { ... }.
+TEST(EngineClock, GetTimerReadsTheClockAtEveryCall) {
+  Actions a;
+  a.SetVariable("count", "0").Push("start").Op(0x34).Op(0x1D);
+  a.Label("loop").Op(0x34).GetVariable("start").Op(0x0B).PushInt(10).Op(0x48).Op(0x12).If("done");
+  a.Push("count").GetVariable("count").Op(0x50).Op(0x1D).Jump("loop");
+  a.Label("done").GetVariable("count").Op(0x26);
+  Movie movie;
+  movie.Frame(a);
+  Recorder host;
+  host.step = 1;  // a millisecond per reading
+  EXPECT_EQ(RunFrames(movie.Build(), 1, &host), (std::vector<std::string>{"9"}));
+}
+
+// A long loop well within the time limit finishes: no count of actions ends it.
+TEST(EngineLimits, FiveMillionActionsRunToTheEnd) {
+  Actions a;
+  a.PushInt(0).StoreRegister(1).Op(0x17);
+  a.Label("loop").PushRegister(1).PushInt(1'000'000).Op(0x48).Op(0x12).If("done");
+  a.PushRegister(1).Op(0x50).StoreRegister(1).Op(0x17).Jump("loop");
+  a.Label("done").PushRegister(1).Op(0x26);
+  Movie movie;
+  movie.Frame(a);
+  EXPECT_EQ(RunFrames(movie.Build()), (std::vector<std::string>{"1000000"}));
+}
+
+Actions RecursingFrame() {
+  Actions body;
+  body.PushInt(0).Push("recurse").Op(0x3D).Op(0x3E);
+  Actions frame;
+  frame.Function("recurse", {}, body).PushInt(0).Push("recurse").Op(0x3D).TraceText("unreached");
+  return frame;
 }
 
 TEST(EngineLimits, RunawayRecursionStopsAtTheCallDepth) {
-  Actions body;
-  body.PushInt(0).Push("recurse").Op(0x3D).Op(0x3E);
   Movie movie;
-  movie.Frame(Actions()
-                  .Function("recurse", {}, body)
-                  .PushInt(0)
-                  .Push("recurse")
-                  .Op(0x3D)
-                  .TraceText("unreached"));
+  movie.Frame(RecursingFrame());
   movie.Frame(Actions().TraceText("next frame"));
-  EXPECT_EQ(RunFrames(movie.Build(), 2), (std::vector<std::string>{"next frame"}));
+  EXPECT_EQ(RunFrames(movie.Build(), 2),
+            (std::vector<std::string>{"Script abandoned: 256 levels of recursion were exceeded, "
+                                      "the movie's recursion limit.",
+                                      "next frame"}));
+}
+
+TEST(EngineLimits, TheScriptLimitsTagSetsTheRecursionDepth) {
+  Actions body;
+  // depth = depth + 1; recurse();
+  body.Push("depth").GetVariable("depth").Op(0x50).Op(0x1D);
+  body.PushInt(0).Push("recurse").Op(0x3D).Op(0x3E);
+  Actions frame;
+  frame.SetVariable("depth", "0").Function("recurse", {}, body);
+  frame.PushInt(0).Push("recurse").Op(0x3D);
+  Movie movie;
+  movie.RawTag(65, ScriptLimitsTag(40, 15));
+  movie.Frame(frame);
+  movie.Frame(Actions().Push("depth").Op(0x1C).Op(0x26));
+  EXPECT_EQ(RunFrames(movie.Build(), 2),
+            (std::vector<std::string>{"Script abandoned: 40 levels of recursion were exceeded, "
+                                      "the movie's recursion limit.",
+                                      "40"}));
 }
 
 TEST(EngineLimits, StringDoublingIsBounded) {
@@ -462,7 +541,40 @@ TEST(EngineLimits, StringDoublingIsBounded) {
   a.SetVariable("s", "xxxxxxxxxxxxxxxx").Label("grow");
   a.Push("s").GetVariable("s").GetVariable("s").Op(0x21).Op(0x1D).Jump("grow");
   movie.Frame(a).Frame(Actions().TraceText("survived"));
-  EXPECT_EQ(RunFrames(movie.Build(), 2, nullptr, 100000), (std::vector<std::string>{"survived"}));
+  std::vector<std::string> traces = RunFrames(movie.Build(), 2);
+  ASSERT_EQ(traces.size(), 2u);
+  EXPECT_EQ(traces[0],
+            "Script abandoned: a string would be longer than 256 MB, the built-in player's limit "
+            "for one string.");
+  EXPECT_EQ(traces[1], "survived");
+}
+
+// Memory limits count what is alive: strings dropped at once do not add up.
+TEST(EngineLimits, AMegabyteStringBuiltByAppends) {
+  Actions a;
+  // s = ""; i = 0; while (i < 1048576) { s = s + "x"; i++; } trace(s.length);
+  a.SetVariable("s", "").PushInt(0).StoreRegister(1).Op(0x17);
+  a.Label("loop").PushRegister(1).PushInt(1 << 20).Op(0x48).Op(0x12).If("done");
+  a.Push("s").GetVariable("s").Push("x").Op(0x47).Op(0x1D);
+  a.PushRegister(1).Op(0x50).StoreRegister(1).Op(0x17).Jump("loop");
+  a.Label("done").GetVariable("s").Push("length").Op(0x4E).Op(0x26);
+  Movie movie;
+  movie.Frame(a);
+  EXPECT_EQ(RunFrames(movie.Build()), (std::vector<std::string>{"1048576"}));
+}
+
+TEST(EngineLimits, AnArrayOfAMillionNumbers) {
+  Actions a;
+  // a = []; i = 0; while (i < 1000000) { a.push(i); i++; } trace(a.length); trace(a[999999]);
+  a.Push("a").PushInt(0).Op(0x42).Op(0x1D).PushInt(0).StoreRegister(1).Op(0x17);
+  a.Label("loop").PushRegister(1).PushInt(1'000'000).Op(0x48).Op(0x12).If("done");
+  a.PushRegister(1).PushInt(1).GetVariable("a").Push("push").Op(0x52).Op(0x17);
+  a.PushRegister(1).Op(0x50).StoreRegister(1).Op(0x17).Jump("loop");
+  a.Label("done").GetVariable("a").Push("length").Op(0x4E).Op(0x26);
+  a.GetVariable("a").PushInt(999'999).Op(0x4E).Op(0x26);
+  Movie movie;
+  movie.Frame(a);
+  EXPECT_EQ(RunFrames(movie.Build()), (std::vector<std::string>{"1000000", "999999"}));
 }
 
 }  // namespace
