@@ -134,14 +134,14 @@ LocalNames NamesInText(std::string_view text) {
 
 // The functions of one script share its constant pool, often a large one: the last answer is
 // kept, with the pool itself so that its address cannot come back for another pool.
-LocalNames NamesInPool(const std::shared_ptr<const std::vector<std::string>>& pool) {
-  thread_local std::shared_ptr<const std::vector<std::string>> lastPool;
+LocalNames NamesInPool(const std::shared_ptr<const ConstantPool>& pool) {
+  thread_local std::shared_ptr<const ConstantPool> lastPool;
   thread_local LocalNames lastAnswer;
   if (!pool) return {false, false};
   if (pool == lastPool) return lastAnswer;
   LocalNames found{false, false};
-  for (const std::string& text : *pool) {
-    LocalNames names = NamesInText(text);
+  for (const Value& text : *pool) {
+    LocalNames names = NamesInText(text.string);
     found.arguments |= names.arguments;
     found.super |= names.super;
   }

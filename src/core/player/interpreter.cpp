@@ -56,6 +56,14 @@ class Interpreter {
     return vm_.ResolveTargetPath(act_.target, text);
   }
   std::string PopString() { return vm_.ToString(Pop()); }
+  SharedString PopName() {
+    if (!stack_.empty() && stack_.back().IsString()) {
+      SharedString name = std::move(stack_.back().string);
+      stack_.pop_back();
+      return name;
+    }
+    return vm_.ToShared(Pop());
+  }
   // A tellTarget to a clip that does not exist leaves no target; variables then go to the root.
   Object* TargetOrRoot() const { return act_.target ? act_.target : vm_.root; }
   // What "this" names: the function's this, or on a timeline the current target.
@@ -129,14 +137,14 @@ class Interpreter {
   }
 
   Flow Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Value& result, size_t& exitPc);
-  void PushConstants(SwfReader& r);
+  void PushConstants(SwfReader& r, const uint8_t* at);
   void DefineFunction(SwfReader& r, size_t next, size_t& target, bool second);
   Flow DoTry(SwfReader& r, size_t next, size_t& target, Value& result, size_t& exitPc);
   void GetUrl2(uint8_t flags, const std::string& url, const std::string& targetName);
   void GotoFrame2(SwfReader& r);
   void SetTarget(const Value& path);
-  void DefineLocal(const std::string& name, Value value);
-  Value GetVariable(const std::string& name);
+  void DefineLocal(const SharedString& name, Value value);
+  Value GetVariable(const SharedString& name);
   void CallFrame(const Value& frame);
   void Enumerate(const Value& value);
   Value Compare(const Value& a, const Value& b);  // a < b with undefined for NaN
@@ -150,8 +158,9 @@ class Interpreter {
   std::vector<Value>& stack_ = stackStorage_.values;
 };
 
-Value Interpreter::GetVariable(const std::string& name) {
-  if (name == "this" || (!vm_.CaseSensitive() && EqualsIgnoreCase(name, "this"))) {
+Value Interpreter::GetVariable(const SharedString& name) {
+  if (name.size() == 4 &&
+      (name == "this" || (!vm_.CaseSensitive() && EqualsIgnoreCase(name, "this")))) {
     for (Scope* s = act_.scope; s; s = s->parent)
       if (s->kind != ScopeKind::Global && vm_.HasProperty(s->object, name))
         return vm_.GetProperty(s->object, name, Value::Obj(s->object));
@@ -161,8 +170,8 @@ Value Interpreter::GetVariable(const std::string& name) {
 }
 
 // In a function the name is a local's, taken literally; on a timeline it may be a path.
-void Interpreter::DefineLocal(const std::string& name, Value value) {
-  if (!act_.inFunction && name.find_first_of(":./") != std::string::npos) {
+void Interpreter::DefineLocal(const SharedString& name, Value value) {
+  if (!act_.inFunction && name.view().find_first_of(":./") != std::string::npos) {
     vm_.SetVariable(act_.scope, act_.target, name, std::move(value), ThisObject());
     return;
   }
@@ -174,11 +183,15 @@ void Interpreter::DefineLocal(const std::string& name, Value value) {
   vm_.PutProperty(object, name, std::move(value));
 }
 
-void Interpreter::PushConstants(SwfReader& r) {
-  auto pool = std::make_shared<std::vector<std::string>>();
-  uint16_t count = r.U16();
-  for (uint16_t i = 0; i < count && !r.AtEnd(); ++i) pool->push_back(r.CString());
-  act_.constantPool = std::move(pool);
+void Interpreter::PushConstants(SwfReader& r, const uint8_t* at) {
+  auto& cached = vm_.constantPools[at];
+  if (!cached) {
+    auto pool = std::make_shared<ConstantPool>();
+    uint16_t count = r.U16();
+    for (uint16_t i = 0; i < count && !r.AtEnd(); ++i) pool->push_back(Value::Str(r.CString()));
+    cached = std::move(pool);
+  }
+  act_.constantPool = cached;
 }
 
 void Interpreter::DefineFunction(SwfReader& r, size_t next, size_t& target, bool second) {
@@ -205,7 +218,7 @@ void Interpreter::DefineFunction(SwfReader& r, size_t next, size_t& target, bool
   def->end = std::min(next + codeSize, act_.end);
   def->constantPool = act_.constantPool;
   target = def->end;
-  std::string name = def->name;
+  SharedString name = def->name;
   Object* function = vm_.NewScriptFunction(std::move(def), act_.scope, act_.target);
   if (name.empty())
     Push(Value::Obj(function));
@@ -543,11 +556,11 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       break;
     }
     case 0x1C:  // GetVariable
-      Push(GetVariable(PopString()));
+      Push(GetVariable(PopName()));
       break;
     case 0x1D: {  // SetVariable
       Value value = Pop();
-      std::string name = PopString();
+      SharedString name = PopName();
       vm_.SetVariable(act_.scope, act_.target, name, std::move(value), ThisObject());
       break;
     }
@@ -684,7 +697,7 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
     }
     case 0x3C: {  // DefineLocal
       Value value = Pop();
-      DefineLocal(PopString(), std::move(value));
+      DefineLocal(PopName(), std::move(value));
       break;
     }
     case 0x41: {  // DefineLocal2
@@ -701,12 +714,12 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       break;
     }
     case 0x3D: {  // CallFunction
-      std::string name = PopString();
+      SharedString name = PopName();
       PooledValues args = PopArgs();
       // The function runs with the scope object it was found on as this (the clip for globals).
       Value thisValue = Value::Obj(TargetOrRoot());
       Value function;
-      bool plain = name.find_first_of(":./") == std::string::npos;
+      bool plain = name.view().find_first_of(":./") == std::string::npos;
       bool found = false;
       for (Scope* s = act_.scope; plain && s && !found; s = s->parent) {
         function = vm_.FindProperty(s->object, name, found, Value::Obj(s->object));
@@ -725,7 +738,7 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       break;
     }
     case 0x40: {  // NewObject
-      std::string name = PopString();
+      SharedString name = PopName();
       PooledValues args = PopArgs();
       Push(vm_.Construct(GetVariable(name), args));
       break;
@@ -768,7 +781,7 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       break;
     }
     case 0x46:  // Enumerate
-      Enumerate(GetVariable(PopString()));
+      Enumerate(GetVariable(PopName()));
       break;
     case 0x55:  // Enumerate2
       Enumerate(Pop());
@@ -818,14 +831,14 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
     case 0x4E: {  // GetMember
       Value name = Pop();
       Value object = Pop();
-      Push(vm_.GetMember(object, vm_.ToString(name)));
+      Push(vm_.GetMemberByValue(object, name));
       break;
     }
     case 0x4F: {  // SetMember
       Value value = Pop();
       Value name = Pop();
       Value object = Pop();
-      vm_.SetMember(object, vm_.ToString(name), std::move(value));
+      vm_.SetMemberByValue(object, name, std::move(value));
       break;
     }
     case 0x50:  // Increment
@@ -838,7 +851,7 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       Value name = Pop();
       Value object = Pop();
       PooledValues args = PopArgs();
-      std::string method = name.IsUndefined() ? std::string() : vm_.ToString(name);
+      SharedString method = name.IsUndefined() ? SharedString() : vm_.ToShared(name);
       if (method.empty())
         Push(vm_.Call(object, Value::Obj(TargetOrRoot()), args));
       else
@@ -919,7 +932,7 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       break;
     }
     case 0x88:  // ConstantPool
-      PushConstants(r);
+      PushConstants(r, act_.code->data() + next - r.Remaining() - 3);
       break;
     case 0x8A:  // WaitForFrame: every frame is loaded once the movie is
       r.U16();
@@ -993,7 +1006,7 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
           case 9: {
             size_t index = type == 8 ? r.U8() : r.U16();
             const auto& pool = act_.constantPool;
-            Push(pool && index < pool->size() ? Value::Str((*pool)[index]) : Value());
+            Push(pool && index < pool->size() ? (*pool)[index] : Value());
             break;
           }
           default:

@@ -33,7 +33,7 @@ struct Activation {
   Value* registers = nullptr;
   size_t registerCount = 0;
   PooledValues ownRegisters;
-  std::shared_ptr<const std::vector<std::string>> constantPool;
+  std::shared_ptr<const ConstantPool> constantPool;
   Object* callee = nullptr;
   Object* home = nullptr;  // the prototype a method was found on, for super
   bool inFunction = false;

@@ -46,6 +46,7 @@ struct PropertyName {
       : text(name.view()), hash(name.Hash()), shared(&name) {}
   operator std::string_view() const { return text; }  // NOLINT
   SharedString ToShared() const { return shared ? *shared : SharedString(text); }
+  friend bool operator==(const PropertyName& a, std::string_view b) { return a.text == b; }
 
   std::string_view text;
   uint32_t hash;
@@ -67,6 +68,9 @@ enum class ObjectKind : uint8_t {
 
 using NativeFn = Value (*)(Vm& vm, Value thisValue, std::span<const Value> args);
 
+// A ConstantPool action's strings as values, made once per code block.
+using ConstantPool = std::vector<Value>;
+
 struct FunctionDef {
   // DefineFunction2 flags: which names are preloaded into registers, which are not defined at all.
   static constexpr uint16_t kPreloadThis = 0x0001, kSuppressThis = 0x0002,
@@ -82,7 +86,7 @@ struct FunctionDef {
   bool isFunction2 = false;
   uint8_t registerCount = 4;
   uint16_t flags = 0;
-  std::shared_ptr<const std::vector<std::string>> constantPool;
+  std::shared_ptr<const ConstantPool> constantPool;
   // What its calls must build (code_scan.h), found when it is first called.
   mutable bool scanned = false;
   mutable bool needsActivation = true;

@@ -239,8 +239,8 @@ std::string Vm::TypeOf(const Value& value) {
   return "undefined";
 }
 
-Value Vm::FindProperty(Object* object, std::string_view name, bool& found, const Value& thisValue,
-                       Object** home) {
+Value Vm::FindProperty(Object* object, const PropertyName& name, bool& found,
+                       const Value& thisValue, Object** home) {
   found = false;
   bool cs = CaseSensitive();
   Object* current = object;
@@ -270,12 +270,12 @@ Value Vm::FindProperty(Object* object, std::string_view name, bool& found, const
   return Value();
 }
 
-Value Vm::GetProperty(Object* object, std::string_view name, const Value& thisValue) {
+Value Vm::GetProperty(Object* object, const PropertyName& name, const Value& thisValue) {
   bool found = false;
   return FindProperty(object, name, found, thisValue);
 }
 
-bool Vm::HasProperty(Object* object, std::string_view name) {
+bool Vm::HasProperty(Object* object, const PropertyName& name) {
   bool cs = CaseSensitive();
   Object* current = object;
   for (int depth = 0; current && depth < kMaxProtoDepth; ++depth) {
@@ -291,7 +291,7 @@ bool Vm::HasProperty(Object* object, std::string_view name) {
   return false;
 }
 
-Value Vm::GetMember(const Value& target, std::string_view name) {
+Value Vm::GetMember(const Value& target, const PropertyName& name) {
   switch (target.type) {
     case ValueType::Object:
       if (target.object->clip && target.object->clip->removed) return Value();
@@ -314,62 +314,111 @@ Value Vm::GetMember(const Value& target, std::string_view name) {
   }
 }
 
-void Vm::PutProperty(Object* object, std::string_view name, Value value) {
+void Vm::PutProperty(Object* object, const PropertyName& name, Value value) {
   // The player refuses to create or change a property without a name.
-  if (!object || name.empty()) return;
+  if (!object || name.text.empty()) return;
   bool cs = CaseSensitive();
-  Object* current = object;
-  for (int depth = 0; current && depth < kMaxProtoDepth; ++depth) {
-    Property* property = current->FindOwn(name, cs);
-    if (property && (property->getter || property->setter)) {
-      if (property->setter) {
-        Value arg[] = {std::move(value)};
-        Call(Value::Obj(property->setter), Value::Obj(object), arg);
+  Property* own = object->FindOwn(name, cs);
+  // An addProperty setter, the object's own or the nearest inherited one before a value.
+  Property* accessor = own && (own->getter || own->setter) ? own : nullptr;
+  if (!own) {
+    Object* current = object->Proto();
+    for (int depth = 1; current && depth < kMaxProtoDepth; ++depth) {
+      Property* property = current->FindOwn(name, cs);
+      if (property) {
+        if (property->getter || property->setter) accessor = property;
+        break;
       }
-      return;
+      current = current->Proto();
     }
-    if (property) break;
-    current = current->Proto();
   }
-  if (Object::Watcher* watcher = object->FindWatcher(name, cs); watcher && !watcher->running) {
-    Property* own = object->FindOwn(name, cs);
-    Value callback = watcher->callback;
-    Value args[] = {Value::Str(std::string(name)), own ? own->value : Value(), std::move(value),
-                    watcher->userData};
-    watcher->running = true;
-    Value stored = Call(callback, Value::Obj(object), args);
-    // The callback may have removed its own watcher.
-    if (Object::Watcher* still = object->FindWatcher(name, cs)) still->running = false;
-    value = std::move(stored);
+  if (accessor) {
+    if (Object* setter = accessor->setter) {
+      Value arg[] = {std::move(value)};
+      Call(Value::Obj(setter), Value::Obj(object), arg);
+    }
+    return;
   }
-  if (Property* own = object->FindOwn(name, cs); own && (own->flags & kReadOnly)) return;
+  if (!object->watchers.empty()) {
+    if (Object::Watcher* watcher = object->FindWatcher(name, cs); watcher && !watcher->running) {
+      Value callback = watcher->callback;
+      Value args[] = {Value::Str(name.ToShared()), own ? own->value : Value(), std::move(value),
+                      watcher->userData};
+      watcher->running = true;
+      Value stored = Call(callback, Value::Obj(object), args);
+      // The callback may have removed its own watcher.
+      if (Object::Watcher* still = object->FindWatcher(name, cs)) still->running = false;
+      value = std::move(stored);
+      own = object->FindOwn(name, cs);
+    }
+  }
+  if (own && (own->flags & kReadOnly)) return;
   if (object->kind == ObjectKind::Array) {
-    if (name == "length") {
+    if (name.text == "length") {
       ArraySetLength(object, ToNumber(value));
       return;
     }
     int32_t slot;
-    if (ElementSlot(name, slot)) {
+    if (ElementSlot(name.text, slot)) {
       // The new length wraps to 32 bits; a length that wraps negative shrinks the array.
-      if (slot >= static_cast<int32_t>(object->arrayLength))
+      if (slot >= static_cast<int32_t>(object->arrayLength)) {
         ArraySetLength(object, static_cast<double>(static_cast<uint32_t>(slot) + 1u));
+        own = object->FindOwn(name, cs);
+      }
     }
   }
-  if (object->clip && SetClipNamedProperty(object, name, value)) return;
+  if (object->clip && SetClipNamedProperty(object, name.text, value)) return;
+  if (own) {
+    own->value = std::move(value);
+    own->getter = own->setter = nullptr;
+    return;
+  }
   if (heap.Count() > kMaxHeapCells)
     throw ScriptAbort{"the movie has more than " + std::to_string(kMaxHeapCells / 1'000'000) +
                       " million objects, the built-in player's limit"};
-  if (!object->FindOwn(name, cs) && ++propertyCount > kMaxProperties)
+  if (++propertyCount > kMaxProperties)
     throw ScriptAbort{"the movie has more than " + std::to_string(kMaxProperties / 1'000'000) +
                       " million properties, the built-in player's limit"};
   object->SetOwn(name, std::move(value), cs);
 }
 
-void Vm::SetMember(const Value& target, std::string_view name, Value value) {
+namespace {
+
+// An index a number names when it is a whole number held densely by the array.
+Property* DenseElementFor(const Value& target, const Value& name) {
+  if (!target.IsObject() || !name.IsNumber()) return nullptr;
+  Object* object = target.object;
+  if (object->kind != ObjectKind::Array || !(name.number >= 0) || name.number >= 2147483647.0)
+    return nullptr;
+  double index = name.number;
+  if (index != static_cast<double>(static_cast<uint32_t>(index))) return nullptr;
+  return object->DenseElement(static_cast<uint64_t>(index));
+}
+
+}  // namespace
+
+Value Vm::GetMemberByValue(const Value& target, const Value& name) {
+  if (Property* element = DenseElementFor(target, name);
+      element && !element->getter && !element->setter)
+    return element->value;
+  return GetMember(target, ToShared(name));
+}
+
+void Vm::SetMemberByValue(const Value& target, const Value& name, Value value) {
+  if (Property* element = DenseElementFor(target, name);
+      element && !element->getter && !element->setter && !(element->flags & kReadOnly) &&
+      target.object->watchers.empty()) {
+    element->value = std::move(value);
+    return;
+  }
+  SetMember(target, ToShared(name), std::move(value));
+}
+
+void Vm::SetMember(const Value& target, const PropertyName& name, Value value) {
   if (target.IsObject()) PutProperty(target.object, name, std::move(value));
 }
 
-bool Vm::DeleteMember(Object* object, std::string_view name) {
+bool Vm::DeleteMember(Object* object, const PropertyName& name) {
   return object->DeleteOwn(name, CaseSensitive());
 }
 
@@ -570,7 +619,7 @@ Value Vm::Call(const Value& function, const Value& thisValue, std::span<const Va
   return CallScript(*this, callable, thisValue, args, home);
 }
 
-Value Vm::CallMethod(const Value& target, std::string_view name, std::span<const Value> args) {
+Value Vm::CallMethod(const Value& target, const PropertyName& name, std::span<const Value> args) {
   Object* home = nullptr;
   bool found = false;
   Value method;

@@ -112,6 +112,9 @@ class Vm {
   std::unordered_set<const void*> initActionsRun;      // each DoInitAction runs once
   TimerTable timers;
   InputState input;
+  // Each ConstantPool action's values, by where the action is in the movie's code (which lives
+  // as long as the movie), so running it again converts nothing.
+  std::unordered_map<const uint8_t*, std::shared_ptr<const ConstantPool>> constantPools;
 
   bool CaseSensitive() const { return version >= 7; }
 
@@ -136,14 +139,17 @@ class Vm {
   void ReportAbort(const ScriptAbort& abort);
 
   // Members
-  Value GetMember(const Value& target, std::string_view name);
-  void SetMember(const Value& target, std::string_view name, Value value);
-  Value GetProperty(Object* object, std::string_view name, const Value& thisValue);
-  Value FindProperty(Object* object, std::string_view name, bool& found, const Value& thisValue,
+  Value GetMember(const Value& target, const PropertyName& name);
+  void SetMember(const Value& target, const PropertyName& name, Value value);
+  // Members named by any value: a number names an array's element without a text.
+  Value GetMemberByValue(const Value& target, const Value& name);
+  void SetMemberByValue(const Value& target, const Value& name, Value value);
+  Value GetProperty(Object* object, const PropertyName& name, const Value& thisValue);
+  Value FindProperty(Object* object, const PropertyName& name, bool& found, const Value& thisValue,
                      Object** home = nullptr);
-  void PutProperty(Object* object, std::string_view name, Value value);
-  bool HasProperty(Object* object, std::string_view name);
-  bool DeleteMember(Object* object, std::string_view name);
+  void PutProperty(Object* object, const PropertyName& name, Value value);
+  bool HasProperty(Object* object, const PropertyName& name);
+  bool DeleteMember(Object* object, const PropertyName& name);
   std::vector<std::string> EnumerableKeys(Object* object);
   bool InstanceOf(const Value& value, Object* constructor);
 
@@ -156,7 +162,7 @@ class Vm {
   void ArraySetLength(Object* array, double length);
   Value Call(const Value& function, const Value& thisValue, std::span<const Value> args,
              Object* home = nullptr);
-  Value CallMethod(const Value& target, std::string_view name, std::span<const Value> args);
+  Value CallMethod(const Value& target, const PropertyName& name, std::span<const Value> args);
   Value Construct(const Value& constructor, std::span<const Value> args);
 
   // Scripts and timelines (timeline.cpp)
@@ -196,9 +202,9 @@ class Vm {
 
   // Variables by path (the host's view and GetVariable/SetVariable)
   // thisObject is what "this" names as the first element of a path.
-  Value GetVariable(Scope* scope, Object* target, std::string_view path,
+  Value GetVariable(Scope* scope, Object* target, const PropertyName& path,
                     Object* thisObject = nullptr);
-  void SetVariable(Scope* scope, Object* target, std::string_view path, Value value,
+  void SetVariable(Scope* scope, Object* target, const PropertyName& path, Value value,
                    Object* thisObject = nullptr);
 
   void Collect();
