@@ -161,6 +161,8 @@ class Interpreter {
 Value Interpreter::GetVariable(const SharedString& name) {
   if (name.size() == 4 &&
       (name == "this" || (!vm_.CaseSensitive() && EqualsIgnoreCase(name, "this")))) {
+    // DefineFunction2 left "this" out: the name means nothing in the body.
+    if (act_.thisSuppressed) return Value();
     for (Scope* s = act_.scope; s; s = s->parent)
       if (s->kind != ScopeKind::Global && vm_.HasProperty(s->object, name))
         return vm_.GetProperty(s->object, name, Value::Obj(s->object));
@@ -1010,7 +1012,10 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
             break;
           }
           default:
-            return Flow::End;
+            // A type the player does not know: undefined, and the rest of the Push is
+            // skipped, as the length of the unknown value cannot be told.
+            Push(Value());
+            return Flow::Normal;
         }
       }
       break;

@@ -37,6 +37,7 @@ struct Activation {
   Object* callee = nullptr;
   Object* home = nullptr;  // the prototype a method was found on, for super
   bool inFunction = false;
+  bool thisSuppressed = false;  // DefineFunction2 suppresses "this" and does not preload it
 };
 
 // Runs the activation's code to its end or to a Return; gives the returned value.

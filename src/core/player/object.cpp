@@ -64,9 +64,11 @@ Object::Watcher* Object::FindWatcher(std::string_view name, bool caseSensitive) 
   return nullptr;
 }
 
+namespace {
+
 // "3" names element 3 of an array; "03", "3.0" or "-1" do not.
-bool Object::IsIndexName(std::string_view name, uint64_t& index) const {
-  if (kind != ObjectKind::Array || name.empty() || name.size() > 10) return false;
+bool ParseIndex(std::string_view name, uint64_t& index) {
+  if (name.empty() || name.size() > 10) return false;
   if (name[0] < '0' || name[0] > '9' || (name.size() > 1 && name[0] == '0')) return false;
   uint64_t value = 0;
   for (char c : name) {
@@ -75,6 +77,12 @@ bool Object::IsIndexName(std::string_view name, uint64_t& index) const {
   }
   index = value;
   return value <= 0x7FFFFFFF;
+}
+
+}  // namespace
+
+bool Object::IsIndexName(std::string_view name, uint64_t& index) const {
+  return kind == ObjectKind::Array && ParseIndex(name, index);
 }
 
 Object::Entry* Object::FindEntry(const PropertyName& name, bool caseSensitive) {
@@ -136,6 +144,8 @@ Property& Object::Add(const PropertyName& name, Value value, uint8_t flags) {
   entry.property.flags = flags;
   entry.property.order = nextOrder_++;
   ++live_;
+  uint64_t index;
+  if (ParseIndex(name.text, index)) ++indexEntries_;
   size_t mask = slots_.size() - 1;
   size_t i = name.hash & mask;
   while (slots_[i].entry >= 0) i = (i + 1) & mask;
@@ -168,7 +178,8 @@ Property* Object::SetElement(uint64_t index, Value& value, bool& handled, uint8_
     handled = true;
     return &elements_[index];
   }
-  if (index == elements_.size() && !FindEntry(std::to_string(index), true)) {
+  if (index == elements_.size() &&
+      (indexEntries_ == 0 || !FindEntry(std::to_string(index), true))) {
     handled = true;
     Property& element = elements_.emplace_back();
     element.value = std::move(value);
@@ -235,6 +246,7 @@ bool Object::DeleteOwn(const PropertyName& name, bool caseSensitive) {
   Entry* entry = FindEntry(name, caseSensitive);
   if (!entry || (entry->property.flags & kDontDelete)) return false;
   entry->live = false;
+  if (uint64_t named; ParseIndex(entry->name.view(), named)) --indexEntries_;
   entry->name = SharedString();
   entry->property = Property();
   --live_;
@@ -260,6 +272,7 @@ void Object::TruncateElements(int64_t length) {
   // An element that cannot be deleted stays, and so do the ones below it: they go on by name.
   if (elements_.size() > keep) MakeSparse();
   std::vector<std::string> doomed;
+  if (indexEntries_ == 0) return;
   for (const Entry& entry : entries_) {
     uint64_t index;
     if (entry.live && IsIndexName(entry.name.view(), index) &&

@@ -195,7 +195,9 @@ class Object : public GcCell {
   std::vector<Entry> entries_;
   std::vector<Slot> slots_;
   size_t live_ = 0;
-  size_t usedSlots_ = 0;  // slots that point at an entry, live or deleted
+  size_t usedSlots_ = 0;
+  size_t indexEntries_ = 0;  // live named properties whose names are array indices  // slots that
+                             // point at an entry, live or deleted
   std::vector<Property> elements_;
   bool dense_ = true;
   // The entry of "__proto__", which every inherited lookup reads.

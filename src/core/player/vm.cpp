@@ -531,6 +531,7 @@ Value CallScript(Vm& vm, Object* function, const Value& thisValue, std::span<con
   act.callee = function;
   act.home = home;
   act.inFunction = true;
+  act.thisSuppressed = def.Has(FunctionDef::kSuppressThis) && !def.Has(FunctionDef::kPreloadThis);
   std::vector<Value>& registers = act.ownRegisters.values;
   registers.resize(def.isFunction2 ? std::max<size_t>(def.registerCount, 1) : 4);
   act.registers = registers.data();

@@ -13,8 +13,8 @@
 namespace vantrel {
 namespace {
 
+using settings_ini::IniKeyDefinition;
 using settings_ini::Keys;
-using settings_ini::KeySpec;
 using settings_ini::ValueKind;
 using settings_ini::Word;
 
@@ -25,14 +25,14 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-const KeySpec* FindKey(std::string_view lowerName) {
-  for (const KeySpec& spec : Keys()) {
+const IniKeyDefinition* FindKey(std::string_view lowerName) {
+  for (const IniKeyDefinition& spec : Keys()) {
     if (spec.name == lowerName) return &spec;
   }
   return nullptr;
 }
 
-std::string Expected(const KeySpec& spec) {
+std::string Expected(const IniKeyDefinition& spec) {
   std::string list;
   for (const Word& word : spec.words) {
     if (word.word.empty()) continue;
@@ -99,7 +99,7 @@ class IniReader {
     if (equals == std::string_view::npos)
       Fail("expected 'key = value', found '" + std::string(line) + "'");
     const std::string key = AsciiLower(Trim(line.substr(0, equals)));
-    const KeySpec* spec = FindKey(key);
+    const IniKeyDefinition* spec = FindKey(key);
     if (spec == nullptr) Fail("unknown key '" + key + "'");
     const auto [seen, fresh] = seenLines_.emplace(spec->line, lineNumber_);
     if (!fresh) {
@@ -115,7 +115,7 @@ class IniReader {
     if (name != "projector") Fail("unknown section [" + name + "]; settings go in [projector]");
   }
 
-  void SetValue(const KeySpec& spec, const std::string& key, std::string_view value) {
+  void SetValue(const IniKeyDefinition& spec, const std::string& key, std::string_view value) {
     if (spec.kind != ValueKind::kWords) value = Unquote(value);
     const std::string lower = AsciiLower(value);
     for (const Word& word : spec.words) {
@@ -136,7 +136,7 @@ class IniReader {
     BadValue(spec, key, value);
   }
 
-  void SetNumber(const KeySpec& spec, const std::string& key, std::string_view value) {
+  void SetNumber(const IniKeyDefinition& spec, const std::string& key, std::string_view value) {
     try {
       const std::int32_t number = StrictInt(value);
       if (number >= spec.min && number <= spec.max) {
@@ -148,7 +148,7 @@ class IniReader {
     BadValue(spec, key, value);
   }
 
-  [[noreturn]] void BadValue(const KeySpec& spec, const std::string& key,
+  [[noreturn]] void BadValue(const IniKeyDefinition& spec, const std::string& key,
                              std::string_view value) const {
     Fail("unknown value '" + std::string(value) + "' for key '" + key + "' (expected " +
          Expected(spec) + ")");
@@ -160,7 +160,7 @@ class IniReader {
   int lineNumber_ = 0;
 };
 
-std::string WordFor(const KeySpec& spec, const SettingsRecord& record) {
+std::string WordFor(const IniKeyDefinition& spec, const SettingsRecord& record) {
   for (const Word& word : spec.words) {
     if (!record.LineIs(spec.line, word.code)) continue;
     if (spec.line2 != 0 && !record.LineIs(spec.line2, word.code2)) continue;
@@ -181,7 +181,7 @@ SettingsRecord SettingsFromIni(std::string_view iniText) {
 std::string SettingsToIni(const SettingsRecord& record) {
   std::string ini = "[projector]\r\n";
   std::map<int, bool> written;
-  for (const KeySpec& spec : Keys()) {
+  for (const IniKeyDefinition& spec : Keys()) {
     if (written[spec.line] || !record.HasLine(spec.line)) continue;
     written[spec.line] = true;
     const std::string value = WordFor(spec, record);

@@ -7,19 +7,19 @@ namespace {
 
 namespace sl = settings_line;
 
-KeySpec Choice(std::string_view name, int line, std::vector<Word> words,
-               std::string_view otherWord) {
+IniKeyDefinition Choice(std::string_view name, int line, std::vector<Word> words,
+                        std::string_view otherWord) {
   return {name, line, ValueKind::kWords, std::move(words), otherWord};
 }
 
-KeySpec YesNo(std::string_view name, int line, std::string_view yes, std::string_view no,
-              std::string_view otherWord = "no") {
+IniKeyDefinition YesNo(std::string_view name, int line, std::string_view yes, std::string_view no,
+                       std::string_view otherWord = "no") {
   return Choice(name, line, {{"yes", yes}, {"no", no}}, otherWord);
 }
 
-KeySpec Number(std::string_view name, int line, std::int32_t min,
-               std::int32_t max = std::numeric_limits<std::int32_t>::max()) {
-  KeySpec spec{name, line, ValueKind::kNumber, {}, {}};
+IniKeyDefinition Number(std::string_view name, int line, std::int32_t min,
+                        std::int32_t max = std::numeric_limits<std::int32_t>::max()) {
+  IniKeyDefinition spec{name, line, ValueKind::kNumber, {}, {}};
   spec.min = min;
   spec.max = max;
   return spec;
@@ -27,10 +27,10 @@ KeySpec Number(std::string_view name, int line, std::int32_t min,
 
 }  // namespace
 
-const std::vector<KeySpec>& Keys() {
-  static const std::vector<KeySpec> keys = [] {
+const std::vector<IniKeyDefinition>& Keys() {
+  static const std::vector<IniKeyDefinition> keys = [] {
     const auto kAnyInt = std::numeric_limits<std::int32_t>::min();
-    std::vector<KeySpec> k;
+    std::vector<IniKeyDefinition> k;
     k.push_back(YesNo("transparent-background", sl::kTransparentBackground, "TBG", "NO"));
     k.push_back(Choice("border", sl::kBorder,
                        {{"none", "BT6"},
@@ -75,7 +75,7 @@ const std::vector<KeySpec>& Keys() {
     k.push_back(YesNo("fade-out", sl::kFadeOut, "FO1", "FO0"));
     k.push_back(Number("fade-out-step", sl::kFadeOutStep, 1, 255));
     k.push_back({"base", sl::kBase, ValueKind::kText, {{"none", "NO"}, {"", "NO"}}, {}});
-    KeySpec scale = Choice(
+    IniKeyDefinition scale = Choice(
         "scale", sl::kExactFit,
         {{"show-all", "KAR0", "SCA0"}, {"exact-fit", "KAR1", "SCA0"}, {"no-scale", "KAR0", "SCA1"}},
         "show-all");

@@ -16,7 +16,7 @@ struct Word {
 };
 
 // One key of the INI form: the record line it sets and the values it takes.
-struct KeySpec {
+struct IniKeyDefinition {
   std::string_view name;
   int line;
   ValueKind kind;
@@ -29,6 +29,6 @@ struct KeySpec {
 
 // Every key, in record order; a line has several keys where a spelling has aliases, the first
 // being the one written.
-const std::vector<KeySpec>& Keys();
+const std::vector<IniKeyDefinition>& Keys();
 
 }  // namespace vantrel::settings_ini

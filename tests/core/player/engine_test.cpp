@@ -435,6 +435,33 @@ TEST(EngineLoad, MalformedAndTruncatedFilesFailClearly) {
   }
 }
 
+// As in the Flash Player: a DefineFunction2 body whose flags suppress "this" (without preloading
+// it) reads the name as undefined; without the flag it is the timeline's clip.
+TEST(EngineFunctions, SuppressedThisReadsUndefined) {
+  Actions body;
+  body.Push("this").Op(0x1C).Op(0x26).PushUndefined().Op(0x3E);
+  Actions a;
+  a.Function2("suppressed", 1, 0x02, {}, body).Function2("plain", 1, 0, {}, body);
+  a.PushInt(0).Push("suppressed").Op(0x3D).Op(0x17);
+  a.PushInt(0).Push("plain").Op(0x3D).Op(0x17);
+  Movie movie;
+  movie.Frame(a);
+  EXPECT_EQ(RunFrames(movie.Build()), (std::vector<std::string>{"undefined", "_level0"}));
+}
+
+// A Push value of a type the player does not know pushes undefined; the rest of that Push is
+// skipped and the script goes on.
+TEST(EngineFunctions, UnknownPushTypePushesUndefined) {
+  Actions a;
+  a.Op(0x96, Bytes{'\x0B', 'x', 'y', 0}).Op(0x26);
+  a.Op(0x96, Bytes{0, 'a', 0, '\x0B', 1, 2, 0, 'b', 0}).Op(0x26).Op(0x26);
+  a.TraceText("after");
+  Movie movie;
+  movie.Frame(a);
+  EXPECT_EQ(RunFrames(movie.Build()),
+            (std::vector<std::string>{"undefined", "undefined", "a", "after"}));
+}
+
 // The ScriptLimits tag: recursion depth, then the time limit in seconds.
 Bytes ScriptLimitsTag(int depth, int seconds) {
   return Bytes{static_cast<uint8_t>(depth), static_cast<uint8_t>(depth >> 8),
