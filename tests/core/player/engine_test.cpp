@@ -400,7 +400,8 @@ std::string LoadError(const Bytes& bytes) {
   return "";
 }
 
-TEST(EngineLoad, MalformedAndTruncatedFilesFailClearly) {
+// A file with nothing playable is refused with a reason a user can act on.
+TEST(EngineLoad, MoviesWithNothingPlayableFailClearly) {
   Bytes good = ThreeFrames().Build();
   Bytes packed = ThreeFrames().Build(true);
   struct Bad {
@@ -410,29 +411,50 @@ TEST(EngineLoad, MalformedAndTruncatedFilesFailClearly) {
   };
   Bytes wrongSignature = good;
   wrongSignature[0] = 'X';
-  Bytes cutInTag(good.begin(), good.end() - 6);
-  cutInTag[4] = static_cast<uint8_t>(cutInTag.size());
-  Bytes tagTooLong = ThreeFrames().Body();
-  tagTooLong.resize(tagTooLong.size() - 2);
-  Bytes withHeader{'F', 'W', 'S', 10};
-  testing::Put32(withHeader, static_cast<uint32_t>(tagTooLong.size() + 8 + 10));
-  withHeader.insert(withHeader.end(), tagTooLong.begin(), tagTooLong.end());
   Bytes corruptZlib = packed;
   for (size_t i = 10; i < corruptZlib.size(); ++i) corruptZlib[i] ^= 0x5A;
-  Bytes shortZlib(packed.begin(), packed.begin() + static_cast<long>(packed.size() / 2));
+  Bytes headerOnly(good.begin(), good.begin() + 8 + 9 + 4);
+  headerOnly.push_back(0);
+  headerOnly.push_back(0);  // End
+  headerOnly[4] = static_cast<uint8_t>(headerOnly.size());
+  Bytes cutBeforeFirstFrame(good.begin(), good.begin() + 8 + 9 + 4 + 5);
   const Bad cases[] = {
       {"empty", {}, "too short"},
       {"signature", wrongSignature, "signature"},
-      {"declared longer than the file", withHeader, "truncated"},
-      {"cut inside a tag", cutInTag, "truncated"},
-      {"corrupt zlib", corruptZlib, "compressed"},
-      {"short zlib", shortZlib, "compressed"},
+      {"corrupt zlib", corruptZlib, "does not inflate"},
       {"declared length zero", Bytes{'F', 'W', 'S', 8, 0, 0, 0, 0}, "declared length"},
+      {"no frame", headerOnly, "no frame to play"},
+      {"cut before the first frame", cutBeforeFirstFrame, "truncated before its first frame"},
+      {"cut inside the header", Bytes(good.begin(), good.begin() + 12), "inside its header"},
   };
   for (const Bad& bad : cases) {
     std::string message = LoadError(bad.bytes);
     EXPECT_NE(message.find(bad.messagePart), std::string::npos) << bad.name << ": " << message;
   }
+}
+
+// As the Flash Player does, a short or damaged file plays every complete tag it holds; its
+// timeline is not complete, so it does not loop.
+TEST(EngineLoad, ShortAndDamagedFilesPlayTheirCompleteTags) {
+  Bytes good = ThreeFrames().Build();
+  Bytes withoutEnd = ThreeFrames().Body();
+  withoutEnd.resize(withoutEnd.size() - 2);
+  Bytes declaredLonger{'F', 'W', 'S', 10};
+  testing::Put32(declaredLonger, static_cast<uint32_t>(withoutEnd.size() + 8 + 10));
+  declaredLonger.insert(declaredLonger.end(), withoutEnd.begin(), withoutEnd.end());
+  EXPECT_EQ(RunFrames(declaredLonger, 4),
+            (std::vector<std::string>{"frame 1", "frame 2", "frame 3"}));
+
+  Bytes cutInTag(good.begin(), good.end() - 6);
+  cutInTag[4] = static_cast<uint8_t>(cutInTag.size());
+  EXPECT_EQ(RunFrames(cutInTag, 4), (std::vector<std::string>{"frame 1", "frame 2"}));
+
+  // A compressed body cut short plays what inflated.
+  Bytes packed = ThreeFrames().Build(true);
+  Bytes shortZlib(packed.begin(), packed.end() - 12);
+  std::vector<std::string> traces = RunFrames(shortZlib, 4);
+  ASSERT_FALSE(traces.empty());
+  EXPECT_EQ(traces[0], "frame 1");
 }
 
 // As in the Flash Player: a DefineFunction2 body whose flags suppress "this" (without preloading
