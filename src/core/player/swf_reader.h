@@ -44,12 +44,13 @@ class SwfReader {
   size_t Pos() const { return pos_; }
   size_t Remaining() const { return data_.size() - pos_; }
   bool AtEnd() const { return pos_ >= data_.size(); }
+  // Throws the SwfError of data that ends inside a record.
+  [[noreturn]] static void Truncated();
 
  private:
   void Need(size_t count) const {
     if (count > Remaining()) Truncated();
   }
-  [[noreturn]] static void Truncated();
 
   std::span<const uint8_t> data_;
   size_t pos_ = 0;
