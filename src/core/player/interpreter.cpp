@@ -311,6 +311,7 @@ Value Interpreter::GetVariable(const SharedString& name) {
         return vm_.GetProperty(s->object, name, Value::Obj(s->object));
     return Value::Obj(TargetOrRoot());
   }
+  if (!name.MayBePath()) return vm_.GetPlainVariable(act_.scope, name);
   return vm_.GetVariable(act_.scope, act_.target, name, ThisObject());
 }
 

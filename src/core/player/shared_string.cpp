@@ -37,12 +37,18 @@ uint32_t SharedString::FoldedHash(std::string_view text) {
   return hash ? hash : 1;
 }
 
+uint32_t SharedString::Traits(std::string_view text) {
+  bool path = text.find_first_of(":./") != std::string_view::npos;
+  return kTraitsKnown | (path ? kHasPathCharacter : 0);
+}
+
 SharedString::Rep* SharedString::NewInline(size_t length) {
   size_t bytes = sizeof(Rep) + length + 1;
   auto* rep = static_cast<Rep*>(Allocate(bytes));
   liveBytes += bytes;
   rep->refs = 1;
   rep->hash = 0;
+  rep->traits = 0;
   rep->length = length;
   rep->buffer = nullptr;
   char* data = reinterpret_cast<char*>(rep + 1);
@@ -102,6 +108,7 @@ SharedString SharedString::Concat(const SharedString& a, std::string_view b) {
   ++buffer->refs;
   rep->refs = 1;
   rep->hash = 0;
+  rep->traits = 0;
   rep->length = total;
   rep->data = buffer->bytes;
   rep->buffer = buffer;

@@ -56,6 +56,12 @@ class SharedString {
     return rep_->hash;
   }
   static uint32_t FoldedHash(std::string_view text);
+  // Whether the text holds ':', '.' or '/', which make a variable name a path; found once.
+  bool MayBePath() const {
+    if (!rep_) return false;
+    if (!(rep_->traits & kTraitsKnown)) rep_->traits = Traits(view());
+    return rep_->traits & kHasPathCharacter;
+  }
   static constexpr uint32_t kEmptyHash = 0x811C9DC5u;
 
   // a followed by b; b may be a view into a.
@@ -76,9 +82,12 @@ class SharedString {
 
  private:
   struct Buffer;
+  static constexpr uint32_t kTraitsKnown = 1, kHasPathCharacter = 2;
+  static uint32_t Traits(std::string_view text);
   struct Rep {
     uint32_t refs;
-    uint32_t hash;  // 0: not yet computed
+    uint32_t hash;    // 0: not yet computed
+    uint32_t traits;  // kTraitsKnown once the others are set
     size_t length;
     const char* data;
     Buffer* buffer;  // shared growable storage, or null when the bytes follow the Rep

@@ -626,9 +626,27 @@ Value Vm::GetVariable(Scope* scope, Object* target, const PropertyName& fullName
   return Value();
 }
 
+Value Vm::GetPlainVariable(Scope* scope, const SharedString& name) {
+  PropertyName key(name);
+  // A variable named _global hides the global object; an inherited property does not.
+  if (name.size() == 7 && name == "_global" && version >= 6) {
+    for (Scope* s = scope; s; s = s->parent)
+      if (Property* own = s->object->FindOwn(key, CaseSensitive()); own && !own->getter)
+        return own->value;
+    return Value::Obj(global);
+  }
+  for (Scope* s = scope; s; s = s->parent) {
+    bool found = false;
+    Value value = FindProperty(s->object, key, found, Value::Obj(s->object));
+    if (found) return value;
+  }
+  return Value();
+}
+
 void Vm::SetVariable(Scope* scope, Object* target, const PropertyName& fullName, Value value,
                      Object* thisObject) {
-  size_t at = fullName.text.find_last_of(":.");
+  bool plain = fullName.shared && !fullName.shared->MayBePath();
+  size_t at = plain ? std::string_view::npos : fullName.text.find_last_of(":.");
   if (at != std::string_view::npos) {
     PropertyName name = fullName.text.substr(at + 1);
     WalkFromScopes(*this, scope, target, fullName.text.substr(0, at), {thisObject},

@@ -204,6 +204,8 @@ class Vm {
   // thisObject is what "this" names as the first element of a path.
   Value GetVariable(Scope* scope, Object* target, const PropertyName& path,
                     Object* thisObject = nullptr);
+  // A name without ':', '.' or '/' looked up along the scope chain (GetVariable of a plain name).
+  Value GetPlainVariable(Scope* scope, const SharedString& name);
   void SetVariable(Scope* scope, Object* target, const PropertyName& path, Value value,
                    Object* thisObject = nullptr);
 
