@@ -484,6 +484,27 @@ TEST(EngineFunctions, UnknownPushTypePushesUndefined) {
             (std::vector<std::string>{"undefined", "undefined", "a", "after"}));
 }
 
+// SWF 6 and earlier look names up ignoring case: an exact match first, then the earliest
+// added; a miss among many properties finds nothing.
+TEST(EngineProperties, VersionSixNamesIgnoreCase) {
+  Actions a;
+  a.Push("o").PushInt(0).Push("Object").Op(0x40).Op(0x1D);
+  for (int i = 0; i < 200; ++i)
+    a.GetVariable("o").Push("p" + std::to_string(i)).PushInt(i).Op(0x4F);
+  a.GetVariable("o").Push("Name").Push("first").Op(0x4F);
+  a.GetVariable("o").Push("NAME").Push("second").Op(0x4F);  // the same property
+  a.GetVariable("o").Push("name").Op(0x4E).Op(0x26);
+  a.GetVariable("o").Push("P150").Op(0x4E).Op(0x26);
+  a.GetVariable("o").Push("missing").Op(0x4E).Op(0x26);
+  Movie six(6);
+  six.Frame(a);
+  EXPECT_EQ(RunFrames(six.Build()), (std::vector<std::string>{"second", "150", "undefined"}));
+  Movie seven(7);
+  seven.Frame(a);
+  EXPECT_EQ(RunFrames(seven.Build()),
+            (std::vector<std::string>{"undefined", "undefined", "undefined"}));
+}
+
 // The ScriptLimits tag: recursion depth, then the time limit in seconds.
 Bytes ScriptLimitsTag(int depth, int seconds) {
   return Bytes{static_cast<uint8_t>(depth), static_cast<uint8_t>(depth >> 8),
