@@ -74,6 +74,11 @@ int main(int argc, char** argv) {
 #ifdef VANTREL_BENCH_LIFT_ACTION_BUDGET
   // The engine before time-based limits abandoned a frame after 2,000,000 actions.
   engine.SetActionBudget(1'000'000'000);
+#else
+  // Profilers slow a script far past the movie's time limit: VANTREL_BENCH_TIME_LIMIT (seconds)
+  // lifts it.
+  if (const char* limit = std::getenv("VANTREL_BENCH_TIME_LIMIT"))
+    engine.SetScriptTimeLimit(std::atof(limit));
 #endif
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < frames && !host.quit; ++i) engine.Tick();

@@ -181,6 +181,18 @@ class Interpreter {
         stack_.back() = std::move(out);
         return true;
       }
+      case +ActionCode::CallFunction:
+        CallFunctionAction();
+        return true;
+      case +ActionCode::CallMethod:
+        CallMethodAction();
+        return true;
+      case +ActionCode::GetMember:
+        GetMemberAction();
+        return true;
+      case +ActionCode::SetMember:
+        SetMemberAction();
+        return true;
       default:
         return false;
     }
@@ -280,6 +292,10 @@ class Interpreter {
   }
 
   Flow Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Value& result, size_t& exitPc);
+  void CallFunctionAction();
+  void CallMethodAction();
+  void GetMemberAction();
+  void SetMemberAction();
   void PushConstants(SwfReader& r, const uint8_t* at);
   void DefineFunction(SwfReader& r, size_t next, size_t& target, bool second);
   Flow DoTry(SwfReader& r, size_t next, size_t& target, Value& result, size_t& exitPc);
@@ -300,6 +316,48 @@ class Interpreter {
   PooledValues stackStorage_;
   std::vector<Value>& stack_ = stackStorage_.values;
 };
+
+void Interpreter::CallFunctionAction() {
+  SharedString name = PopName();
+  PooledValues args = PopArgs();
+  // The function runs with the scope object it was found on as this (the clip for globals).
+  Value thisValue = Value::Obj(TargetOrRoot());
+  Value function;
+  bool found = false;
+  if (!name.MayBePath()) {
+    PropertyName key(name);
+    for (Scope* s = act_.scope; s && !found; s = s->parent) {
+      function = vm_.FindProperty(s->object, key, found, Value::Obj(s->object));
+      if (found && s->kind != ScopeKind::Global) thisValue = Value::Obj(s->object);
+    }
+  }
+  if (!found) function = GetVariable(name);
+  Push(vm_.Call(function, thisValue, args));
+}
+
+void Interpreter::CallMethodAction() {
+  Value name = Pop();
+  Value object = Pop();
+  PooledValues args = PopArgs();
+  SharedString method = name.IsUndefined() ? SharedString() : vm_.ToShared(name);
+  if (method.empty())
+    Push(vm_.Call(object, Value::Obj(TargetOrRoot()), args));
+  else
+    Push(vm_.CallMethod(object, method, args));
+}
+
+void Interpreter::GetMemberAction() {
+  Value name = Pop();
+  Value object = Pop();
+  Push(vm_.GetMemberByValue(object, name));
+}
+
+void Interpreter::SetMemberAction() {
+  Value value = Pop();
+  Value name = Pop();
+  Value object = Pop();
+  vm_.SetMemberByValue(object, name, std::move(value));
+}
 
 Value Interpreter::GetVariable(const SharedString& name) {
   if (name.size() == 4 &&
@@ -861,22 +919,9 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       if (object && !vm_.HasProperty(object, name)) vm_.PutProperty(object, name, Value());
       break;
     }
-    case +ActionCode::CallFunction: {
-      SharedString name = PopName();
-      PooledValues args = PopArgs();
-      // The function runs with the scope object it was found on as this (the clip for globals).
-      Value thisValue = Value::Obj(TargetOrRoot());
-      Value function;
-      bool plain = name.view().find_first_of(":./") == std::string::npos;
-      bool found = false;
-      for (Scope* s = act_.scope; plain && s && !found; s = s->parent) {
-        function = vm_.FindProperty(s->object, name, found, Value::Obj(s->object));
-        if (found && s->kind != ScopeKind::Global) thisValue = Value::Obj(s->object);
-      }
-      if (!found) function = GetVariable(name);
-      Push(vm_.Call(function, thisValue, args));
+    case +ActionCode::CallFunction:
+      CallFunctionAction();
       break;
-    }
     case +ActionCode::Return:
       result = Pop();
       return Flow::Return;
@@ -976,36 +1021,21 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       Push(std::move(b));
       break;
     }
-    case +ActionCode::GetMember: {
-      Value name = Pop();
-      Value object = Pop();
-      Push(vm_.GetMemberByValue(object, name));
+    case +ActionCode::GetMember:
+      GetMemberAction();
       break;
-    }
-    case +ActionCode::SetMember: {
-      Value value = Pop();
-      Value name = Pop();
-      Value object = Pop();
-      vm_.SetMemberByValue(object, name, std::move(value));
+    case +ActionCode::SetMember:
+      SetMemberAction();
       break;
-    }
     case +ActionCode::Increment:
       Push(Value::Num(PopNumber() + 1));
       break;
     case +ActionCode::Decrement:
       Push(Value::Num(PopNumber() - 1));
       break;
-    case +ActionCode::CallMethod: {
-      Value name = Pop();
-      Value object = Pop();
-      PooledValues args = PopArgs();
-      SharedString method = name.IsUndefined() ? SharedString() : vm_.ToShared(name);
-      if (method.empty())
-        Push(vm_.Call(object, Value::Obj(TargetOrRoot()), args));
-      else
-        Push(vm_.CallMethod(object, method, args));
+    case +ActionCode::CallMethod:
+      CallMethodAction();
       break;
-    }
     case +ActionCode::NewMethod: {
       Value name = Pop();
       Value object = Pop();
