@@ -45,7 +45,8 @@ class Interpreter {
     stack_.pop_back();
     return value;
   }
-  void Push(Value value) { stack_.push_back(std::move(value)); }
+  void Push(Value&& value) { stack_.push_back(std::move(value)); }
+  void Push(const Value& value) { stack_.push_back(value); }
   double PopNumber() { return vm_.ToNumber(Pop()); }
 
   // The clip that GetProperty and SetProperty name: an object as it is, an empty path the
@@ -266,8 +267,11 @@ class Interpreter {
           } else {
             index = u16();
           }
-          const auto& pool = act_.constantPool;
-          Push(pool && index < pool->size() ? (*pool)[index] : Value());
+          const ConstantPool* pool = act_.constantPool.get();
+          if (pool && index < pool->size())
+            stack_.push_back((*pool)[index]);
+          else
+            stack_.emplace_back();
           break;
         }
         default:
@@ -291,7 +295,10 @@ class Interpreter {
     return flow;
   }
 
-  Flow Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Value& result, size_t& exitPc);
+  // The rest of the actions. Its frame is large; kept out of line so that the nested calls of a
+  // script, which go through RunRange, do not each carry it on the machine stack.
+  [[gnu::noinline]] Flow Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Value& result,
+                              size_t& exitPc);
   void CallFunctionAction();
   void CallMethodAction();
   void GetMemberAction();
