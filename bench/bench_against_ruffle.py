@@ -15,7 +15,8 @@ and read by computed names, 50,000 single-character string appends) on:
   Debian's headless Chromium, on a page served from 127.0.0.1 only.
 
 Ours are timed by bench_player (bench/bench_player.cpp) around the frame; Ruffle by the movie
-itself with getTimer, as traced. Each figure is the median of --runs runs (3 by default). Peak
+itself with getTimer, as traced. Each figure is the best of --runs runs (5 by default): the
+machine is shared, and the fastest run is the one least disturbed by anything else. Peak
 memory: the process's peak resident set (bench_player; under Wine the peak working set), and
 for Ruffle the peak resident set of Chromium's renderer process that ran the movie.
 
@@ -29,7 +30,6 @@ import http.server
 import os
 import re
 import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
@@ -256,14 +256,14 @@ def run_ruffle(port: int, movie_name: str) -> tuple[float, int, str]:
 
 # --- the run -----------------------------------------------------------------------------------
 
-def median_of(runs: int, measure) -> tuple[float, int, str]:
+def best_of(runs: int, measure) -> tuple[float, int, str]:
     results = [measure() for _ in range(runs)]
-    return (statistics.median(r[0] for r in results), max(r[1] for r in results), results[-1][2])
+    return (min(r[0] for r in results), max(r[1] for r in results), results[-1][2])
 
 
 def main() -> None:
     parser = argparse.ArgumentParser()
-    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--skip-wine", action="store_true")
     parser.add_argument("--skip-before", action="store_true")
     args = parser.parse_args()
@@ -290,8 +290,8 @@ def main() -> None:
             movie = movies / f"{name}.swf"
             row = {}
             for player, measure in players.items():
-                row[player] = median_of(args.runs, lambda: measure(movie))
-            row["ruffle"] = median_of(args.runs, lambda: run_ruffle(port, f"{name}.swf"))
+                row[player] = best_of(args.runs, lambda: measure(movie))
+            row["ruffle"] = best_of(args.runs, lambda: run_ruffle(port, f"{name}.swf"))
             results[name] = row
             print(f"  {name}: " + ", ".join(f"{p} {r[0]:.0f} ms" for p, r in row.items()),
                   flush=True)
@@ -300,7 +300,7 @@ def main() -> None:
 
     columns = list(players) + ["ruffle"]
     print()
-    print("Time of the frame in ms (median of %d runs); peak memory in MB" % args.runs)
+    print("Time of the frame in ms (best of %d runs); peak memory in MB" % args.runs)
     print(f"{'movie':<22}" + "".join(f"{c:>10}" for c in columns)
           + "".join(f"{'ruffle/' + c:>16}" for c in columns if c in ("native", "wine")))
     for name, row in results.items():

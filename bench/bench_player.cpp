@@ -5,8 +5,9 @@
 //
 // Runs FRAMES frames (1 by default) or until the movie's fscommand("quit"). Prints each trace
 // as "trace: TEXT", then "frames_ms: N" (the wall time of the frames) and "peak_kb: N" (the
-// peak resident set, or the peak working set on Windows). Used by bench/bench_against_ruffle.py
-// for the figures against the Ruffle web player; never fails on a time.
+// process's peak resident set, VmHWM; the peak working set on Windows). Used by
+// bench/bench_against_ruffle.py for the figures against the Ruffle web player; never fails on a
+// time.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +20,6 @@
 #include <windows.h>
 // after windows.h, which it needs
 #include <psapi.h>
-#else
-#include <sys/resource.h>
 #endif
 
 #include "core/player/engine.h"
@@ -46,9 +45,12 @@ long PeakKilobytes() {
   if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return -1;
   return static_cast<long>(counters.PeakWorkingSetSize / 1024);
 #else
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+  // VmHWM starts anew at exec, unlike getrusage's maximum, which keeps the parent's.
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
 #endif
 }
 

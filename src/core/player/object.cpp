@@ -95,6 +95,8 @@ Object::Entry* Object::FindEntry(const PropertyName& name, bool caseSensitive) {
     if (slot.hash != name.hash) continue;
     Entry& entry = entries_[static_cast<size_t>(slot.entry)];
     if (!entry.live) continue;
+    // Names from the same constant pool share their text: the same string is the same name.
+    if (name.shared && entry.name.SameAs(*name.shared)) return &entry;
     if (entry.name.view() == name.text) return &entry;
     if (!caseSensitive && EqualsIgnoreCase(entry.name.view(), name.text) &&
         (!best || entry.property.order < best->property.order))
