@@ -36,7 +36,10 @@ struct Engine::Impl {
   }
 
   void RunPending() {
-    if (vm && vm->runDepth == 0) vm->DrainQueue();
+    if (vm && vm->runDepth == 0) {
+      Vm::FrameClock clock(*vm);
+      vm->DrainQueue();
+    }
   }
 
   void ApplyLimits() {
@@ -92,7 +95,12 @@ uint32_t Engine::BackgroundColor() const {
 void Engine::Tick() {
   Vm* vm = impl_->vm.get();
   if (!vm || vm->runDepth > 0) return;
-  RunDueTimers(*vm);
+  {
+    Vm::FrameClock timersClock(*vm);
+    RunDueTimers(*vm);
+  }
+  // Intervals that ran away do not take the frame's scripts with them.
+  Vm::FrameClock clock(*vm);
   if (!impl_->started) {
     impl_->EnsureStarted();
   } else {
@@ -190,6 +198,7 @@ double Engine::Clock() const {
 void Engine::RunTimers() {
   Vm* vm = impl_->vm.get();
   if (!vm || !impl_->started || vm->runDepth > 0) return;
+  Vm::FrameClock clock(*vm);
   RunDueTimers(*vm);
 }
 

@@ -1211,7 +1211,13 @@ PooledValues::~PooledValues() {
 }
 
 Value Execute(Vm& vm, Activation& activation) {
-  if (vm.runDepth == 0) vm.StartScriptClock();
+  if (vm.runDepth == 0) {
+    // Within a frame a script that starts after the time ran out is abandoned at once.
+    if (vm.frameClockActive)
+      vm.CheckScriptClock();
+    else
+      vm.StartScriptClock();
+  }
   ++vm.runDepth;
   struct Leave {
     Vm& vm;

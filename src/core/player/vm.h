@@ -132,9 +132,26 @@ class Vm {
   // A string a builtin made, within the string limits.
   std::string CheckedString(std::string text);
   void CheckStringLimits(size_t newBytes);
-  // Starts the time limit of a script the movie runs (runDepth is 0), and checks it.
+  // The time limit counts over one frame's scripts (or one host call's): a chain of scripts that
+  // queue one another, each short, is stopped too. Starts the clock for a script the movie runs
+  // outside any frame, and checks it.
   void StartScriptClock();
   void CheckScriptClock();
+  bool frameClockActive = false;
+  // Holds the clock from the first script of a frame (or host call) to its end.
+  struct FrameClock {
+    explicit FrameClock(Vm& vm) : vm(vm), owner(!vm.frameClockActive) {
+      if (owner) {
+        vm.StartScriptClock();
+        vm.frameClockActive = true;
+      }
+    }
+    ~FrameClock() {
+      if (owner) vm.frameClockActive = false;
+    }
+    Vm& vm;
+    bool owner;
+  };
   // What a trace says when a script is abandoned at a limit.
   void ReportAbort(const ScriptAbort& abort);
 

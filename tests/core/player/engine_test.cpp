@@ -530,6 +530,22 @@ TEST(EngineLimits, EndlessLoopIsAbandonedAtTheTimeLimitAndTheMovieGoesOn) {
   EXPECT_LT(host.now, 1000 + 15100);
 }
 
+// The time counts over the frame: scripts that queue one another without end (a frame that
+// goes to the next, which goes back) are stopped as one endless script is.
+TEST(EngineLimits, ScriptsThatQueueEachOtherStopAtTheTimeLimit) {
+  Movie movie;
+  movie.RawTag(65, ScriptLimitsTag(256, 1));
+  movie.Frame(Actions().Op(0x04));  // NextFrame
+  movie.Frame(Actions().Op(0x05));  // PrevFrame
+  Recorder host;
+  host.step = 1;
+  std::vector<std::string> traces = RunFrames(movie.Build(), 1, &host);
+  ASSERT_FALSE(traces.empty());
+  EXPECT_EQ(traces[0],
+            "Script abandoned: the script ran longer than 1 second, the movie's script time "
+            "limit (ScriptLimits).");
+}
+
 TEST(EngineLimits, TheScriptLimitsTagSetsTheTimeLimit) {
   Movie movie;
   movie.RawTag(65, ScriptLimitsTag(256, 2));
