@@ -64,7 +64,6 @@ double SecondsFor(const Actions& frameCode, int frames, std::string& result) {
   QuietHost host;
   vantrel::player::Engine engine(host);
   engine.Load(Movie().Frame(frameCode).Frame(frameCode).Build());
-  engine.SetActionBudget(100'000'000);
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < frames; ++i) engine.Tick();
   auto elapsed = std::chrono::steady_clock::now() - start;

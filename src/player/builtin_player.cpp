@@ -79,11 +79,13 @@ std::wstring MoviePath(const std::wstring& url, const std::wstring& base) {
   return path;
 }
 
-std::vector<uint8_t> ReadWholeFile(const std::wstring& path) {
+std::vector<uint8_t> ReadWholeFile(const std::wstring& path, bool& readable) {
+  readable = false;
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return {};
+  readable = true;
   std::vector<uint8_t> bytes;
   LARGE_INTEGER size{};
   if (GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart < (1LL << 31)) {
@@ -180,16 +182,20 @@ void BuiltinPlayer::LoadFile(const std::wstring& path) {
     return;
   }
   StopFrames();
-  std::vector<uint8_t> bytes = path.empty() ? std::vector<uint8_t>{} : ReadWholeFile(path);
+  bool readable = false;
+  std::vector<uint8_t> bytes =
+      path.empty() ? std::vector<uint8_t>{} : ReadWholeFile(path, readable);
   try {
     engine_->Load(bytes);
     engine_->SetLoop(loop_);
     // The movie's clock starts now.
     QueryPerformanceCounter(&clockReading_);
     StartFrames();
-  } catch (const player::SwfError&) {
-    // As with the control: a movie that cannot be read just does not play.
+  } catch (const player::SwfError& error) {
+    // Nothing of the old movie plays on; the user learns why the new one does not play. No
+    // movie at all (an empty path) is no failure.
     NewEngine();
+    if (!path.empty()) ShowLoadFailure(path, readable ? error.message : "the file cannot be read");
   }
   Redraw();
 }
@@ -263,6 +269,24 @@ void BuiltinPlayer::NewEngine() {
   engine_->SetQuality(QualityOf(quality_));
   RECT area{};
   if (window_ && GetClientRect(window_, &area)) engine_->SetDisplaySize(area.right, area.bottom);
+}
+
+void BuiltinPlayer::ShowLoadFailure(const std::wstring& path, const std::string& reason) {
+  if (loadFailureReport_) {
+    loadFailureReport_(path, reason);
+    return;
+  }
+  std::wstring text =
+      L"The movie \"" + path + L"\" cannot be played: " + Widen(reason, CP_ACP) + L".";
+  HWND owner = window_ ? GetAncestor(window_, GA_ROOT) : nullptr;
+  MessageBoxW(owner, text.c_str(), L"Vantrel", MB_OK | MB_ICONERROR);
+}
+
+double BuiltinPlayer::ClockMilliseconds() {
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  if (clockFrequency_.QuadPart <= 0) return static_cast<double>(GetTickCount64());
+  return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(clockFrequency_.QuadPart);
 }
 
 void BuiltinPlayer::UpdateClock() {

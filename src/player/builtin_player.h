@@ -69,6 +69,12 @@ class BuiltinPlayer final : public PlayerControl, private player::EngineHost {
   // them (the default browser, the mail program) unless another is set.
   using UrlOpener = std::function<void(const std::wstring& url)>;
   void SetUrlOpener(UrlOpener opener) { urlOpener_ = std::move(opener); }
+  // What tells the user that a movie has nothing to play (a file that cannot be read, is not a
+  // movie or does not inflate, a movie without a frame): a message box naming the file and the
+  // reason, unless another is set. The start-up then goes on without the movie.
+  using LoadFailureReport =
+      std::function<void(const std::wstring& path, const std::string& reason)>;
+  void SetLoadFailureReport(LoadFailureReport report) { loadFailureReport_ = std::move(report); }
 
  private:
   void OnFSCommand(const std::string& command, const std::string& args) override;
@@ -76,7 +82,9 @@ class BuiltinPlayer final : public PlayerControl, private player::EngineHost {
   void OnCursorVisibility(bool visible) override;
   void OnUrlRequest(const player::UrlRequest& request) override;
   std::string PlayerVersion() const override;
+  double ClockMilliseconds() override;  // the performance counter
   static void OpenWithSystem(const std::wstring& url);
+  void ShowLoadFailure(const std::wstring& path, const std::string& reason);
 
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -116,6 +124,7 @@ class BuiltinPlayer final : public PlayerControl, private player::EngineHost {
   std::wstring quality_ = L"High";
   FrameView view_;
   UrlOpener urlOpener_ = &BuiltinPlayer::OpenWithSystem;
+  LoadFailureReport loadFailureReport_;
   // The engine's clock follows the performance counter from the last reading.
   LARGE_INTEGER clockFrequency_{};
   LARGE_INTEGER clockReading_{};

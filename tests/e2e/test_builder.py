@@ -10,7 +10,7 @@ from pathlib import Path
 import pytest
 
 from pe_resources import RT_RCDATA, read_resources
-from swfasm import Movie
+from swfasm import Actions, Movie
 
 REPO = Path(__file__).resolve().parents[2]
 BUILD_TIMEOUT = 60
@@ -190,6 +190,12 @@ BAD_CASES = [
     ("movie-too-short", {"short.swf": b"FWS"}, ["--movie", "{short.swf}"], "out",
      ["short.swf", "not an SWF"]),
     ("movie-missing", {}, ["--movie", "{missing.swf}"], "out", ["missing.swf", "cannot read"]),
+    # A compressed body that does not inflate; a movie cut off before its first frame ends.
+    ("movie-not-inflating", {"z.swf": b"CWS\x08\x64\x00\x00\x00\xff\xee not deflate data"},
+     ["--movie", "{z.swf}"], "out", ["z.swf", "does not inflate"]),
+    ("movie-no-complete-frame",
+     {"nf.swf": Movie(width=100, height=100).frame(Actions().trace_text("x")).to_bytes()[:-4]},
+     ["--movie", "{nf.swf}"], "out", ["nf.swf", "no complete frame"]),
     ("record-33-lines", {"r.txt": RECORD_33}, ["--record", "{r.txt}"], "both",
      ["r.txt", "33 lines"]),
     ("record-35-lines", {"r.txt": RECORD_35}, ["--record", "{r.txt}"], "both",
@@ -245,8 +251,8 @@ def test_bad_input_is_refused(work, files, args, given, words):
         work.file(name, data)
     snapshot(work)
     args = [a.replace("{}", win(work.folder)) for a in args]
-    for name in ["bad.swf", "short.swf", "missing.swf", "r.txt", "none.txt", "s.ini", "none.ini",
-                 "e.bin", "gone.bin", "none.ocx", "movie.swf", "nowhere"]:
+    for name in ["bad.swf", "short.swf", "missing.swf", "z.swf", "nf.swf", "r.txt", "none.txt",
+                 "s.ini", "none.ini", "e.bin", "gone.bin", "none.ocx", "movie.swf", "nowhere"]:
         args = [a.replace("{" + name + "}", win(work.folder / name)) for a in args]
     rc, err = work.build(*args, movie=given in ("movie", "both"), out=given in ("out", "both"))
     assert rc == 2, f"status {rc}, stderr:\n{err}"

@@ -20,6 +20,9 @@ struct CallingHost : vantrel::player::EngineHost {
     if (!command.empty() && command[0] == 'l') engine->GotoLabel(args);
   }
   void OnTrace(const std::string&) override {}
+  // A clock that moves a millisecond at every reading, so runs repeat exactly.
+  double ClockMilliseconds() override { return now += 1; }
+  double now = 0;
 };
 
 void Put16(std::vector<uint8_t>& out, size_t value) {
@@ -65,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const vantrel::player::SwfError&) {
     return 0;
   }
-  engine.SetActionBudget(20000);
+  // Some 20,000 actions per script: the clock is read once every 4096 of them.
+  engine.SetScriptTimeLimit(0.005);
   for (int tick = 0; tick < 4; ++tick) engine.Tick();
   engine.GetVariable("a.b");
   return 0;

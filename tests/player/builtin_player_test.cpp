@@ -81,6 +81,9 @@ class BuiltinPlayerTest : public testing::Test {
     player_.OnFSCommand([this](const std::wstring& command, const std::wstring& args) {
       commands_.emplace_back(command, args);
     });
+    player_.SetLoadFailureReport([this](const std::wstring& path, const std::string& reason) {
+      loadFailures_.emplace_back(path, reason);
+    });
   }
   ~BuiltinPlayerTest() override {
     for (const std::string& path : files_) DeleteFileA(path.c_str());
@@ -114,6 +117,7 @@ class BuiltinPlayerTest : public testing::Test {
   TraceRecorder traces_;
   std::vector<std::pair<std::wstring, std::wstring>> commands_;
   std::vector<std::string> files_;
+  std::vector<std::pair<std::wstring, std::string>> loadFailures_;
 };
 
 TEST_F(BuiltinPlayerTest, FirstFrameRunsWithTheHostsVariables) {
@@ -186,6 +190,34 @@ TEST_F(BuiltinPlayerTest, UnreadableMovieDoesNotPlay) {
   player_.TGotoLabel(L"/", L"two");
   PumpFrames(3);
   EXPECT_EQ(traces_.lines().size(), before);
+  // The missing file is reported, naming it; no movie at all is no failure.
+  ASSERT_EQ(loadFailures_.size(), 1u);
+  EXPECT_EQ(loadFailures_[0].first, ToWide(TempDir() + "vantrel-no-such-movie.swf"));
+  EXPECT_EQ(loadFailures_[0].second, "the file cannot be read");
+}
+
+// A movie with nothing playable is reported with the file and the reason; one cut short plays
+// the frames it holds and is not reported.
+TEST_F(BuiltinPlayerTest, AMovieWithNothingPlayableIsReported) {
+  std::string notAMovie =
+      TempDir() + "vantrel-player-not-a-movie-" + std::to_string(GetCurrentProcessId()) + ".swf";
+  WriteFileText(notAMovie, "GIF89a not a movie");
+  files_.push_back(notAMovie);
+  player_.SetMovie(ToWide(notAMovie));
+  EXPECT_FALSE(player_.MovieLoaded());
+  ASSERT_EQ(loadFailures_.size(), 1u);
+  EXPECT_EQ(loadFailures_[0].first, ToWide(notAMovie));
+  EXPECT_NE(loadFailures_[0].second.find("not an SWF movie"), std::string::npos);
+
+  std::string whole = TwoFrameMovie(6).File();
+  std::string cut =
+      TempDir() + "vantrel-player-cut-" + std::to_string(GetCurrentProcessId()) + ".swf";
+  WriteFileText(cut, whole.substr(0, whole.size() - 2));  // without its End tag
+  files_.push_back(cut);
+  player_.SetMovie(ToWide(cut));
+  EXPECT_TRUE(player_.MovieLoaded());
+  ASSERT_TRUE(PumpUntil([&] { return traces_.Saw("frame one"); }));
+  EXPECT_EQ(loadFailures_.size(), 1u);
 }
 
 TEST_F(BuiltinPlayerTest, TextsFollowTheMoviesVersion) {

@@ -73,7 +73,9 @@ class BuiltProjector : public testing::Test {
     RemoveDirectoryA(folder_.c_str());
   }
 
-  static constexpr char kMovieBytes[] = "FWS\x06\x15\0\0\0\x50\0\x02\x80\0\x01\xe0\0\0\x0c\x01\0\0";
+  // One frame (ShowFrame, End): the builder takes only a movie with a complete frame.
+  static constexpr char kMovieBytes[] =
+      "FWS\x06\x16\0\0\0\x50\0\x02\x80\0\x01\0\x0c\x01\0\x40\0\0\0";
   const std::string kMovie{kMovieBytes, sizeof kMovieBytes - 1};
 
   std::string folder_;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "core/failure.h"
+#include "core/player/movie.h"
 #include "core/settings/settings_ini.h"
 #include "core/settings/settings_record.h"
 #include "system_error.h"
@@ -39,12 +40,24 @@ std::string ReadNonEmptyFile(const std::string& path, const std::string& role) {
   return data;
 }
 
+// A movie the player would have nothing of to play is refused: not an SWF file, a compressed
+// body that does not inflate, no complete frame. A movie cut short after a complete frame is
+// taken: the player plays what it holds.
 std::string ReadMovie(const std::string& path) {
   std::string movie = ReadWholeFile(path, "movie");
   const std::string signature = movie.substr(0, 3);
   if (movie.size() < 8 || (signature != "FWS" && signature != "CWS")) {
     throw Failure("movie '" + path + "' is not an SWF file (it must begin with FWS or CWS)");
   }
+  std::shared_ptr<const player::Movie> parsed;
+  try {
+    parsed = player::ParseMovie(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(movie.data()), movie.size()));
+  } catch (const player::SwfError& error) {
+    throw Failure("movie '" + path + "' cannot be played: " + error.message);
+  }
+  if (parsed->root.completeFrames == 0)
+    throw Failure("movie '" + path + "' cannot be played: it has no complete frame");
   return movie;
 }
 

@@ -47,7 +47,7 @@ Value ArrayConstruct(Vm& vm, Value thisValue, std::span<const Value> args) {
     vm.ArraySetLength(array, args[0].number);
     return Value::Obj(array);
   }
-  for (size_t i = 0; i < args.size(); ++i) array->SetOwn(std::to_string(i), args[i], true);
+  for (const Value& arg : args) array->AppendElement(arg);
   array->arrayLength = static_cast<double>(args.size());
   return Value::Obj(array);
 }
@@ -56,7 +56,23 @@ Value ArrayCall(Vm& vm, Value, std::span<const Value> args) {
   return ArrayConstruct(vm, Value::Obj(vm.NewArray()), args);
 }
 
+// An array that holds all its elements densely, with nothing to run when one is written.
+Object* PlainDenseArray(const Value& self) {
+  if (!self.IsObject()) return nullptr;
+  Object* array = self.object;
+  if (array->kind != ObjectKind::Array || !array->DenseElements() || !array->watchers.empty())
+    return nullptr;
+  if (array->arrayLength != static_cast<double>(array->Elements().size())) return nullptr;
+  return array;
+}
+
 Value Push(Vm& vm, Value self, std::span<const Value> args) {
+  if (Object* array = PlainDenseArray(self);
+      array && array->arrayLength + static_cast<double>(args.size()) <= kMaxArrayLength) {
+    for (const Value& value : args) array->AppendElement(value);
+    array->arrayLength = static_cast<double>(array->Elements().size());
+    return Value::Num(array->arrayLength);
+  }
   double length = Length(vm, self);
   for (const Value& value : args) Put(vm, self, length++, value);
   vm.SetMember(self, "length", Value::Num(length));

@@ -82,6 +82,11 @@ Value GetUrlMethod(Vm& vm, Value self, std::span<const Value> args) {
 
 Value BytesLoaded(Vm& vm, Value self, std::span<const Value>) {
   if (!ClipOf(self)) return Value();
+  return Value::Num(static_cast<double>(vm.movie->loadedLength));
+}
+
+Value BytesTotal(Vm& vm, Value self, std::span<const Value>) {
+  if (!ClipOf(self)) return Value();
   return Value::Num(static_cast<double>(vm.movie->byteLength));
 }
 
@@ -350,7 +355,7 @@ void InstallClipBuiltins(Vm& vm) {
                           {"prevFrame", PrevFrameMethod},
                           {"getURL", GetUrlMethod},
                           {"getBytesLoaded", BytesLoaded},
-                          {"getBytesTotal", BytesLoaded},
+                          {"getBytesTotal", BytesTotal},
                           {"createEmptyMovieClip", CreateEmptyMovieClip},
                           {"removeMovieClip", RemoveMovieClip},
                           {"duplicateMovieClip", DuplicateMovieClip},

@@ -66,7 +66,8 @@ void Fire(Vm& vm, const Timer& timer) {
       vm.Call(method, timer.callback, timer.args);
     }
   } catch (const ScriptThrow&) {
-  } catch (const ScriptAbort&) {
+  } catch (const ScriptAbort& abort) {
+    vm.ReportAbort(abort);
   } catch (const SwfError&) {
   }
   vm.callDepth = savedDepth;

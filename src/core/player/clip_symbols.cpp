@@ -51,7 +51,8 @@ void Vm::ConstructClip(Object* clip) {
     Object* home = AdoptClass(*this, clip, constructor);
     Call(Value::Obj(constructor), Value::Obj(clip), {}, home);
   } catch (const ScriptThrow&) {
-  } catch (const ScriptAbort&) {
+  } catch (const ScriptAbort& abort) {
+    ReportAbort(abort);
   } catch (const SwfError&) {
   }
   callDepth = savedDepth;

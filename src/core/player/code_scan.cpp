@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/player/clip.h"  // object.h's Object needs it complete
+#include "core/player/opcodes.h"
 
 namespace vantrel::player {
 namespace {
@@ -30,18 +31,11 @@ std::span<const uint8_t> Body(const FunctionDef& def) {
 std::vector<Action> Decode(std::span<const uint8_t> body, std::vector<size_t>& ends) {
   std::vector<Action> actions;
   size_t pc = 0;
-  while (pc < body.size()) {
-    uint8_t op = body[pc];
-    size_t payload = pc + 1, length = 0;
-    if (op >= 0x80) {
-      if (pc + 3 > body.size()) break;
-      length = body[pc + 1] | (body[pc + 2] << 8);
-      payload = pc + 3;
-    }
-    if (payload + length > body.size()) break;
-    actions.push_back({pc, op, body.subspan(payload, length)});
-    ends.push_back(payload + length);
-    pc = payload + length;
+  DecodedAction action;
+  while (DecodeAction(body, pc, body.size(), action)) {
+    actions.push_back({pc, action.code, body.subspan(action.payload, action.length)});
+    ends.push_back(action.next);
+    pc = action.next;
   }
   return actions;
 }
@@ -55,21 +49,21 @@ uint16_t U16At(std::span<const uint8_t> bytes, size_t at) {
 std::vector<int64_t> Continuations(const Action& action) {
   const auto& p = action.payload;
   switch (action.op) {
-    case 0x99:  // Jump
-    case 0x9D:  // If
+    case +ActionCode::Jump:
+    case +ActionCode::If:
       if (p.size() >= 2) return {static_cast<int16_t>(U16At(p, 0))};
       break;
-    case 0x94:  // With
+    case +ActionCode::With:
       if (p.size() >= 2) return {U16At(p, 0)};
       break;
-    case 0x8F:  // Try
+    case +ActionCode::Try:
       if (p.size() >= 7) {
         int64_t tryEnd = U16At(p, 1), catchEnd = tryEnd + U16At(p, 3);
         return {tryEnd, catchEnd, catchEnd + U16At(p, 5)};
       }
       break;
-    case 0x8E:  // DefineFunction2
-    case 0x9B:  // DefineFunction
+    case +ActionCode::DefineFunction2:
+    case +ActionCode::DefineFunction:
       if (p.size() >= 2) return {U16At(p, p.size() - 2)};
       break;
     default:
@@ -81,7 +75,7 @@ std::vector<int64_t> Continuations(const Action& action) {
 // Whether the action is a Push whose last value is a string written in the code or taken from
 // the constant pool.
 bool PushesTextLast(const Action& action) {
-  if (action.op != 0x96) return false;
+  if (action.op != +ActionCode::Push) return false;
   const auto& p = action.payload;
   static constexpr int kSizes[] = {-1, 4, 0, 0, 1, 1, 8, 4, 1, 2};
   uint8_t lastType = 0xFF;
@@ -102,21 +96,22 @@ bool PushesTextLast(const Action& action) {
 
 // Actions that look up the name on top of the stack through the scope chain.
 bool TakesNameOnTop(uint8_t op) {
-  return op == 0x1C || op == 0x3D || op == 0x40 || op == 0x3B || op == 0x46;
+  return op == +ActionCode::GetVariable || op == +ActionCode::CallFunction ||
+         op == +ActionCode::NewObject || op == +ActionCode::Delete2 || op == +ActionCode::Enumerate;
 }
 
 // Actions that resolve a name or target path that need not be on top of the stack.
 bool ResolvesOtherNames(uint8_t op) {
   switch (op) {
-    case 0x1D:  // SetVariable
-    case 0x20:  // SetTarget2
-    case 0x22:  // GetProperty
-    case 0x23:  // SetProperty
-    case 0x24:  // CloneSprite
-    case 0x25:  // RemoveSprite
-    case 0x9A:  // GetURL2
-    case 0x9E:  // Call
-    case 0x9F:  // GotoFrame2
+    case +ActionCode::SetVariable:
+    case +ActionCode::SetTarget2:
+    case +ActionCode::GetProperty:
+    case +ActionCode::SetProperty:
+    case +ActionCode::CloneSprite:
+    case +ActionCode::RemoveSprite:
+    case +ActionCode::GetURL2:
+    case +ActionCode::Call:
+    case +ActionCode::GotoFrame2:
       return true;
     default:
       return false;
@@ -134,14 +129,14 @@ LocalNames NamesInText(std::string_view text) {
 
 // The functions of one script share its constant pool, often a large one: the last answer is
 // kept, with the pool itself so that its address cannot come back for another pool.
-LocalNames NamesInPool(const std::shared_ptr<const std::vector<std::string>>& pool) {
-  thread_local std::shared_ptr<const std::vector<std::string>> lastPool;
+LocalNames NamesInPool(const std::shared_ptr<const ConstantPool>& pool) {
+  thread_local std::shared_ptr<const ConstantPool> lastPool;
   thread_local LocalNames lastAnswer;
   if (!pool) return {false, false};
   if (pool == lastPool) return lastAnswer;
   LocalNames found{false, false};
-  for (const std::string& text : *pool) {
-    LocalNames names = NamesInText(text);
+  for (const Value& text : *pool) {
+    LocalNames names = NamesInText(text.string);
     found.arguments |= names.arguments;
     found.super |= names.super;
   }
@@ -183,12 +178,12 @@ bool NeedsActivation(const FunctionDef& def) {
   // Any byte with the code of an action that adds a local counts, whatever it is part of.
   for (uint8_t byte : Body(def)) {
     switch (byte) {
-      case 0x1D:  // SetVariable
-      case 0x3C:  // DefineLocal
-      case 0x41:  // DefineLocal2
-      case 0x8E:  // DefineFunction2
-      case 0x8F:  // Try
-      case 0x9B:  // DefineFunction
+      case +ActionCode::SetVariable:
+      case +ActionCode::DefineLocal:
+      case +ActionCode::DefineLocal2:
+      case +ActionCode::DefineFunction2:
+      case +ActionCode::Try:
+      case +ActionCode::DefineFunction:
         return true;
       default:
         break;

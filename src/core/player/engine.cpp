@@ -1,6 +1,7 @@
 #include "core/player/engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "core/player/display_access.h"
@@ -8,6 +9,12 @@
 #include "core/player/vm.h"
 
 namespace vantrel::player {
+
+double EngineHost::ClockMilliseconds() {
+  return std::chrono::duration<double, std::milli>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 struct Engine::Impl {
   explicit Impl(EngineHost& host) : host(host) {}
@@ -19,8 +26,8 @@ struct Engine::Impl {
   bool started = false;
   bool loop = true;
   size_t cellsAfterCollect = 0;
-  uint64_t budget = kActionBudgetPerFrame;
-  StageSettings stage;  // the host's, given to each movie loaded
+  double timeLimitSeconds = 0;  // the host's override of the movie's script time limit
+  StageSettings stage;          // the host's, given to each movie loaded
 
   // Shows frame 1 if no tick has yet; host calls before that act on the first frame.
   void EnsureStarted() {
@@ -31,15 +38,22 @@ struct Engine::Impl {
 
   void RunPending() {
     if (vm && vm->runDepth == 0) {
-      vm->actionsLeft = budget;
+      Vm::FrameClock clock(*vm);
       vm->DrainQueue();
     }
   }
 
+  void ApplyLimits() {
+    if (!vm) return;
+    const ScriptLimits& limits = vm->movie->scriptLimits;
+    vm->maxCallDepth = limits.maxRecursionDepth;
+    vm->scriptTimeLimitMs =
+        (timeLimitSeconds > 0 ? timeLimitSeconds : limits.timeoutSeconds) * 1000;
+  }
+
   void MaybeCollect() {
     if (vm->runDepth > 0) return;
-    bool stringsGrew = vm->stringBytes > kMaxStringTotal / 2;
-    if (vm->heap.Count() < 2 * cellsAfterCollect + 10000 && !stringsGrew) return;
+    if (vm->heap.Count() < 2 * cellsAfterCollect + 10000) return;
     vm->Collect();
     cellsAfterCollect = vm->heap.Count();
   }
@@ -59,8 +73,10 @@ void Engine::Load(std::span<const uint8_t> bytes) {
   vm->root = vm->NewClip(std::move(rootTimeline), nullptr, "", 0);
   vm->root->Define("$version", Value::Str(impl_->host.PlayerVersion()));
   vm->input.stage = impl_->stage;
+  vm->loadedAt = impl_->host.ClockMilliseconds();
   impl_->movie = std::move(movie);
   impl_->vm = std::move(vm);
+  impl_->ApplyLimits();
   impl_->started = false;
   impl_->cellsAfterCollect = impl_->vm->heap.Count();
 }
@@ -88,10 +104,12 @@ uint32_t Engine::BackgroundColor() const {
 void Engine::Tick() {
   Vm* vm = impl_->vm.get();
   if (!vm || vm->runDepth > 0) return;
-  vm->actionsLeft = impl_->budget;
-  RunDueTimers(*vm);
+  {
+    Vm::FrameClock timersClock(*vm);
+    RunDueTimers(*vm);
+  }
   // Intervals that ran away do not take the frame's scripts with them.
-  vm->actionsLeft = impl_->budget;
+  Vm::FrameClock clock(*vm);
   if (!impl_->started) {
     impl_->EnsureStarted();
   } else {
@@ -105,8 +123,9 @@ void Engine::SetLoop(bool loop) {
   impl_->loop = loop;
 }
 
-void Engine::SetActionBudget(uint64_t actionsPerFrame) {
-  impl_->budget = actionsPerFrame;
+void Engine::SetScriptTimeLimit(double seconds) {
+  impl_->timeLimitSeconds = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+  impl_->ApplyLimits();
 }
 
 void Engine::Play() {
@@ -150,7 +169,8 @@ void Engine::SetVariable(std::string_view path, std::string_view value) {
   // A setter the movie installed may throw or run away; the host's call still returns.
   try {
     vm->SetVariable(scope, vm->root, path, Value::Str(std::string(value)));
-  } catch (const ScriptAbort&) {
+  } catch (const ScriptAbort& abort) {
+    vm->ReportAbort(abort);
   } catch (const ScriptThrow&) {
   } catch (const SwfError&) {
   }
@@ -165,7 +185,8 @@ std::optional<std::string> Engine::GetVariable(std::string_view path) {
     value = vm->GetVariable(scope, vm->root, path);
     if (value.IsNullish()) return std::nullopt;
     return vm->ToString(value);
-  } catch (const ScriptAbort&) {
+  } catch (const ScriptAbort& abort) {
+    vm->ReportAbort(abort);
     return std::nullopt;
   } catch (const ScriptThrow&) {
     return std::nullopt;
@@ -186,7 +207,7 @@ double Engine::Clock() const {
 void Engine::RunTimers() {
   Vm* vm = impl_->vm.get();
   if (!vm || !impl_->started || vm->runDepth > 0) return;
-  vm->actionsLeft = impl_->budget;
+  Vm::FrameClock clock(*vm);
   RunDueTimers(*vm);
 }
 

@@ -18,11 +18,11 @@ struct SwfError {
 };
 
 struct MovieHeader {
-  int version = 0;            // SWF version byte
-  bool compressed = false;    // CWS
+  int version = 0;          // SWF version byte
+  bool compressed = false;  // CWS
   int32_t xMinTwips = 0, xMaxTwips = 0, yMinTwips = 0, yMaxTwips = 0;
-  double frameRate = 12.0;    // frames per second (8.8 fixed point in the file)
-  int frameCount = 0;         // from the header
+  double frameRate = 12.0;  // frames per second (8.8 fixed point in the file)
+  int frameCount = 0;       // from the header
 };
 
 // How a getURL, loadMovie or loadVariables sends the variables of the clip that asks.
@@ -66,6 +66,10 @@ class EngineHost {
   virtual std::string PlayerVersion() const { return "WIN 8,0,0,0"; }
   // Mouse.show and Mouse.hide: the cursor over the movie is shown or hidden.
   virtual void OnCursorVisibility(bool visible) {}
+  // The host's clock in milliseconds from any fixed start; it never goes back. getTimer reads
+  // it at every call and a script's time limit is counted on it. By default the system's
+  // monotonic clock; tests give a clock of their own.
+  virtual double ClockMilliseconds();
 };
 
 // The built-in player's engine: SWF parsing, the timeline and ActionScript 1/2 bytecode.
@@ -85,21 +89,25 @@ class Engine {
   uint32_t BackgroundColor() const;  // 0xRRGGBB from SetBackgroundColor, white when absent
 
   void Tick();  // the first tick after Load shows frame 1 and runs its actions
-  // Actions one frame may run before its script is abandoned (a hostile movie's endless loop).
-  void SetActionBudget(uint64_t actionsPerFrame);
+  // How long one script may run before it is abandoned, in seconds, overriding the movie's
+  // ScriptLimits tag (15 s without one) for this and later movies; 0 returns to the movie's.
+  // For hosts that must not wait that long, such as fuzzers.
+  void SetScriptTimeLimit(double seconds);
   void SetLoop(bool loop);
   void Play();
   void Stop();
   bool IsPlaying() const;
-  void GotoFrame(int frame);                 // counted from 0
-  bool GotoLabel(std::string_view label);    // false when the label does not exist
-  int CurrentFrame() const;                  // counted from 0
+  void GotoFrame(int frame);               // counted from 0
+  bool GotoLabel(std::string_view label);  // false when the label does not exist
+  int CurrentFrame() const;                // counted from 0
 
   void SetVariable(std::string_view path, std::string_view value);
-  std::optional<std::string> GetVariable(std::string_view path);  // nullopt: missing, null or undefined
+  std::optional<std::string> GetVariable(
+      std::string_view path);  // nullopt: missing, null or undefined
 
-  // The one clock of the movie: getTimer, setInterval and setTimeout run on the time the host
-  // reports here. Negative or non-finite steps are ignored.
+  // The clock of the movie's intervals and timeouts: they run on the time the host reports
+  // here (getTimer reads the host's ClockMilliseconds). Negative or non-finite steps are
+  // ignored.
   void AdvanceClock(double milliseconds);
   double Clock() const;  // milliseconds since the movie was loaded
   // Calls the intervals and timeouts that are due; Tick does this before each frame.

@@ -1,10 +1,12 @@
 #include "core/player/interpreter.h"
 
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <random>
 
+#include "core/player/opcodes.h"
 #include "core/player/swf_reader.h"
 #include "core/player/url_request.h"
 
@@ -43,7 +45,8 @@ class Interpreter {
     stack_.pop_back();
     return value;
   }
-  void Push(Value value) { stack_.push_back(std::move(value)); }
+  void Push(Value&& value) { stack_.push_back(std::move(value)); }
+  void Push(const Value& value) { stack_.push_back(value); }
   double PopNumber() { return vm_.ToNumber(Pop()); }
 
   // The clip that GetProperty and SetProperty name: an object as it is, an empty path the
@@ -56,6 +59,14 @@ class Interpreter {
     return vm_.ResolveTargetPath(act_.target, text);
   }
   std::string PopString() { return vm_.ToString(Pop()); }
+  SharedString PopName() {
+    if (!stack_.empty() && stack_.back().IsString()) {
+      SharedString name = std::move(stack_.back().string);
+      stack_.pop_back();
+      return name;
+    }
+    return vm_.ToShared(Pop());
+  }
   // A tellTarget to a clip that does not exist leaves no target; variables then go to the root.
   Object* TargetOrRoot() const { return act_.target ? act_.target : vm_.root; }
   // What "this" names: the function's this, or on a timeline the current target.
@@ -87,27 +98,21 @@ class Interpreter {
 
   Flow RunRange(size_t begin, size_t end, Value& result, size_t& exitPc) {
     const std::vector<uint8_t>& code = *act_.code;
+    const uint8_t* data = code.data();
     size_t limit = std::min(act_.end, code.size());
     size_t pc = begin;
+    DecodedAction action;
     while (pc < end) {
-      if (vm_.actionsLeft == 0) throw ScriptAbort{"the script ran too long"};
-      --vm_.actionsLeft;
-      uint8_t op = code[pc];
-      if (op == 0) return Flow::End;
-      size_t payload = pc + 1;
-      size_t length = 0;
-      if (op >= 0x80) {
-        if (pc + 3 > limit) return Flow::End;
-        length = code[pc + 1] | (code[pc + 2] << 8);
-        payload = pc + 3;
+      if (--vm_.actionsToClockCheck == 0) vm_.CheckScriptClock();
+      if (!DecodeAction(code, pc, limit, action) || action.code == +ActionCode::End)
+        return Flow::End;
+      size_t target = action.next;
+      if (!FastStep(action, data, target)) {
+        SwfReader reader(std::span<const uint8_t>(code).subspan(action.payload, action.length));
+        Flow flow = Step(action.code, reader, action.next, target, result, exitPc);
+        if (flow == Flow::Return || flow == Flow::End) return flow;
+        if (flow == Flow::Jump) target = exitPc;
       }
-      size_t next = payload + length;
-      if (next > limit) return Flow::End;
-      SwfReader reader(std::span<const uint8_t>(code).subspan(payload, length));
-      size_t target = next;
-      Flow flow = Step(op, reader, next, target, result, exitPc);
-      if (flow == Flow::Return || flow == Flow::End) return flow;
-      if (flow == Flow::Jump) target = exitPc;
       if (target < begin || target > end) {
         exitPc = target;
         return Flow::Jump;
@@ -115,6 +120,167 @@ class Interpreter {
       pc = target;
     }
     return Flow::Normal;
+  }
+
+  // The commonest actions, run without the full dispatch; false for any other.
+  bool FastStep(const DecodedAction& action, const uint8_t* data, size_t& target) {
+    switch (action.code) {
+      case +ActionCode::Push:
+        PushValues(data + action.payload, action.length);
+        return true;
+      case +ActionCode::Pop:
+        if (!stack_.empty()) stack_.pop_back();
+        return true;
+      case +ActionCode::Jump:
+        if (action.length < 2) return false;
+        target = action.next +
+                 static_cast<int16_t>(data[action.payload] | (data[action.payload + 1] << 8));
+        return true;
+      case +ActionCode::If:
+        if (action.length < 2) return false;
+        if (vm_.ToBoolean(Pop()))
+          target = action.next +
+                   static_cast<int16_t>(data[action.payload] | (data[action.payload + 1] << 8));
+        return true;
+      case +ActionCode::GetVariable:
+        Push(GetVariable(PopName()));
+        return true;
+      case +ActionCode::SetVariable: {
+        Value value = Pop();
+        SharedString name = PopName();
+        vm_.SetVariable(act_.scope, act_.target, name, std::move(value), ThisObject());
+        return true;
+      }
+      case +ActionCode::StoreRegister: {
+        if (action.length < 1) return false;
+        Value* slot = RegisterSlot(data[action.payload]);
+        if (slot) *slot = stack_.empty() ? Value() : stack_.back();
+        return true;
+      }
+      case +ActionCode::Not: {
+        bool value = vm_.ToBoolean(Pop());
+        Push(Value::Bool(!value));
+        return true;
+      }
+      case +ActionCode::Increment:
+      case +ActionCode::Decrement: {
+        double value = stack_.empty() || !stack_.back().IsNumber() ? PopNumber() : Pop().number;
+        Push(Value::Num(action.code == +ActionCode::Increment ? value + 1 : value - 1));
+        return true;
+      }
+      case +ActionCode::Less2:
+      case +ActionCode::Add2: {
+        if (stack_.size() < 2) return false;
+        Value& b = stack_[stack_.size() - 2];
+        Value& a = stack_.back();
+        if (!a.IsNumber() || !b.IsNumber()) return false;
+        Value out = action.code == +ActionCode::Add2 ? Value::Num(b.number + a.number)
+                                                     : Value::Bool(b.number < a.number);
+        if (action.code == +ActionCode::Less2 && (std::isnan(a.number) || std::isnan(b.number)))
+          out = Value();
+        stack_.pop_back();
+        stack_.back() = std::move(out);
+        return true;
+      }
+      case +ActionCode::CallFunction:
+        CallFunctionAction();
+        return true;
+      case +ActionCode::CallMethod:
+        CallMethodAction();
+        return true;
+      case +ActionCode::GetMember:
+        GetMemberAction();
+        return true;
+      case +ActionCode::SetMember:
+        SetMemberAction();
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // A Push action's values, as the format lays them out.
+  void PushValues(const uint8_t* p, size_t length) {
+    size_t at = 0;
+    auto need = [&](size_t count) {
+      if (length - at < count) SwfReader::Truncated();
+    };
+    auto u16 = [&] {
+      need(2);
+      uint16_t value = static_cast<uint16_t>(p[at] | (p[at + 1] << 8));
+      at += 2;
+      return value;
+    };
+    auto u32 = [&] {
+      uint32_t low = u16();
+      return low | (static_cast<uint32_t>(u16()) << 16);
+    };
+    while (at < length) {
+      uint8_t type = p[at++];
+      switch (type) {
+        case 0: {
+          const uint8_t* text = p + at;
+          const void* zero = std::memchr(text, 0, length - at);
+          size_t size = zero ? static_cast<const uint8_t*>(zero) - text : length - at;
+          Push(Value::Str(std::string_view(reinterpret_cast<const char*>(text), size)));
+          at += zero ? size + 1 : size;
+          break;
+        }
+        case 1: {
+          uint32_t bits = u32();
+          float value;
+          std::memcpy(&value, &bits, sizeof value);
+          Push(Value::Num(value));
+          break;
+        }
+        case 2:
+          Push(Value::Null());
+          break;
+        case 3:
+          Push(Value());
+          break;
+        case 4:
+          need(1);
+          Push(Register(p[at++]));
+          break;
+        case 5:
+          need(1);
+          Push(Value::Bool(p[at++] != 0));
+          break;
+        case 6: {
+          uint64_t high = u32();
+          uint64_t bits = (high << 32) | u32();
+          double value;
+          std::memcpy(&value, &bits, sizeof value);
+          Push(Value::Num(value));
+          break;
+        }
+        case 7:
+          Push(Value::Num(static_cast<int32_t>(u32())));
+          break;
+        case 8:
+        case 9: {
+          size_t index;
+          if (type == 8) {
+            need(1);
+            index = p[at++];
+          } else {
+            index = u16();
+          }
+          const ConstantPool* pool = act_.constantPool.get();
+          if (pool && index < pool->size())
+            stack_.push_back((*pool)[index]);
+          else
+            stack_.emplace_back();
+          break;
+        }
+        default:
+          // A type the player does not know: undefined, and the rest of the Push is skipped,
+          // as the length of the unknown value cannot be told.
+          Push(Value());
+          return;
+      }
+    }
   }
 
   // Runs a nested block (With, Try); control leaving it by a jump continues at the jump target.
@@ -129,15 +295,22 @@ class Interpreter {
     return flow;
   }
 
-  Flow Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Value& result, size_t& exitPc);
-  void PushConstants(SwfReader& r);
+  // The rest of the actions. Its frame is large; kept out of line so that the nested calls of a
+  // script, which go through RunRange, do not each carry it on the machine stack.
+  [[gnu::noinline]] Flow Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Value& result,
+                              size_t& exitPc);
+  void CallFunctionAction();
+  void CallMethodAction();
+  void GetMemberAction();
+  void SetMemberAction();
+  void PushConstants(SwfReader& r, const uint8_t* at);
   void DefineFunction(SwfReader& r, size_t next, size_t& target, bool second);
   Flow DoTry(SwfReader& r, size_t next, size_t& target, Value& result, size_t& exitPc);
   void GetUrl2(uint8_t flags, const std::string& url, const std::string& targetName);
   void GotoFrame2(SwfReader& r);
   void SetTarget(const Value& path);
-  void DefineLocal(const std::string& name, Value value);
-  Value GetVariable(const std::string& name);
+  void DefineLocal(const SharedString& name, Value value);
+  Value GetVariable(const SharedString& name);
   void CallFrame(const Value& frame);
   void Enumerate(const Value& value);
   Value Compare(const Value& a, const Value& b);  // a < b with undefined for NaN
@@ -151,19 +324,65 @@ class Interpreter {
   std::vector<Value>& stack_ = stackStorage_.values;
 };
 
-Value Interpreter::GetVariable(const std::string& name) {
-  if (name == "this" || (!vm_.CaseSensitive() && EqualsIgnoreCase(name, "this"))) {
+void Interpreter::CallFunctionAction() {
+  SharedString name = PopName();
+  PooledValues args = PopArgs();
+  // The function runs with the scope object it was found on as this (the clip for globals).
+  Value thisValue = Value::Obj(TargetOrRoot());
+  Value function;
+  bool found = false;
+  if (!name.MayBePath()) {
+    PropertyName key(name);
+    for (Scope* s = act_.scope; s && !found; s = s->parent) {
+      function = vm_.FindProperty(s->object, key, found, Value::Obj(s->object));
+      if (found && s->kind != ScopeKind::Global) thisValue = Value::Obj(s->object);
+    }
+  }
+  if (!found) function = GetVariable(name);
+  Push(vm_.Call(function, thisValue, args));
+}
+
+void Interpreter::CallMethodAction() {
+  Value name = Pop();
+  Value object = Pop();
+  PooledValues args = PopArgs();
+  SharedString method = name.IsUndefined() ? SharedString() : vm_.ToShared(name);
+  if (method.empty())
+    Push(vm_.Call(object, Value::Obj(TargetOrRoot()), args));
+  else
+    Push(vm_.CallMethod(object, method, args));
+}
+
+void Interpreter::GetMemberAction() {
+  Value name = Pop();
+  Value object = Pop();
+  Push(vm_.GetMemberByValue(object, name));
+}
+
+void Interpreter::SetMemberAction() {
+  Value value = Pop();
+  Value name = Pop();
+  Value object = Pop();
+  vm_.SetMemberByValue(object, name, std::move(value));
+}
+
+Value Interpreter::GetVariable(const SharedString& name) {
+  if (name.size() == 4 &&
+      (name == "this" || (!vm_.CaseSensitive() && EqualsIgnoreCase(name, "this")))) {
+    // DefineFunction2 left "this" out: the name means nothing in the body.
+    if (act_.thisSuppressed) return Value();
     for (Scope* s = act_.scope; s; s = s->parent)
       if (s->kind != ScopeKind::Global && vm_.HasProperty(s->object, name))
         return vm_.GetProperty(s->object, name, Value::Obj(s->object));
     return Value::Obj(TargetOrRoot());
   }
+  if (!name.MayBePath()) return vm_.GetPlainVariable(act_.scope, name);
   return vm_.GetVariable(act_.scope, act_.target, name, ThisObject());
 }
 
 // In a function the name is a local's, taken literally; on a timeline it may be a path.
-void Interpreter::DefineLocal(const std::string& name, Value value) {
-  if (!act_.inFunction && name.find_first_of(":./") != std::string::npos) {
+void Interpreter::DefineLocal(const SharedString& name, Value value) {
+  if (!act_.inFunction && name.view().find_first_of(":./") != std::string::npos) {
     vm_.SetVariable(act_.scope, act_.target, name, std::move(value), ThisObject());
     return;
   }
@@ -175,11 +394,15 @@ void Interpreter::DefineLocal(const std::string& name, Value value) {
   vm_.PutProperty(object, name, std::move(value));
 }
 
-void Interpreter::PushConstants(SwfReader& r) {
-  auto pool = std::make_shared<std::vector<std::string>>();
-  uint16_t count = r.U16();
-  for (uint16_t i = 0; i < count && !r.AtEnd(); ++i) pool->push_back(r.CString());
-  act_.constantPool = std::move(pool);
+void Interpreter::PushConstants(SwfReader& r, const uint8_t* at) {
+  auto& cached = vm_.constantPools[at];
+  if (!cached) {
+    auto pool = std::make_shared<ConstantPool>();
+    uint16_t count = r.U16();
+    for (uint16_t i = 0; i < count && !r.AtEnd(); ++i) pool->push_back(Value::Str(r.CString()));
+    cached = std::move(pool);
+  }
+  act_.constantPool = cached;
 }
 
 void Interpreter::DefineFunction(SwfReader& r, size_t next, size_t& target, bool second) {
@@ -206,7 +429,7 @@ void Interpreter::DefineFunction(SwfReader& r, size_t next, size_t& target, bool
   def->end = std::min(next + codeSize, act_.end);
   def->constantPool = act_.constantPool;
   target = def->end;
-  std::string name = def->name;
+  SharedString name = def->name;
   Object* function = vm_.NewScriptFunction(std::move(def), act_.scope, act_.target);
   if (name.empty())
     Push(Value::Obj(function));
@@ -432,50 +655,53 @@ bool Interpreter::LooseEquals(const Value& a, const Value& b) {
 Value Interpreter::Add2(const Value& a, const Value& b) {
   Value pb = vm_.ToPrimitive(b, PrimitiveHint::Default);
   Value pa = vm_.ToPrimitive(a, PrimitiveHint::Default);
-  if (pa.IsString() || pb.IsString())
-    return Value::Str(vm_.CheckedString(vm_.ToString(pa) + vm_.ToString(pb)));
+  if (pa.IsString() || pb.IsString()) {
+    SharedString left = vm_.ToShared(pa);
+    if (pb.IsString()) return Value::Str(vm_.Concat(left, pb.string));
+    return Value::Str(vm_.Concat(left, vm_.ToString(pb)));
+  }
   return Value::Num(vm_.ToNumber(pa) + vm_.ToNumber(pb));
 }
 
 Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Value& result,
                        size_t& exitPc) {
   switch (op) {
-    case 0x04:  // NextFrame
+    case +ActionCode::NextFrame:
       if (act_.target && act_.target->clip)
         vm_.ClipGotoFrame(act_.target, act_.target->clip->currentFrame + 1, false);
       break;
-    case 0x05:  // PrevFrame
+    case +ActionCode::PrevFrame:
       if (act_.target && act_.target->clip)
         vm_.ClipGotoFrame(act_.target, std::max(0, act_.target->clip->currentFrame - 1), false);
       break;
-    case 0x06:  // Play
+    case +ActionCode::Play:
       if (act_.target && act_.target->clip) act_.target->clip->playing = true;
       break;
-    case 0x07:  // Stop
+    case +ActionCode::Stop:
       if (act_.target && act_.target->clip) act_.target->clip->playing = false;
       break;
-    case 0x08:  // ToggleQuality
-    case 0x09:  // StopSounds
+    case +ActionCode::ToggleQuality:
+    case +ActionCode::StopSounds:
       break;
-    case 0x0A: {  // Add
+    case +ActionCode::Add: {
       Value a = Pop(), b = Pop();
       double left = vm_.ToNumber(b);
       Push(Value::Num(left + vm_.ToNumber(a)));
       break;
     }
-    case 0x0B: {  // Subtract
+    case +ActionCode::Subtract: {
       Value a = Pop(), b = Pop();
       double left = vm_.ToNumber(b);
       Push(Value::Num(left - vm_.ToNumber(a)));
       break;
     }
-    case 0x0C: {  // Multiply
+    case +ActionCode::Multiply: {
       Value a = Pop(), b = Pop();
       double left = vm_.ToNumber(b);
       Push(Value::Num(left * vm_.ToNumber(a)));
       break;
     }
-    case 0x0D: {  // Divide
+    case +ActionCode::Divide: {
       Value divisor = Pop(), dividend = Pop();
       double b = vm_.ToNumber(dividend), a = vm_.ToNumber(divisor);
       if (a == 0 && vm_.version < 5)
@@ -484,46 +710,47 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
         Push(Value::Num(b / a));
       break;
     }
-    case 0x0E: {  // Equals
+    case +ActionCode::Equals: {
       Value a = Pop(), b = Pop();
       double right = vm_.ToNumber(a);
       Push(BoolV1(vm_.ToNumber(b) == right));
       break;
     }
-    case 0x0F: {  // Less
+    case +ActionCode::Less: {
       Value a = Pop(), b = Pop();
       double left = vm_.ToNumber(b);
       Push(BoolV1(left < vm_.ToNumber(a)));
       break;
     }
-    case 0x10: {  // And
+    case +ActionCode::And: {
       bool a = vm_.ToBoolean(Pop()), b = vm_.ToBoolean(Pop());
       Push(BoolV1(a && b));
       break;
     }
-    case 0x11: {  // Or
+    case +ActionCode::Or: {
       bool a = vm_.ToBoolean(Pop()), b = vm_.ToBoolean(Pop());
       Push(BoolV1(a || b));
       break;
     }
-    case 0x12:  // Not
+    case +ActionCode::Not:
       Push(BoolV1(!vm_.ToBoolean(Pop())));
       break;
-    case 0x13: {  // StringEquals
+    case +ActionCode::StringEquals: {
       std::string a = PopString(), b = PopString();
       Push(BoolV1(b == a));
       break;
     }
-    case 0x14:    // StringLength
-    case 0x31: {  // MBStringLength
+    case +ActionCode::StringLength:
+    case +ActionCode::MBStringLength: {
       std::string text = PopString();
-      Push(Value::Num(static_cast<double>(UnitCount(text, Utf8() || op == 0x31))));
+      Push(Value::Num(
+          static_cast<double>(UnitCount(text, Utf8() || op == +ActionCode::MBStringLength))));
       break;
     }
-    case 0x15:    // StringExtract
-    case 0x35: {  // MBStringExtract
+    case +ActionCode::StringExtract:
+    case +ActionCode::MBStringExtract: {
       double count = ToInt32(PopNumber()), index = ToInt32(PopNumber());
-      bool utf8 = Utf8() || op == 0x35;
+      bool utf8 = Utf8() || op == +ActionCode::MBStringExtract;
       std::vector<uint16_t> units = ToUnits(PopString(), utf8);
       double chars = static_cast<double>(units.size());
       double start = std::isnan(index) ? 0 : std::max(0.0, std::min(chars, std::trunc(index) - 1));
@@ -533,31 +760,32 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
           FromUnits(units.data() + static_cast<size_t>(start), static_cast<size_t>(take), utf8)));
       break;
     }
-    case 0x17:  // Pop
+    case +ActionCode::Pop:
       Pop();
       break;
-    case 0x18: {  // ToInteger
+    case +ActionCode::ToInteger: {
       Push(Value::Num(ToInt32(PopNumber())));
       break;
     }
-    case 0x1C:  // GetVariable
-      Push(GetVariable(PopString()));
+    case +ActionCode::GetVariable:
+      Push(GetVariable(PopName()));
       break;
-    case 0x1D: {  // SetVariable
+    case +ActionCode::SetVariable: {
       Value value = Pop();
-      std::string name = PopString();
+      SharedString name = PopName();
       vm_.SetVariable(act_.scope, act_.target, name, std::move(value), ThisObject());
       break;
     }
-    case 0x20:  // SetTarget2
+    case +ActionCode::SetTarget2:
       SetTarget(Pop());
       break;
-    case 0x21: {  // StringAdd
-      std::string a = PopString(), b = PopString();
-      Push(Value::Str(vm_.CheckedString(b + a)));
+    case +ActionCode::StringAdd: {
+      SharedString a = vm_.ToShared(Pop());
+      SharedString b = vm_.ToShared(Pop());
+      Push(Value::Str(vm_.Concat(b, a)));
       break;
     }
-    case 0x22: {  // GetProperty
+    case +ActionCode::GetProperty: {
       double index = PopNumber();
       Object* clip = PropertyClip(Pop());
       index = std::trunc(index);
@@ -565,7 +793,7 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       Push(valid && clip && clip->clip ? vm_.ClipProperty(clip, ClampToInt(index)) : Value());
       break;
     }
-    case 0x23: {  // SetProperty
+    case +ActionCode::SetProperty: {
       Value value = Pop();
       double index = PopNumber();
       Object* clip = PropertyClip(Pop());
@@ -574,7 +802,7 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       if (valid && clip && clip->clip) vm_.SetClipProperty(clip, ClampToInt(index), value);
       break;
     }
-    case 0x24: {  // CloneSprite
+    case +ActionCode::CloneSprite: {
       double depth = PopNumber();
       std::string name = PopString();
       Value source = Pop();
@@ -584,19 +812,19 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
                      std::vector<Value>{Value::Str(name), Value::Num(depth - 16384)});
       break;
     }
-    case 0x25: {  // RemoveSprite
+    case +ActionCode::RemoveSprite: {
       Value source = Pop();
       Object* clip = source.IsObject() ? source.object
                                        : vm_.ResolveTargetPath(act_.target, vm_.ToString(source));
       if (clip) vm_.CallMethod(Value::Obj(clip), "removeMovieClip", {});
       break;
     }
-    case 0x26: {  // Trace
+    case +ActionCode::Trace: {
       Value value = Pop();
       vm_.Trace(value.IsUndefined() ? "undefined" : vm_.ToString(value));
       break;
     }
-    case 0x27: {  // StartDrag
+    case +ActionCode::StartDrag: {
       Pop();
       bool lock = vm_.ToBoolean(Pop());
       (void)lock;
@@ -604,21 +832,21 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
         for (int i = 0; i < 4; ++i) Pop();
       break;
     }
-    case 0x28:  // EndDrag
+    case +ActionCode::EndDrag:
       break;
-    case 0x29: {  // StringLess
+    case +ActionCode::StringLess: {
       std::string a = PopString(), b = PopString();
       Push(BoolV1(b < a));
       break;
     }
-    case 0x68: {  // StringGreater
+    case +ActionCode::StringGreater: {
       std::string a = PopString(), b = PopString();
       Push(BoolV1(b > a));
       break;
     }
-    case 0x2A:  // Throw
+    case +ActionCode::Throw:
       throw ScriptThrow{Pop()};
-    case 0x2B: {  // CastOp
+    case +ActionCode::CastOp: {
       Value object = Pop();
       Value constructor = Pop();
       bool ok =
@@ -626,48 +854,49 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       Push(ok ? object : Value::Null());
       break;
     }
-    case 0x2C: {  // ImplementsOp
+    case +ActionCode::ImplementsOp: {
       Value constructor = Pop();
       double count = PopNumber();
       for (double i = 0; i < count && !stack_.empty(); ++i) Pop();
       (void)constructor;
       break;
     }
-    case 0x30: {  // RandomNumber
+    case +ActionCode::RandomNumber: {
       double max = PopNumber();
       int32_t limit = ToInt32(max);
       Push(Value::Num(limit > 0 ? static_cast<double>(Random()() % static_cast<uint32_t>(limit))
                                 : 0));
       break;
     }
-    case 0x32:    // CharToAscii
-    case 0x36: {  // MBCharToAscii
+    case +ActionCode::CharToAscii:
+    case +ActionCode::MBCharToAscii: {
       std::string text = PopString();
       if (text.empty()) {
         Push(vm_.version >= 7 ? Value::Num(std::numeric_limits<double>::quiet_NaN())
                               : Value::Num(0));
         break;
       }
-      uint16_t unit = ToUnits(text, Utf8() || op == 0x36)[0];
+      uint16_t unit = ToUnits(text, Utf8() || op == +ActionCode::MBCharToAscii)[0];
       Push(Value::Num(unit >= 0xD800 && unit < 0xE000 ? 0xFFFD : unit));
       break;
     }
-    case 0x33:    // AsciiToChar
-    case 0x37: {  // MBAsciiToChar
+    case +ActionCode::AsciiToChar:
+    case +ActionCode::MBAsciiToChar: {
       uint16_t code = static_cast<uint16_t>(ToUint32(PopNumber()) & 0xFFFF);
-      Push(Value::Str(code == 0 ? std::string() : FromUnits(&code, 1, Utf8() || op == 0x37)));
+      Push(Value::Str(code == 0 ? std::string()
+                                : FromUnits(&code, 1, Utf8() || op == +ActionCode::MBAsciiToChar)));
       break;
     }
-    case 0x34:  // GetTime
-      Push(Value::Num(std::floor(vm_.timers.clock)));
+    case +ActionCode::GetTime:
+      Push(Value::Num(std::floor(std::max(0.0, vm_.host.ClockMilliseconds() - vm_.loadedAt))));
       break;
-    case 0x3A: {  // Delete
+    case +ActionCode::Delete: {
       std::string name = PopString();
       Value object = Pop();
       Push(Value::Bool(object.IsObject() && vm_.DeleteMember(object.object, name)));
       break;
     }
-    case 0x3B: {  // Delete2
+    case +ActionCode::Delete2: {
       std::string name = PopString();
       bool deleted = false;
       for (Scope* scope = act_.scope; scope; scope = scope->parent) {
@@ -679,12 +908,12 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       Push(Value::Bool(deleted));
       break;
     }
-    case 0x3C: {  // DefineLocal
+    case +ActionCode::DefineLocal: {
       Value value = Pop();
-      DefineLocal(PopString(), std::move(value));
+      DefineLocal(PopName(), std::move(value));
       break;
     }
-    case 0x41: {  // DefineLocal2
+    case +ActionCode::DefineLocal2: {
       std::string name = PopString();
       if (!act_.inFunction && name.find_first_of(":./") != std::string::npos) {
         if (vm_.GetVariable(act_.scope, act_.target, name, ThisObject()).IsUndefined())
@@ -697,37 +926,24 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       if (object && !vm_.HasProperty(object, name)) vm_.PutProperty(object, name, Value());
       break;
     }
-    case 0x3D: {  // CallFunction
-      std::string name = PopString();
-      PooledValues args = PopArgs();
-      // The function runs with the scope object it was found on as this (the clip for globals).
-      Value thisValue = Value::Obj(TargetOrRoot());
-      Value function;
-      bool plain = name.find_first_of(":./") == std::string::npos;
-      bool found = false;
-      for (Scope* s = act_.scope; plain && s && !found; s = s->parent) {
-        function = vm_.FindProperty(s->object, name, found, Value::Obj(s->object));
-        if (found && s->kind != ScopeKind::Global) thisValue = Value::Obj(s->object);
-      }
-      if (!found) function = GetVariable(name);
-      Push(vm_.Call(function, thisValue, args));
+    case +ActionCode::CallFunction:
+      CallFunctionAction();
       break;
-    }
-    case 0x3E:  // Return
+    case +ActionCode::Return:
       result = Pop();
       return Flow::Return;
-    case 0x3F: {  // Modulo
+    case +ActionCode::Modulo: {
       double a = PopNumber(), b = PopNumber();
       Push(Value::Num(std::fmod(b, a)));
       break;
     }
-    case 0x40: {  // NewObject
-      std::string name = PopString();
+    case +ActionCode::NewObject: {
+      SharedString name = PopName();
       PooledValues args = PopArgs();
       Push(vm_.Construct(GetVariable(name), args));
       break;
     }
-    case 0x42: {  // InitArray
+    case +ActionCode::InitArray: {
       double count = vm_.ToNumber(stack_.empty() ? Value() : stack_.back());
       if (!(count >= 0) || count > static_cast<double>(stack_.size() - 1)) {
         Pop();
@@ -738,7 +954,7 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       Push(Value::Obj(vm_.NewArray(items)));
       break;
     }
-    case 0x43: {  // InitObject
+    case +ActionCode::InitObject: {
       double count = PopNumber();
       if (!(count >= 0) || count * 2 > static_cast<double>(stack_.size())) {
         Push(Value());
@@ -753,10 +969,10 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       Push(Value::Obj(object));
       break;
     }
-    case 0x44:  // TypeOf
+    case +ActionCode::TypeOf:
       Push(Value::Str(vm_.TypeOf(Pop())));
       break;
-    case 0x45: {  // TargetPath
+    case +ActionCode::TargetPath: {
       Value value = Pop();
       if (value.IsObject() && value.object->clip)
         Push(Value::Str(vm_.TargetPath(value.object)));
@@ -764,85 +980,70 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
         Push(Value());
       break;
     }
-    case 0x46:  // Enumerate
-      Enumerate(GetVariable(PopString()));
+    case +ActionCode::Enumerate:
+      Enumerate(GetVariable(PopName()));
       break;
-    case 0x55:  // Enumerate2
+    case +ActionCode::Enumerate2:
       Enumerate(Pop());
       break;
-    case 0x47: {  // Add2
+    case +ActionCode::Add2: {
       Value a = Pop(), b = Pop();
       Push(Add2(b, a));
       break;
     }
-    case 0x48: {  // Less2
+    case +ActionCode::Less2: {
       Value a = Pop(), b = Pop();
       Push(Compare(b, a));
       break;
     }
-    case 0x67: {  // Greater
+    case +ActionCode::Greater: {
       Value a = Pop(), b = Pop();
       Push(Compare(a, b));
       break;
     }
-    case 0x49: {  // Equals2
+    case +ActionCode::Equals2: {
       Value a = Pop(), b = Pop();
       Push(Value::Bool(LooseEquals(b, a)));
       break;
     }
-    case 0x66: {  // StrictEquals
+    case +ActionCode::StrictEquals: {
       Value a = Pop(), b = Pop();
       Push(Value::Bool(StrictEquals(b, a)));
       break;
     }
-    case 0x4A:  // ToNumber
+    case +ActionCode::ToNumber:
       Push(Value::Num(PopNumber()));
       break;
-    case 0x4B:  // ToString
+    case +ActionCode::ToString:
       Push(Value::Str(PopString()));
       break;
-    case 0x4C: {  // PushDuplicate
+    case +ActionCode::PushDuplicate: {
       Value top = stack_.empty() ? Value() : stack_.back();
       Push(std::move(top));
       break;
     }
-    case 0x4D: {  // StackSwap
+    case +ActionCode::StackSwap: {
       Value a = Pop(), b = Pop();
       Push(std::move(a));
       Push(std::move(b));
       break;
     }
-    case 0x4E: {  // GetMember
-      Value name = Pop();
-      Value object = Pop();
-      Push(vm_.GetMember(object, vm_.ToString(name)));
+    case +ActionCode::GetMember:
+      GetMemberAction();
       break;
-    }
-    case 0x4F: {  // SetMember
-      Value value = Pop();
-      Value name = Pop();
-      Value object = Pop();
-      vm_.SetMember(object, vm_.ToString(name), std::move(value));
+    case +ActionCode::SetMember:
+      SetMemberAction();
       break;
-    }
-    case 0x50:  // Increment
+    case +ActionCode::Increment:
       Push(Value::Num(PopNumber() + 1));
       break;
-    case 0x51:  // Decrement
+    case +ActionCode::Decrement:
       Push(Value::Num(PopNumber() - 1));
       break;
-    case 0x52: {  // CallMethod
-      Value name = Pop();
-      Value object = Pop();
-      PooledValues args = PopArgs();
-      std::string method = name.IsUndefined() ? std::string() : vm_.ToString(name);
-      if (method.empty())
-        Push(vm_.Call(object, Value::Obj(TargetOrRoot()), args));
-      else
-        Push(vm_.CallMethod(object, method, args));
+    case +ActionCode::CallMethod:
+      CallMethodAction();
       break;
-    }
-    case 0x53: {  // NewMethod
+    case +ActionCode::NewMethod: {
       Value name = Pop();
       Value object = Pop();
       PooledValues args = PopArgs();
@@ -852,34 +1053,34 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       Push(vm_.Construct(constructor, args));
       break;
     }
-    case 0x54: {  // InstanceOf
+    case +ActionCode::InstanceOf: {
       Value constructor = Pop();
       Value object = Pop();
       Push(Value::Bool(constructor.IsObject() && vm_.InstanceOf(object, constructor.object)));
       break;
     }
-    case 0x60:
-    case 0x61:
-    case 0x62:
-    case 0x63:
-    case 0x64:
-    case 0x65: {  // bitwise and shifts
+    case +ActionCode::BitAnd:
+    case +ActionCode::BitOr:
+    case +ActionCode::BitXor:
+    case +ActionCode::BitLShift:
+    case +ActionCode::BitRShift:
+    case +ActionCode::BitURShift: {  // bitwise and shifts
       int32_t a = ToInt32(PopNumber()), b = ToInt32(PopNumber());
       double out = 0;
       switch (op) {
-        case 0x60:
+        case +ActionCode::BitAnd:
           out = b & a;
           break;
-        case 0x61:
+        case +ActionCode::BitOr:
           out = b | a;
           break;
-        case 0x62:
+        case +ActionCode::BitXor:
           out = b ^ a;
           break;
-        case 0x63:
+        case +ActionCode::BitLShift:
           out = static_cast<int32_t>(static_cast<uint32_t>(b) << (a & 31));
           break;
-        case 0x64:
+        case +ActionCode::BitRShift:
           out = b >> (a & 31);
           break;
         default:
@@ -891,7 +1092,7 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       Push(Value::Num(out));
       break;
     }
-    case 0x69: {  // Extends
+    case +ActionCode::Extends: {
       Value superclass = Pop();
       Value subclass = Pop();
       if (!superclass.IsObject() || !subclass.IsObject()) break;
@@ -901,44 +1102,44 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       vm_.SetMember(subclass, "prototype", Value::Obj(prototype));
       break;
     }
-    case 0x81:  // GotoFrame
+    case +ActionCode::GotoFrame:
       if (act_.target && act_.target->clip) vm_.ClipGotoFrame(act_.target, r.U16(), false);
       break;
-    case 0x83: {  // GetURL
+    case +ActionCode::GetURL: {
       std::string url = r.CString();
       std::string targetName = r.CString();
       vm_.GetUrl(url, targetName);
       break;
     }
-    case 0x87: {  // StoreRegister
+    case +ActionCode::StoreRegister: {
       Value* slot = RegisterSlot(r.U8());
       if (slot) *slot = stack_.empty() ? Value() : stack_.back();
       break;
     }
-    case 0x88:  // ConstantPool
-      PushConstants(r);
+    case +ActionCode::ConstantPool:
+      PushConstants(r, act_.code->data() + next - r.Remaining() - 3);
       break;
-    case 0x8A:  // WaitForFrame: every frame is loaded once the movie is
+    case +ActionCode::WaitForFrame:  // WaitForFrame: every frame is loaded once the movie is
       r.U16();
       r.U8();
       break;
-    case 0x8D:  // WaitForFrame2
+    case +ActionCode::WaitForFrame2:
       r.U8();
       Pop();
       break;
-    case 0x8B:  // SetTarget
+    case +ActionCode::SetTarget:
       SetTarget(Value::Str(r.CString()));
       break;
-    case 0x8C:  // GotoLabel
+    case +ActionCode::GotoLabel:
       if (act_.target && act_.target->clip) vm_.ClipGotoLabel(act_.target, r.CString(), false);
       break;
-    case 0x8E:  // DefineFunction2
-    case 0x9B:  // DefineFunction
-      DefineFunction(r, next, target, op == 0x8E);
+    case +ActionCode::DefineFunction2:
+    case +ActionCode::DefineFunction:
+      DefineFunction(r, next, target, op == +ActionCode::DefineFunction2);
       break;
-    case 0x8F:  // Try
+    case +ActionCode::Try:
       return DoTry(r, next, target, result, exitPc);
-    case 0x94: {  // With
+    case +ActionCode::With: {
       size_t size = r.U16();
       Value object = Pop();
       size_t blockEnd = next + size;
@@ -958,65 +1159,30 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       act_.scope = saved;
       return flow;
     }
-    case 0x96:  // Push
-      while (!r.AtEnd()) {
-        uint8_t type = r.U8();
-        switch (type) {
-          case 0:
-            Push(Value::Str(r.CString()));
-            break;
-          case 1:
-            Push(Value::Num(r.F32()));
-            break;
-          case 2:
-            Push(Value::Null());
-            break;
-          case 3:
-            Push(Value());
-            break;
-          case 4:
-            Push(Register(r.U8()));
-            break;
-          case 5:
-            Push(Value::Bool(r.U8() != 0));
-            break;
-          case 6:
-            Push(Value::Num(r.F64()));
-            break;
-          case 7:
-            Push(Value::Num(static_cast<int32_t>(r.U32())));
-            break;
-          case 8:
-          case 9: {
-            size_t index = type == 8 ? r.U8() : r.U16();
-            const auto& pool = act_.constantPool;
-            Push(pool && index < pool->size() ? Value::Str((*pool)[index]) : Value());
-            break;
-          }
-          default:
-            return Flow::End;
-        }
-      }
+    case +ActionCode::Push: {  // FastStep runs it; here for completeness
+      std::span<const uint8_t> values = r.Bytes(r.Remaining());
+      PushValues(values.data(), values.size());
       break;
-    case 0x99:  // Jump
+    }
+    case +ActionCode::Jump:
       target = next + r.S16();
       break;
-    case 0x9A: {  // GetURL2
+    case +ActionCode::GetURL2: {
       uint8_t flags = r.U8();
       std::string targetName = PopString();
       std::string url = PopString();
       GetUrl2(flags, url, targetName);
       break;
     }
-    case 0x9D: {  // If
+    case +ActionCode::If: {
       int16_t offset = r.S16();
       if (vm_.ToBoolean(Pop())) target = next + offset;
       break;
     }
-    case 0x9E:  // Call
+    case +ActionCode::Call:
       CallFrame(Pop());
       break;
-    case 0x9F:  // GotoFrame2
+    case +ActionCode::GotoFrame2:
       GotoFrame2(r);
       break;
     default:
@@ -1045,6 +1211,13 @@ PooledValues::~PooledValues() {
 }
 
 Value Execute(Vm& vm, Activation& activation) {
+  if (vm.runDepth == 0) {
+    // Within a frame a script that starts after the time ran out is abandoned at once.
+    if (vm.frameClockActive)
+      vm.CheckScriptClock();
+    else
+      vm.StartScriptClock();
+  }
   ++vm.runDepth;
   struct Leave {
     Vm& vm;

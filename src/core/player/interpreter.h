@@ -33,10 +33,11 @@ struct Activation {
   Value* registers = nullptr;
   size_t registerCount = 0;
   PooledValues ownRegisters;
-  std::shared_ptr<const std::vector<std::string>> constantPool;
+  std::shared_ptr<const ConstantPool> constantPool;
   Object* callee = nullptr;
   Object* home = nullptr;  // the prototype a method was found on, for super
   bool inFunction = false;
+  bool thisSuppressed = false;  // DefineFunction2 suppresses "this" and does not preload it
 };
 
 // Runs the activation's code to its end or to a Return; gives the returned value.

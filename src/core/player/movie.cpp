@@ -46,6 +46,7 @@ enum TagCode : int {
   kDefineFont2 = 48,
   kExportAssets = 56,
   kDoInitAction = 59,
+  kScriptLimits = 65,
   kPlaceObject3 = 70,
   kDefineFont3 = 75,
   kDefineShape4 = 83,
@@ -55,6 +56,8 @@ enum TagCode : int {
 };
 
 // Decompresses in steps so that a small file declaring a huge length costs only what it holds.
+// A stream that is cut short or damaged gives what inflated before the damage, as the Flash
+// Player plays what it has; nothing at all is an error.
 std::vector<uint8_t> Inflate(std::span<const uint8_t> input, size_t expected) {
   constexpr size_t kStep = 1 << 16;
   constexpr size_t kTypicalRatio = 8;
@@ -76,9 +79,8 @@ std::vector<uint8_t> Inflate(std::span<const uint8_t> input, size_t expected) {
     if (status == Z_BUF_ERROR && stream.avail_in == 0) break;
   }
   inflateEnd(&stream);
-  if (status != Z_STREAM_END && status != Z_OK && status != Z_BUF_ERROR)
-    throw SwfError{"the compressed movie is corrupt"};
-  if (output.size() < expected) throw SwfError{"the compressed movie is truncated"};
+  if (output.empty())
+    throw SwfError{"the compressed movie does not inflate: its compressed data is corrupt"};
   return output;
 }
 
@@ -155,19 +157,22 @@ class TagParser {
  public:
   TagParser(Movie& movie) : movie_(movie) {}
 
+  // As the Flash Player does, every complete tag plays: the tags stop at the first one that runs
+  // past the end (the timeline is then incomplete), and a tag whose contents are malformed is
+  // left out.
   void ParseTimeline(SwfReader& reader, TimelineDef& timeline, int nesting) {
     FrameDef pending;
     bool pendingUsed = false;
     while (!reader.AtEnd()) {
-      if (reader.Remaining() < 2) throw SwfError{"the movie is truncated inside a tag header"};
+      if (reader.Remaining() < 2) break;
       uint16_t codeAndLength = reader.U16();
       int code = codeAndLength >> 6;
       uint32_t length = codeAndLength & 0x3F;
-      if (length == 0x3F) length = reader.U32();
-      if (length > reader.Remaining())
-        throw SwfError{"the movie is truncated: tag " + std::to_string(code) + " needs " +
-                       std::to_string(length) + " bytes, " + std::to_string(reader.Remaining()) +
-                       " remain"};
+      if (length == 0x3F) {
+        if (reader.Remaining() < 4) break;
+        length = reader.U32();
+      }
+      if (length > reader.Remaining()) break;
       SwfReader body(reader.Bytes(length));
       if (code == kEnd) {
         timeline.complete = !pendingUsed;
@@ -175,11 +180,15 @@ class TagParser {
       }
       if (code == kShowFrame) {
         timeline.frames.push_back(std::move(pending));
+        ++timeline.completeFrames;
         pending = FrameDef{};
         pendingUsed = false;
         continue;
       }
-      pendingUsed |= ParseTag(code, body, timeline, pending, nesting);
+      try {
+        pendingUsed |= ParseTag(code, body, timeline, pending, nesting);
+      } catch (const SwfError&) {
+      }
     }
     if (pendingUsed) timeline.frames.push_back(std::move(pending));
   }
@@ -207,6 +216,14 @@ class TagParser {
       case kExportAssets:
         ParseExports(body);
         return false;
+      case kScriptLimits: {
+        // A zero keeps the default: the player gives every script some depth and time.
+        int depth = body.U16();
+        int seconds = body.U16();
+        if (depth > 0) movie_.scriptLimits.maxRecursionDepth = depth;
+        if (seconds > 0) movie_.scriptLimits.timeoutSeconds = seconds;
+        return false;
+      }
       case kFrameLabel:
         AddLabel(timeline, body.CString(), frameIndex);
         return false;
@@ -401,23 +418,30 @@ std::shared_ptr<const Movie> ParseMovie(std::span<const uint8_t> bytes) {
   size_t declared = bytes[4] | (bytes[5] << 8) | (bytes[6] << 16) | (size_t(bytes[7]) << 24);
   if (declared < kHeaderBytes)
     throw SwfError{"the movie's declared length is shorter than its header"};
-  if (declared > kMaxMovieBytes) throw SwfError{"the movie's declared length is too large"};
 
   std::vector<uint8_t> inflated;
   std::span<const uint8_t> body;
   if (compressed) {
-    inflated = Inflate(bytes.subspan(kHeaderBytes), declared - kHeaderBytes);
+    // More than the player inflates for one movie is left out (the machine's memory).
+    inflated =
+        Inflate(bytes.subspan(kHeaderBytes), std::min(declared, kMaxMovieBytes) - kHeaderBytes);
     body = inflated;
   } else {
-    if (bytes.size() < declared)
-      throw SwfError{"the movie is truncated: its header declares " + std::to_string(declared) +
-                     " bytes, the file has " + std::to_string(bytes.size())};
-    body = bytes.subspan(kHeaderBytes, declared - kHeaderBytes);
+    // A file shorter than its header says plays what it holds.
+    body = bytes.subspan(kHeaderBytes, std::min(bytes.size(), declared) - kHeaderBytes);
   }
   movie->byteLength = declared;
+  movie->loadedLength = kHeaderBytes + body.size();
   SwfReader reader(body);
-  ReadHeader(reader, movie->header);
+  try {
+    ReadHeader(reader, movie->header);
+  } catch (const SwfError&) {
+    throw SwfError{"the movie is truncated: it ends inside its header"};
+  }
   TagParser(*movie).ParseTimeline(reader, movie->root, 0);
+  if (movie->root.frames.empty())
+    throw SwfError{movie->root.complete ? "the movie has no frame to play"
+                                        : "the movie is truncated before its first frame"};
   return movie;
 }
 

@@ -74,6 +74,7 @@ struct TimelineDef {
   // Ended by an End tag right after a ShowFrame. The player treats a timeline without one as
   // still loading: it plays what it has and does not loop.
   bool complete = false;
+  int completeFrames = 0;  // frames ended by a ShowFrame tag
 };
 
 enum class CharacterKind { Sprite, Shape, Text, Button, Other };
@@ -84,10 +85,21 @@ struct CharacterTag {
   std::vector<uint8_t> body;  // after the character id
 };
 
+// The ScriptLimits tag: how deep calls may nest and how long one script may run before the
+// player abandons it. A movie without the tag gets the player's defaults.
+struct ScriptLimits {
+  static constexpr int kDefaultRecursionDepth = 256;
+  static constexpr double kDefaultTimeoutSeconds = 15;
+  int maxRecursionDepth = kDefaultRecursionDepth;
+  double timeoutSeconds = kDefaultTimeoutSeconds;
+};
+
 struct Movie {
   MovieHeader header;
   uint32_t backgroundColor = 0xFFFFFF;
-  size_t byteLength = 0;  // bytes of the movie after decompression, header included
+  ScriptLimits scriptLimits;
+  size_t byteLength = 0;    // bytes the header declares, after decompression, header included
+  size_t loadedLength = 0;  // bytes the file holds of them: fewer when it is cut short
   TimelineDef root;
   std::unordered_map<int, std::shared_ptr<const TimelineDef>> sprites;
   std::unordered_map<int, CharacterKind> characters;
@@ -98,7 +110,9 @@ struct Movie {
   std::unordered_map<int, std::vector<Code>> initActions;  // DoInitAction, by sprite
 };
 
-// Parses FWS and CWS movies; throws SwfError with a message a user can act on.
+// Parses FWS and CWS movies as the Flash Player plays them: every complete tag of a short or
+// damaged file. Throws SwfError with a message a user can act on when nothing is playable: not
+// an SWF file, a compressed body that does not inflate, no frame at all.
 std::shared_ptr<const Movie> ParseMovie(std::span<const uint8_t> bytes);
 
 }  // namespace vantrel::player

@@ -35,6 +35,24 @@ struct Property {
   uint64_t order = 0;
 };
 
+// A property name with its case-folded hash, computed once for all the lookups of one access
+// (and kept in the string itself when the name is a shared string).
+struct PropertyName {
+  PropertyName(std::string_view text)  // NOLINT: names convert freely
+      : text(text), hash(SharedString::FoldedHash(text)) {}
+  PropertyName(const std::string& text) : PropertyName(std::string_view(text)) {}  // NOLINT
+  PropertyName(const char* text) : PropertyName(std::string_view(text)) {}         // NOLINT
+  PropertyName(const SharedString& name)                                           // NOLINT
+      : text(name.view()), hash(name.Hash()), shared(&name) {}
+  operator std::string_view() const { return text; }  // NOLINT
+  SharedString ToShared() const { return shared ? *shared : SharedString(text); }
+  friend bool operator==(const PropertyName& a, std::string_view b) { return a.text == b; }
+
+  std::string_view text;
+  uint32_t hash;
+  const SharedString* shared = nullptr;
+};
+
 enum class ObjectKind : uint8_t {
   Plain,
   Function,
@@ -49,6 +67,9 @@ enum class ObjectKind : uint8_t {
 };
 
 using NativeFn = Value (*)(Vm& vm, Value thisValue, std::span<const Value> args);
+
+// A ConstantPool action's strings as values, made once per code block.
+using ConstantPool = std::vector<Value>;
 
 struct FunctionDef {
   // DefineFunction2 flags: which names are preloaded into registers, which are not defined at all.
@@ -65,7 +86,7 @@ struct FunctionDef {
   bool isFunction2 = false;
   uint8_t registerCount = 4;
   uint16_t flags = 0;
-  std::shared_ptr<const std::vector<std::string>> constantPool;
+  std::shared_ptr<const ConstantPool> constantPool;
   // What its calls must build (code_scan.h), found when it is first called.
   mutable bool scanned = false;
   mutable bool needsActivation = true;
@@ -97,16 +118,32 @@ class Object : public GcCell {
   ~Object() override;
   void Trace(std::vector<GcCell*>& work) const override;
 
-  Property* FindOwn(std::string_view name, bool caseSensitive);
+  // Without case sensitivity a name that matches exactly comes first, then the earliest added
+  // that matches ignoring case.
+  Property* FindOwn(const PropertyName& name, bool caseSensitive);
   // Adds or replaces an own value, keeping the property's place and flags when it exists.
-  void SetOwn(std::string_view name, Value value, bool caseSensitive, uint8_t flagsIfNew = 0);
-  void Define(std::string_view name, Value value, uint8_t flags = 0);
-  bool DeleteOwn(std::string_view name, bool caseSensitive);
+  void SetOwn(const PropertyName& name, Value value, bool caseSensitive, uint8_t flagsIfNew = 0);
+  void Define(const PropertyName& name, Value value, uint8_t flags = 0);
+  bool DeleteOwn(const PropertyName& name, bool caseSensitive);
   // Own property names, most recently added first (the order for..in gives).
   std::vector<std::string> Keys(bool enumerableOnly) const;
   Object* Proto();
-  size_t PropertyCount() const { return properties_.size(); }
-  size_t StringBytes() const;
+  size_t PropertyCount() const { return live_ + elements_.size(); }
+
+  // An array's elements from 0 up, held in order while every one of them exists; a gap or a
+  // deletion inside moves them to the named properties for good.
+  const std::vector<Property>& Elements() const { return elements_; }
+  bool DenseElements() const { return dense_; }
+  // Element i when it is held densely; null otherwise (it may still be a named property).
+  Property* DenseElement(uint64_t index) {
+    return index < elements_.size() ? &elements_[index] : nullptr;
+  }
+  // Adds the element after the last one (the array's length is the caller's).
+  void AppendElement(Value value);
+  // Drops every element and index-named property from the length on.
+  void TruncateElements(int64_t length);
+  // Storage left by deleted properties, given back; only while no script runs.
+  void Compact();
 
   ObjectKind kind;
   Value primitive;  // Boolean, Number and String wrappers; a Date's time value
@@ -135,14 +172,36 @@ class Object : public GcCell {
   Watcher* FindWatcher(std::string_view name, bool caseSensitive);
 
  private:
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  // Named properties in the order they were added (deleted ones left empty until Compact),
+  // found through an open-addressing index keyed by the case-folded hash, so that a lookup
+  // ignoring case probes only the names that fold alike.
+  struct Entry {
+    SharedString name;
+    Property property;
+    uint32_t hash = 0;
+    bool live = false;
   };
-  std::unordered_map<std::string, Property, NameHash, std::equal_to<>> properties_;
-  // The "__proto__" entry of properties_, which every inherited lookup reads; map nodes stay
-  // where they are until erased.
-  Property* protoSlot_ = nullptr;
+  struct Slot {
+    uint32_t hash = 0;
+    int32_t entry = -1;  // -1: empty
+  };
+  Entry* FindEntry(const PropertyName& name, bool caseSensitive);
+  Property& Add(const PropertyName& name, Value value, uint8_t flags);
+  void Reindex(size_t capacity);
+  bool IsIndexName(std::string_view name, uint64_t& index) const;
+  Property* SetElement(uint64_t index, Value& value, bool& handled, uint8_t flags);
+  void MakeSparse();
+
+  std::vector<Entry> entries_;
+  std::vector<Slot> slots_;
+  size_t live_ = 0;
+  size_t usedSlots_ = 0;
+  size_t indexEntries_ = 0;  // live named properties whose names are array indices  // slots that
+                             // point at an entry, live or deleted
+  std::vector<Property> elements_;
+  bool dense_ = true;
+  // The entry of "__proto__", which every inherited lookup reads.
+  int32_t protoEntry_ = -1;
   uint64_t nextOrder_ = 0;
 };
 
@@ -158,8 +217,8 @@ class Heap {
   }
   void Collect(std::span<GcCell* const> roots);
   size_t Count() const { return cells_.size(); }
-  // Properties and string bytes the live objects hold.
-  void Measure(size_t& properties, size_t& stringBytes) const;
+  // Properties the live objects hold.
+  size_t CountProperties() const;
   void Clear() { cells_.clear(); }
 
  private:

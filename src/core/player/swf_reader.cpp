@@ -4,28 +4,8 @@
 
 namespace vantrel::player {
 
-void SwfReader::Need(size_t count) const {
-  if (count > Remaining()) throw SwfError{"the movie is truncated: data ends inside a record"};
-}
-
-uint8_t SwfReader::U8() {
-  Need(1);
-  bitCount_ = 0;
-  return data_[pos_++];
-}
-
-uint16_t SwfReader::U16() {
-  Need(2);
-  bitCount_ = 0;
-  uint16_t value = static_cast<uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
-  pos_ += 2;
-  return value;
-}
-
-uint32_t SwfReader::U32() {
-  uint32_t low = U16();
-  uint32_t high = U16();
-  return low | (high << 16);
+void SwfReader::Truncated() {
+  throw SwfError{"the movie is truncated: data ends inside a record"};
 }
 
 uint32_t SwfReader::EncodedU32() {

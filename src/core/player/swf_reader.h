@@ -12,9 +12,23 @@ class SwfReader {
  public:
   explicit SwfReader(std::span<const uint8_t> data) : data_(data) {}
 
-  uint8_t U8();
-  uint16_t U16();
-  uint32_t U32();
+  uint8_t U8() {
+    Need(1);
+    bitCount_ = 0;
+    return data_[pos_++];
+  }
+  uint16_t U16() {
+    Need(2);
+    bitCount_ = 0;
+    uint16_t value = static_cast<uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
+    pos_ += 2;
+    return value;
+  }
+  uint32_t U32() {
+    uint32_t low = U16();
+    uint32_t high = U16();
+    return low | (high << 16);
+  }
   uint32_t EncodedU32();  // 7 bits a byte, low first, at most five bytes
   int16_t S16() { return static_cast<int16_t>(U16()); }
   float F32();
@@ -30,9 +44,13 @@ class SwfReader {
   size_t Pos() const { return pos_; }
   size_t Remaining() const { return data_.size() - pos_; }
   bool AtEnd() const { return pos_ >= data_.size(); }
+  // Throws the SwfError of data that ends inside a record.
+  [[noreturn]] static void Truncated();
 
  private:
-  void Need(size_t count) const;
+  void Need(size_t count) const {
+    if (count > Remaining()) Truncated();
+  }
 
   std::span<const uint8_t> data_;
   size_t pos_ = 0;

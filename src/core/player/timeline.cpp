@@ -157,7 +157,8 @@ void Vm::RunCode(const Code& code, Object* clip) {
   try {
     RunActivation(act);
   } catch (const ScriptThrow&) {
-  } catch (const ScriptAbort&) {
+  } catch (const ScriptAbort& abort) {
+    ReportAbort(abort);
   } catch (const SwfError&) {
   }
   callDepth = savedDepth;
@@ -198,7 +199,8 @@ void Vm::CallEventMethod(Object* clip, const char* method, std::span<const Value
     Value handler = GetProperty(clip, method, Value::Obj(clip));
     if (handler.IsObject()) Call(handler, Value::Obj(clip), args);
   } catch (const ScriptThrow&) {
-  } catch (const ScriptAbort&) {
+  } catch (const ScriptAbort& abort) {
+    ReportAbort(abort);
   } catch (const SwfError&) {
   }
   callDepth = savedDepth;
@@ -386,6 +388,7 @@ int HighQualityNumber(Quality quality) {
 }
 
 int PropertyIndex(std::string_view name) {
+  if (name.size() < 2 || name[0] != '_') return -1;
   for (int i = 0; i < static_cast<int>(std::size(kPropertyNames)); ++i)
     if (EqualsIgnoreCase(name, kPropertyNames[i])) return i;
   return -1;
@@ -630,26 +633,28 @@ Object* Vm::ResolveTargetPath(Object* base, std::string_view path) {
 // "path:name" and "path.name" name a variable of the object the path gives, tried from each
 // scope; a path with a '/' but neither ':' nor '.' names a clip from the target; anything else
 // is a plain name.
-Value Vm::GetVariable(Scope* scope, Object* target, std::string_view fullName, Object* thisObject) {
-  size_t at = fullName.find_last_of(":.");
+Value Vm::GetVariable(Scope* scope, Object* target, const PropertyName& fullName,
+                      Object* thisObject) {
+  size_t at = fullName.text.find_last_of(":.");
   if (at != std::string_view::npos) {
-    std::string_view name = fullName.substr(at + 1);
+    PropertyName name = fullName.text.substr(at + 1);
     Value value;
-    WalkFromScopes(*this, scope, target, fullName.substr(0, at), {thisObject}, [&](Object* object) {
-      bool found = false;
-      value = FindProperty(object, name, found, Value::Obj(object));
-      return found;
-    });
+    WalkFromScopes(*this, scope, target, fullName.text.substr(0, at), {thisObject},
+                   [&](Object* object) {
+                     bool found = false;
+                     value = FindProperty(object, name, found, Value::Obj(object));
+                     return found;
+                   });
     return value;
   }
-  if (fullName.find('/') != std::string_view::npos) {
+  if (fullName.text.find('/') != std::string_view::npos) {
     PathStart how;
     how.slash = true;
-    if (Object* clip = WalkPath(*this, target ? target : root, fullName, how))
+    if (Object* clip = WalkPath(*this, target ? target : root, fullName.text, how))
       return Value::Obj(clip);
   }
   // A variable named _global hides the global object; an inherited property does not.
-  if (fullName == "_global" && version >= 6) {
+  if (fullName.text == "_global" && version >= 6) {
     for (Scope* s = scope; s; s = s->parent)
       if (Property* own = s->object->FindOwn(fullName, CaseSensitive()); own && !own->getter)
         return own->value;
@@ -663,15 +668,34 @@ Value Vm::GetVariable(Scope* scope, Object* target, std::string_view fullName, O
   return Value();
 }
 
-void Vm::SetVariable(Scope* scope, Object* target, std::string_view fullName, Value value,
+Value Vm::GetPlainVariable(Scope* scope, const SharedString& name) {
+  PropertyName key(name);
+  // A variable named _global hides the global object; an inherited property does not.
+  if (name.size() == 7 && name == "_global" && version >= 6) {
+    for (Scope* s = scope; s; s = s->parent)
+      if (Property* own = s->object->FindOwn(key, CaseSensitive()); own && !own->getter)
+        return own->value;
+    return Value::Obj(global);
+  }
+  for (Scope* s = scope; s; s = s->parent) {
+    bool found = false;
+    Value value = FindProperty(s->object, key, found, Value::Obj(s->object));
+    if (found) return value;
+  }
+  return Value();
+}
+
+void Vm::SetVariable(Scope* scope, Object* target, const PropertyName& fullName, Value value,
                      Object* thisObject) {
-  size_t at = fullName.find_last_of(":.");
+  bool plain = fullName.shared && !fullName.shared->MayBePath();
+  size_t at = plain ? std::string_view::npos : fullName.text.find_last_of(":.");
   if (at != std::string_view::npos) {
-    std::string_view name = fullName.substr(at + 1);
-    WalkFromScopes(*this, scope, target, fullName.substr(0, at), {thisObject}, [&](Object* object) {
-      PutProperty(object, name, std::move(value));
-      return true;
-    });
+    PropertyName name = fullName.text.substr(at + 1);
+    WalkFromScopes(*this, scope, target, fullName.text.substr(0, at), {thisObject},
+                   [&](Object* object) {
+                     PutProperty(object, name, std::move(value));
+                     return true;
+                   });
     return;
   }
   for (Scope* s = scope; s; s = s->parent) {

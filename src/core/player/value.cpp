@@ -56,9 +56,17 @@ std::string NumberToString(double number) {
   if (std::isinf(number)) return number > 0 ? "Infinity" : "-Infinity";
   if (number == 0) return "0";
   if (std::fabs(number) < 1e15 && number == std::trunc(number)) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.0f", number);
-    return buffer;
+    char buffer[24];
+    char* end = buffer + sizeof buffer;
+    char* at = end;
+    bool negative = number < 0;
+    auto whole = static_cast<uint64_t>(negative ? -number : number);
+    do {
+      *--at = static_cast<char>('0' + whole % 10);
+      whole /= 10;
+    } while (whole);
+    if (negative) *--at = '-';
+    return std::string(at, end);
   }
   char buffer[40];
   std::snprintf(buffer, sizeof buffer, "%.14e", number);

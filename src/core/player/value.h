@@ -4,18 +4,20 @@
 #include <string_view>
 #include <vector>
 
+#include "core/player/shared_string.h"
+
 namespace vantrel::player {
 
 class Object;
 
 enum class ValueType : uint8_t { Undefined, Null, Boolean, Number, String, Object };
 
-// An ActionScript value. Strings hold the movie's bytes.
+// An ActionScript value. Strings hold the movie's bytes, shared rather than copied.
 struct Value {
   ValueType type = ValueType::Undefined;
   bool boolean = false;
+  SharedString string;
   double number = 0;
-  std::string string;
   Object* object = nullptr;
 
   static Value Undefined() { return {}; }
@@ -36,7 +38,7 @@ struct Value {
     v.number = n;
     return v;
   }
-  static Value Str(std::string s) {
+  static Value Str(SharedString s) {
     Value v;
     v.type = ValueType::String;
     v.string = std::move(s);

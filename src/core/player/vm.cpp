@@ -16,19 +16,6 @@ bool IsFunction(const Value& value) {
   return value.IsObject() && (value.object->native || value.object->def);
 }
 
-// "3" names array slot 3; "03" or "3.0" do not. Lengths are 32-bit and wrap as the player's do.
-bool ArrayIndex(std::string_view name, uint64_t& index) {
-  if (name.empty() || name.size() > 10) return false;
-  if (name.size() > 1 && name[0] == '0') return false;
-  uint64_t value = 0;
-  for (char c : name) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-  }
-  index = value;
-  return true;
-}
-
 // The slot an element name writes to: a decimal integer, possibly negative, read with 32-bit
 // wrapping arithmetic as the player does, however many digits it has.
 bool ElementSlot(std::string_view name, int32_t& slot) {
@@ -88,11 +75,48 @@ void Vm::InstallBuiltins() {
   InstallStageBuiltins(*this);
 }
 
+void Vm::CheckStringLimits(size_t newBytes) {
+  if (newBytes > kMaxStringBytes)
+    throw ScriptAbort{"a string would be longer than " + std::to_string(kMaxStringBytes >> 20) +
+                      " MB, the built-in player's limit for one string"};
+  if (SharedString::LiveBytes() + newBytes > kMaxLiveStringBytes)
+    throw ScriptAbort{"the movie's strings would take more than " +
+                      std::to_string(kMaxLiveStringBytes >> 20) +
+                      " MB, the built-in player's limit for all strings alive at once"};
+}
+
 std::string Vm::CheckedString(std::string text) {
-  if (text.size() > kMaxStringBytes) throw ScriptAbort{"a string grew too large"};
-  stringBytes += text.size();
-  if (stringBytes > kMaxStringTotal) throw ScriptAbort{"the movie's strings grew too large"};
+  CheckStringLimits(text.size());
   return text;
+}
+
+SharedString Vm::Concat(const SharedString& a, std::string_view b) {
+  CheckStringLimits(a.size() + b.size());
+  return SharedString::Concat(a, b);
+}
+
+SharedString Vm::ToShared(const Value& value) {
+  if (value.IsString()) return value.string;
+  return SharedString(ToString(value));
+}
+
+void Vm::StartScriptClock() {
+  scriptDeadline = host.ClockMilliseconds() + scriptTimeLimitMs;
+  actionsToClockCheck = kActionsPerClockCheck;
+}
+
+void Vm::CheckScriptClock() {
+  actionsToClockCheck = kActionsPerClockCheck;
+  if (host.ClockMilliseconds() > scriptDeadline) {
+    double seconds = scriptTimeLimitMs / 1000;
+    throw ScriptAbort{"the script ran longer than " + NumberToString(seconds) +
+                      (seconds == 1 ? " second" : " seconds") +
+                      ", the movie's script time limit (ScriptLimits)"};
+  }
+}
+
+void Vm::ReportAbort(const ScriptAbort& abort) {
+  if (!abort.quiet) Trace("Script abandoned: " + abort.reason + ".");
 }
 
 double Vm::ToNumber(const Value& value) {
@@ -127,13 +151,13 @@ std::string Vm::ToString(const Value& value) {
     case ValueType::Number:
       return NumberToString(value.number);
     case ValueType::String:
-      return value.string;
+      return value.string.str();
     case ValueType::Object: {
       Object* object = value.object;
       if (object->clip) return object->clip->removed ? "" : TargetPath(object);
       if (object->kind == ObjectKind::Super) return "[type Object]";
       Value text = CallMethod(value, "toString", {});
-      if (text.IsString()) return text.string;
+      if (text.IsString()) return text.string.str();
       if (text.IsObject()) return IsFunction(text) ? "[type Function]" : "[type Object]";
       if (IsFunction(value)) return "[type Function]";
       return text.IsUndefined() ? "[type Object]" : ToString(text);
@@ -220,8 +244,8 @@ std::string Vm::TypeOf(const Value& value) {
   return "undefined";
 }
 
-Value Vm::FindProperty(Object* object, std::string_view name, bool& found, const Value& thisValue,
-                       Object** home) {
+Value Vm::FindProperty(Object* object, const PropertyName& name, bool& found,
+                       const Value& thisValue, Object** home) {
   found = false;
   bool cs = CaseSensitive();
   Object* current = object;
@@ -247,16 +271,16 @@ Value Vm::FindProperty(Object* object, std::string_view name, bool& found, const
     }
     current = current->Proto();
   }
-  if (current) throw ScriptAbort{"the prototype chain loops"};
+  if (current) throw ScriptAbort{"the prototype chain loops", true};
   return Value();
 }
 
-Value Vm::GetProperty(Object* object, std::string_view name, const Value& thisValue) {
+Value Vm::GetProperty(Object* object, const PropertyName& name, const Value& thisValue) {
   bool found = false;
   return FindProperty(object, name, found, thisValue);
 }
 
-bool Vm::HasProperty(Object* object, std::string_view name) {
+bool Vm::HasProperty(Object* object, const PropertyName& name) {
   bool cs = CaseSensitive();
   Object* current = object;
   for (int depth = 0; current && depth < kMaxProtoDepth; ++depth) {
@@ -272,7 +296,7 @@ bool Vm::HasProperty(Object* object, std::string_view name) {
   return false;
 }
 
-Value Vm::GetMember(const Value& target, std::string_view name) {
+Value Vm::GetMember(const Value& target, const PropertyName& name) {
   switch (target.type) {
     case ValueType::Object:
       if (target.object->clip && target.object->clip->removed) return Value();
@@ -295,59 +319,111 @@ Value Vm::GetMember(const Value& target, std::string_view name) {
   }
 }
 
-void Vm::PutProperty(Object* object, std::string_view name, Value value) {
+void Vm::PutProperty(Object* object, const PropertyName& name, Value value) {
   // The player refuses to create or change a property without a name.
-  if (!object || name.empty()) return;
+  if (!object || name.text.empty()) return;
   bool cs = CaseSensitive();
-  Object* current = object;
-  for (int depth = 0; current && depth < kMaxProtoDepth; ++depth) {
-    Property* property = current->FindOwn(name, cs);
-    if (property && (property->getter || property->setter)) {
-      if (property->setter) {
-        Value arg[] = {std::move(value)};
-        Call(Value::Obj(property->setter), Value::Obj(object), arg);
+  Property* own = object->FindOwn(name, cs);
+  // An addProperty setter, the object's own or the nearest inherited one before a value.
+  Property* accessor = own && (own->getter || own->setter) ? own : nullptr;
+  if (!own) {
+    Object* current = object->Proto();
+    for (int depth = 1; current && depth < kMaxProtoDepth; ++depth) {
+      Property* property = current->FindOwn(name, cs);
+      if (property) {
+        if (property->getter || property->setter) accessor = property;
+        break;
       }
-      return;
+      current = current->Proto();
     }
-    if (property) break;
-    current = current->Proto();
   }
-  if (Object::Watcher* watcher = object->FindWatcher(name, cs); watcher && !watcher->running) {
-    Property* own = object->FindOwn(name, cs);
-    Value callback = watcher->callback;
-    Value args[] = {Value::Str(std::string(name)), own ? own->value : Value(), std::move(value),
-                    watcher->userData};
-    watcher->running = true;
-    Value stored = Call(callback, Value::Obj(object), args);
-    // The callback may have removed its own watcher.
-    if (Object::Watcher* still = object->FindWatcher(name, cs)) still->running = false;
-    value = std::move(stored);
+  if (accessor) {
+    if (Object* setter = accessor->setter) {
+      Value arg[] = {std::move(value)};
+      Call(Value::Obj(setter), Value::Obj(object), arg);
+    }
+    return;
   }
-  if (Property* own = object->FindOwn(name, cs); own && (own->flags & kReadOnly)) return;
+  if (!object->watchers.empty()) {
+    if (Object::Watcher* watcher = object->FindWatcher(name, cs); watcher && !watcher->running) {
+      Value callback = watcher->callback;
+      Value args[] = {Value::Str(name.ToShared()), own ? own->value : Value(), std::move(value),
+                      watcher->userData};
+      watcher->running = true;
+      Value stored = Call(callback, Value::Obj(object), args);
+      // The callback may have removed its own watcher.
+      if (Object::Watcher* still = object->FindWatcher(name, cs)) still->running = false;
+      value = std::move(stored);
+      own = object->FindOwn(name, cs);
+    }
+  }
+  if (own && (own->flags & kReadOnly)) return;
   if (object->kind == ObjectKind::Array) {
-    if (name == "length") {
+    if (name.text == "length") {
       ArraySetLength(object, ToNumber(value));
       return;
     }
     int32_t slot;
-    if (ElementSlot(name, slot)) {
+    if (ElementSlot(name.text, slot)) {
       // The new length wraps to 32 bits; a length that wraps negative shrinks the array.
-      if (slot >= static_cast<int32_t>(object->arrayLength))
+      if (slot >= static_cast<int32_t>(object->arrayLength)) {
         ArraySetLength(object, static_cast<double>(static_cast<uint32_t>(slot) + 1u));
+        own = object->FindOwn(name, cs);
+      }
     }
   }
-  if (object->clip && SetClipNamedProperty(object, name, value)) return;
-  if (heap.Count() > kMaxHeapCells) throw ScriptAbort{"the movie made too many objects"};
-  if (!object->FindOwn(name, cs) && ++propertyCount > kMaxProperties)
-    throw ScriptAbort{"the movie made too many properties"};
+  if (object->clip && SetClipNamedProperty(object, name.text, value)) return;
+  if (own) {
+    own->value = std::move(value);
+    own->getter = own->setter = nullptr;
+    return;
+  }
+  if (heap.Count() > kMaxHeapCells)
+    throw ScriptAbort{"the movie has more than " + std::to_string(kMaxHeapCells / 1'000'000) +
+                      " million objects, the built-in player's limit"};
+  if (++propertyCount > kMaxProperties)
+    throw ScriptAbort{"the movie has more than " + std::to_string(kMaxProperties / 1'000'000) +
+                      " million properties, the built-in player's limit"};
   object->SetOwn(name, std::move(value), cs);
 }
 
-void Vm::SetMember(const Value& target, std::string_view name, Value value) {
+namespace {
+
+// An index a number names when it is a whole number held densely by the array.
+Property* DenseElementFor(const Value& target, const Value& name) {
+  if (!target.IsObject() || !name.IsNumber()) return nullptr;
+  Object* object = target.object;
+  if (object->kind != ObjectKind::Array || !(name.number >= 0) || name.number >= 2147483647.0)
+    return nullptr;
+  double index = name.number;
+  if (index != static_cast<double>(static_cast<uint32_t>(index))) return nullptr;
+  return object->DenseElement(static_cast<uint64_t>(index));
+}
+
+}  // namespace
+
+Value Vm::GetMemberByValue(const Value& target, const Value& name) {
+  if (Property* element = DenseElementFor(target, name);
+      element && !element->getter && !element->setter)
+    return element->value;
+  return GetMember(target, ToShared(name));
+}
+
+void Vm::SetMemberByValue(const Value& target, const Value& name, Value value) {
+  if (Property* element = DenseElementFor(target, name);
+      element && !element->getter && !element->setter && !(element->flags & kReadOnly) &&
+      target.object->watchers.empty()) {
+    element->value = std::move(value);
+    return;
+  }
+  SetMember(target, ToShared(name), std::move(value));
+}
+
+void Vm::SetMember(const Value& target, const PropertyName& name, Value value) {
   if (target.IsObject()) PutProperty(target.object, name, std::move(value));
 }
 
-bool Vm::DeleteMember(Object* object, std::string_view name) {
+bool Vm::DeleteMember(Object* object, const PropertyName& name) {
   return object->DeleteOwn(name, CaseSensitive());
 }
 
@@ -398,20 +474,14 @@ Object* Vm::NewObject(Object* proto) {
 Object* Vm::NewArray(std::span<const Value> items) {
   Object* array = NewObject(arrayProto);
   array->kind = ObjectKind::Array;
-  for (size_t i = 0; i < items.size(); ++i) array->SetOwn(std::to_string(i), items[i], true);
+  for (const Value& item : items) array->AppendElement(item);
   array->arrayLength = static_cast<double>(items.size());
   return array;
 }
 
 void Vm::ArraySetLength(Object* array, double length) {
   int32_t newLength = ToInt32(length);
-  if (newLength < static_cast<int32_t>(array->arrayLength)) {
-    for (const std::string& key : array->Keys(false)) {
-      uint64_t index;
-      if (ArrayIndex(key, index) && index <= 0x7FFFFFFF && static_cast<int64_t>(index) >= newLength)
-        array->DeleteOwn(key, true);
-    }
-  }
+  if (newLength < static_cast<int32_t>(array->arrayLength)) array->TruncateElements(newLength);
   array->arrayLength = newLength;
 }
 
@@ -466,6 +536,7 @@ Value CallScript(Vm& vm, Object* function, const Value& thisValue, std::span<con
   act.callee = function;
   act.home = home;
   act.inFunction = true;
+  act.thisSuppressed = def.Has(FunctionDef::kSuppressThis) && !def.Has(FunctionDef::kPreloadThis);
   std::vector<Value>& registers = act.ownRegisters.values;
   registers.resize(def.isFunction2 ? std::max<size_t>(def.registerCount, 1) : 4);
   act.registers = registers.data();
@@ -535,12 +606,16 @@ Value Vm::Call(const Value& function, const Value& thisValue, std::span<const Va
                Object* home) {
   if (!IsFunction(function)) return Value();
   Object* callable = function.object;
-  if (callDepth >= kMaxCallDepth) throw ScriptAbort{"256 levels of recursion were exceeded"};
+  if (callDepth >= maxCallDepth)
+    throw ScriptAbort{std::to_string(maxCallDepth) +
+                      " levels of recursion were exceeded, the movie's recursion limit"};
   char probe;
   auto here = reinterpret_cast<uintptr_t>(&probe);
   if (callDepth == 0) stackBase = here;
   if (stackBase > here && stackBase - here > kStackBudget)
-    throw ScriptAbort{"the script used too much stack"};
+    throw ScriptAbort{"its calls nested so deeply that they would use more than " +
+                      std::to_string(kStackBudget >> 20) +
+                      " MB of machine stack, the built-in player's limit"};
   ++callDepth;
   struct Leave {
     int& depth;
@@ -550,7 +625,7 @@ Value Vm::Call(const Value& function, const Value& thisValue, std::span<const Va
   return CallScript(*this, callable, thisValue, args, home);
 }
 
-Value Vm::CallMethod(const Value& target, std::string_view name, std::span<const Value> args) {
+Value Vm::CallMethod(const Value& target, const PropertyName& name, std::span<const Value> args) {
   Object* home = nullptr;
   bool found = false;
   Value method;
@@ -599,7 +674,7 @@ void Vm::Collect() {
   timers.Trace(roots);
   input.Trace(roots);
   heap.Collect(roots);
-  heap.Measure(propertyCount, stringBytes);
+  propertyCount = heap.CountProperties();
 }
 
 }  // namespace vantrel::player

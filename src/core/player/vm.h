@@ -27,30 +27,39 @@ struct ScriptThrow {
 // Ends the running script (a limit was hit); the movie goes on with the next script.
 struct ScriptAbort {
   std::string reason;
+  bool quiet = false;  // the Flash Player ends such a script without a word too
 };
 
 // What a conversion to a primitive is for: a number, or an operator that takes either kind
 // (addition), for which Dates give their text from version 6.
 enum class PrimitiveHint { Number, Default };
 
-constexpr int kMaxCallDepth = 256;
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define VANTREL_ASAN_STACK 1
 #endif
 #endif
-// Native stack the nested calls of one script may use; sanitizer builds use far larger frames.
+// Limits that protect the machine rather than follow the Flash Player, which has none of them
+// (README, "Limits of the built-in player"). A script that reaches one is abandoned with a
+// trace naming it.
+//
+// Native stack the nested calls of one script may use, whatever recursion depth the movie asks
+// for: the main thread's stack is 1 MB on Windows (sanitizer builds use far larger frames).
 #ifdef VANTREL_ASAN_STACK
 constexpr uintptr_t kStackBudget = 6u << 20;
 #else
 constexpr uintptr_t kStackBudget = 1u << 20;
 #endif
-constexpr uint64_t kActionBudgetPerFrame = 2'000'000;
-constexpr size_t kMaxStringBytes = 16u << 20;
+// One string's bytes, and the bytes of every string alive at once.
+constexpr size_t kMaxStringBytes = 256u << 20;
+constexpr size_t kMaxLiveStringBytes = 1024u << 20;
 constexpr double kMaxArrayLength = 1u << 24;
-constexpr size_t kMaxHeapCells = 4'000'000;
-constexpr size_t kMaxProperties = 8'000'000;
-constexpr size_t kMaxStringTotal = 512u << 20;
+// Objects and properties alive at once; objects a script makes count until the frame ends,
+// when the collector frees those nothing holds.
+constexpr size_t kMaxHeapCells = 8'000'000;
+constexpr size_t kMaxProperties = 32'000'000;
+// How many actions run between two looks at the clock for the script time limit.
+constexpr uint32_t kActionsPerClockCheck = 4096;
 
 // Frame actions, clip event code, or (with no code) a clip's event method such as onEnterFrame,
 // called with the arguments given (a broadcaster's broadcastMessage gets the event's name).
@@ -85,7 +94,13 @@ class Vm {
   Object* root = nullptr;
   Value* frameRegisters = nullptr;  // the running frame script's four registers
 
-  uint64_t actionsLeft = kActionBudgetPerFrame;
+  // The time limit of the running script: when it ends by the host's clock, and how many
+  // actions until the clock is read again.
+  double scriptDeadline = 0;
+  uint32_t actionsToClockCheck = kActionsPerClockCheck;
+  double scriptTimeLimitMs = ScriptLimits::kDefaultTimeoutSeconds * 1000;
+  int maxCallDepth = ScriptLimits::kDefaultRecursionDepth;
+  double loadedAt = 0;  // the host's clock when the movie was loaded; getTimer counts from it
   int callDepth = 0;
   int runDepth = 0;
   Object* currentCallee = nullptr;
@@ -103,6 +118,9 @@ class Vm {
     std::string target;  // the clip's target path
   };
   std::vector<ClipLoad> clipLoads;
+  // Each ConstantPool action's values, by where the action is in the movie's code (which lives
+  // as long as the movie), so running it again converts nothing.
+  std::unordered_map<const uint8_t*, std::shared_ptr<const ConstantPool>> constantPools;
 
   bool CaseSensitive() const { return version >= 7; }
 
@@ -113,17 +131,48 @@ class Vm {
   Value ToPrimitive(const Value& value, PrimitiveHint hint = PrimitiveHint::Number);
   Object* ToObject(const Value& value);
   std::string TypeOf(const Value& value);
+  // The value's text without copying it when it is a string already.
+  SharedString ToShared(const Value& value);
+  // a followed by b, within the string limits.
+  SharedString Concat(const SharedString& a, std::string_view b);
+  // A string a builtin made, within the string limits.
   std::string CheckedString(std::string text);
+  void CheckStringLimits(size_t newBytes);
+  // The time limit counts over one frame's scripts (or one host call's): a chain of scripts that
+  // queue one another, each short, is stopped too. Starts the clock for a script the movie runs
+  // outside any frame, and checks it.
+  void StartScriptClock();
+  void CheckScriptClock();
+  bool frameClockActive = false;
+  // Holds the clock from the first script of a frame (or host call) to its end.
+  struct FrameClock {
+    explicit FrameClock(Vm& vm) : vm(vm), owner(!vm.frameClockActive) {
+      if (owner) {
+        vm.StartScriptClock();
+        vm.frameClockActive = true;
+      }
+    }
+    ~FrameClock() {
+      if (owner) vm.frameClockActive = false;
+    }
+    Vm& vm;
+    bool owner;
+  };
+  // What a trace says when a script is abandoned at a limit.
+  void ReportAbort(const ScriptAbort& abort);
 
   // Members
-  Value GetMember(const Value& target, std::string_view name);
-  void SetMember(const Value& target, std::string_view name, Value value);
-  Value GetProperty(Object* object, std::string_view name, const Value& thisValue);
-  Value FindProperty(Object* object, std::string_view name, bool& found, const Value& thisValue,
+  Value GetMember(const Value& target, const PropertyName& name);
+  void SetMember(const Value& target, const PropertyName& name, Value value);
+  // Members named by any value: a number names an array's element without a text.
+  Value GetMemberByValue(const Value& target, const Value& name);
+  void SetMemberByValue(const Value& target, const Value& name, Value value);
+  Value GetProperty(Object* object, const PropertyName& name, const Value& thisValue);
+  Value FindProperty(Object* object, const PropertyName& name, bool& found, const Value& thisValue,
                      Object** home = nullptr);
-  void PutProperty(Object* object, std::string_view name, Value value);
-  bool HasProperty(Object* object, std::string_view name);
-  bool DeleteMember(Object* object, std::string_view name);
+  void PutProperty(Object* object, const PropertyName& name, Value value);
+  bool HasProperty(Object* object, const PropertyName& name);
+  bool DeleteMember(Object* object, const PropertyName& name);
   std::vector<std::string> EnumerableKeys(Object* object);
   bool InstanceOf(const Value& value, Object* constructor);
 
@@ -136,7 +185,7 @@ class Vm {
   void ArraySetLength(Object* array, double length);
   Value Call(const Value& function, const Value& thisValue, std::span<const Value> args,
              Object* home = nullptr);
-  Value CallMethod(const Value& target, std::string_view name, std::span<const Value> args);
+  Value CallMethod(const Value& target, const PropertyName& name, std::span<const Value> args);
   Value Construct(const Value& constructor, std::span<const Value> args);
 
   // Scripts and timelines (timeline.cpp)
@@ -176,16 +225,17 @@ class Vm {
 
   // Variables by path (the host's view and GetVariable/SetVariable)
   // thisObject is what "this" names as the first element of a path.
-  Value GetVariable(Scope* scope, Object* target, std::string_view path,
+  Value GetVariable(Scope* scope, Object* target, const PropertyName& path,
                     Object* thisObject = nullptr);
-  void SetVariable(Scope* scope, Object* target, std::string_view path, Value value,
+  // A name without ':', '.' or '/' looked up along the scope chain (GetVariable of a plain name).
+  Value GetPlainVariable(Scope* scope, const SharedString& name);
+  void SetVariable(Scope* scope, Object* target, const PropertyName& path, Value value,
                    Object* thisObject = nullptr);
 
   void Collect();
   // Target scope over the globals; movies before version 5 see no globals.
   Scope* FrameScope(Object* clip);
   size_t propertyCount = 0;
-  size_t stringBytes = 0;
   void Trace(const std::string& text) { host.OnTrace(text); }
   // getURL and the loads (url_request.cpp): "FSCommand:" addresses go to the host as
   // commands, the rest as requests; with a method the clip's variables go along.

@@ -278,7 +278,9 @@ TEST_P(CodeScanTest, FindsWhatCallsMustBuild) {
   def.flags = c.flags;
   def.paramRegisters = c.paramRegisters;
   def.params.assign(c.paramRegisters.size(), "p");
-  def.constantPool = std::make_shared<const std::vector<std::string>>(c.pool);
+  auto pool = std::make_shared<ConstantPool>();
+  for (const std::string& text : c.pool) pool->push_back(Value::Str(text));
+  def.constantPool = std::move(pool);
   LocalNames names = MayName(def);
   def.namesArguments = names.arguments;
   def.needsActivation = NeedsActivation(def);

@@ -22,17 +22,18 @@ struct Recorder : EngineHost {
   void OnGetUrl(const std::string& url, const std::string& target) override {
     urls.push_back(url + "|" + target);
   }
+  // A clock that moves on by step milliseconds at every reading (0: it stands still).
+  double ClockMilliseconds() override { return now += step; }
+  double now = 1000, step = 0;
   std::vector<std::string> traces, commands, urls;
   std::function<void(const std::string&, const std::string&)> onCommand;
 };
 
-std::vector<std::string> RunFrames(const Bytes& movie, int ticks = 1, Recorder* out = nullptr,
-                                   uint64_t budget = 0) {
+std::vector<std::string> RunFrames(const Bytes& movie, int ticks = 1, Recorder* out = nullptr) {
   Recorder local;
   Recorder& host = out ? *out : local;
   Engine engine(host);
   engine.Load(movie);
-  if (budget) engine.SetActionBudget(budget);
   for (int i = 0; i < ticks; ++i) engine.Tick();
   return host.traces;
 }
@@ -399,7 +400,8 @@ std::string LoadError(const Bytes& bytes) {
   return "";
 }
 
-TEST(EngineLoad, MalformedAndTruncatedFilesFailClearly) {
+// A file with nothing playable is refused with a reason a user can act on.
+TEST(EngineLoad, MoviesWithNothingPlayableFailClearly) {
   Bytes good = ThreeFrames().Build();
   Bytes packed = ThreeFrames().Build(true);
   struct Bad {
@@ -409,24 +411,21 @@ TEST(EngineLoad, MalformedAndTruncatedFilesFailClearly) {
   };
   Bytes wrongSignature = good;
   wrongSignature[0] = 'X';
-  Bytes cutInTag(good.begin(), good.end() - 6);
-  cutInTag[4] = static_cast<uint8_t>(cutInTag.size());
-  Bytes tagTooLong = ThreeFrames().Body();
-  tagTooLong.resize(tagTooLong.size() - 2);
-  Bytes withHeader{'F', 'W', 'S', 10};
-  testing::Put32(withHeader, static_cast<uint32_t>(tagTooLong.size() + 8 + 10));
-  withHeader.insert(withHeader.end(), tagTooLong.begin(), tagTooLong.end());
   Bytes corruptZlib = packed;
   for (size_t i = 10; i < corruptZlib.size(); ++i) corruptZlib[i] ^= 0x5A;
-  Bytes shortZlib(packed.begin(), packed.begin() + static_cast<long>(packed.size() / 2));
+  Bytes headerOnly(good.begin(), good.begin() + 8 + 9 + 4);
+  headerOnly.push_back(0);
+  headerOnly.push_back(0);  // End
+  headerOnly[4] = static_cast<uint8_t>(headerOnly.size());
+  Bytes cutBeforeFirstFrame(good.begin(), good.begin() + 8 + 9 + 4 + 5);
   const Bad cases[] = {
       {"empty", {}, "too short"},
       {"signature", wrongSignature, "signature"},
-      {"declared longer than the file", withHeader, "truncated"},
-      {"cut inside a tag", cutInTag, "truncated"},
-      {"corrupt zlib", corruptZlib, "compressed"},
-      {"short zlib", shortZlib, "compressed"},
+      {"corrupt zlib", corruptZlib, "does not inflate"},
       {"declared length zero", Bytes{'F', 'W', 'S', 8, 0, 0, 0, 0}, "declared length"},
+      {"no frame", headerOnly, "no frame to play"},
+      {"cut before the first frame", cutBeforeFirstFrame, "truncated before its first frame"},
+      {"cut inside the header", Bytes(good.begin(), good.begin() + 12), "inside its header"},
   };
   for (const Bad& bad : cases) {
     std::string message = LoadError(bad.bytes);
@@ -434,26 +433,192 @@ TEST(EngineLoad, MalformedAndTruncatedFilesFailClearly) {
   }
 }
 
-TEST(EngineLimits, EndlessLoopIsAbandonedAndTheMovieGoesOn) {
+// As the Flash Player does, a short or damaged file plays every complete tag it holds; its
+// timeline is not complete, so it does not loop.
+TEST(EngineLoad, ShortAndDamagedFilesPlayTheirCompleteTags) {
+  Bytes good = ThreeFrames().Build();
+  Bytes withoutEnd = ThreeFrames().Body();
+  withoutEnd.resize(withoutEnd.size() - 2);
+  Bytes declaredLonger{'F', 'W', 'S', 10};
+  testing::Put32(declaredLonger, static_cast<uint32_t>(withoutEnd.size() + 8 + 10));
+  declaredLonger.insert(declaredLonger.end(), withoutEnd.begin(), withoutEnd.end());
+  EXPECT_EQ(RunFrames(declaredLonger, 4),
+            (std::vector<std::string>{"frame 1", "frame 2", "frame 3"}));
+
+  Bytes cutInTag(good.begin(), good.end() - 6);
+  cutInTag[4] = static_cast<uint8_t>(cutInTag.size());
+  EXPECT_EQ(RunFrames(cutInTag, 4), (std::vector<std::string>{"frame 1", "frame 2"}));
+
+  // A compressed body cut short plays what inflated.
+  Bytes packed = ThreeFrames().Build(true);
+  Bytes shortZlib(packed.begin(), packed.end() - 12);
+  std::vector<std::string> traces = RunFrames(shortZlib, 4);
+  ASSERT_FALSE(traces.empty());
+  EXPECT_EQ(traces[0], "frame 1");
+}
+
+// As in the Flash Player: a DefineFunction2 body whose flags suppress "this" (without preloading
+// it) reads the name as undefined; without the flag it is the timeline's clip.
+TEST(EngineFunctions, SuppressedThisReadsUndefined) {
+  Actions body;
+  body.Push("this").Op(0x1C).Op(0x26).PushUndefined().Op(0x3E);
+  Actions a;
+  a.Function2("suppressed", 1, 0x02, {}, body).Function2("plain", 1, 0, {}, body);
+  a.PushInt(0).Push("suppressed").Op(0x3D).Op(0x17);
+  a.PushInt(0).Push("plain").Op(0x3D).Op(0x17);
+  Movie movie;
+  movie.Frame(a);
+  EXPECT_EQ(RunFrames(movie.Build()), (std::vector<std::string>{"undefined", "_level0"}));
+}
+
+// A Push value of a type the player does not know pushes undefined; the rest of that Push is
+// skipped and the script goes on.
+TEST(EngineFunctions, UnknownPushTypePushesUndefined) {
+  Actions a;
+  a.Op(0x96, Bytes{'\x0B', 'x', 'y', 0}).Op(0x26);
+  a.Op(0x96, Bytes{0, 'a', 0, '\x0B', 1, 2, 0, 'b', 0}).Op(0x26).Op(0x26);
+  a.TraceText("after");
+  Movie movie;
+  movie.Frame(a);
+  EXPECT_EQ(RunFrames(movie.Build()),
+            (std::vector<std::string>{"undefined", "undefined", "a", "after"}));
+}
+
+// SWF 6 and earlier look names up ignoring case: an exact match first, then the earliest
+// added; a miss among many properties finds nothing.
+TEST(EngineProperties, VersionSixNamesIgnoreCase) {
+  Actions a;
+  a.Push("o").PushInt(0).Push("Object").Op(0x40).Op(0x1D);
+  for (int i = 0; i < 200; ++i)
+    a.GetVariable("o").Push("p" + std::to_string(i)).PushInt(i).Op(0x4F);
+  a.GetVariable("o").Push("Name").Push("first").Op(0x4F);
+  a.GetVariable("o").Push("NAME").Push("second").Op(0x4F);  // the same property
+  a.GetVariable("o").Push("name").Op(0x4E).Op(0x26);
+  a.GetVariable("o").Push("P150").Op(0x4E).Op(0x26);
+  a.GetVariable("o").Push("missing").Op(0x4E).Op(0x26);
+  Movie six(6);
+  six.Frame(a);
+  EXPECT_EQ(RunFrames(six.Build()), (std::vector<std::string>{"second", "150", "undefined"}));
+  Movie seven(7);
+  seven.Frame(a);
+  EXPECT_EQ(RunFrames(seven.Build()),
+            (std::vector<std::string>{"undefined", "undefined", "undefined"}));
+}
+
+// The ScriptLimits tag: recursion depth, then the time limit in seconds.
+Bytes ScriptLimitsTag(int depth, int seconds) {
+  return Bytes{static_cast<uint8_t>(depth), static_cast<uint8_t>(depth >> 8),
+               static_cast<uint8_t>(seconds), static_cast<uint8_t>(seconds >> 8)};
+}
+
+// A script stops only at its time limit: 15 seconds without a ScriptLimits tag, however many
+// actions it runs before that.
+TEST(EngineLimits, EndlessLoopIsAbandonedAtTheTimeLimitAndTheMovieGoesOn) {
   Movie movie;
   movie.Frame(Actions().TraceText("start").Label("spin").Jump("spin"));
   movie.Frame(Actions().TraceText("next frame"));
-  EXPECT_EQ(RunFrames(movie.Build(), 2, nullptr, 100000),
-            (std::vector<std::string>{"start", "next frame"}));
+  Recorder host;
+  host.step = 1;  // a millisecond per look at the clock
+  EXPECT_EQ(RunFrames(movie.Build(), 2, &host),
+            (std::vector<std::string>{
+                "start",
+                "Script abandoned: the script ran longer than 15 seconds, the movie's script "
+                "time limit (ScriptLimits).",
+                "next frame"}));
+  // The clock was read about once per 4096 actions: 15,000 readings, some 60 million actions.
+  EXPECT_GT(host.now, 1000 + 15000);
+  EXPECT_LT(host.now, 1000 + 15100);
+}
+
+// The time counts over the frame: scripts that queue one another without end (a frame that
+// goes to the next, which goes back) are stopped as one endless script is.
+TEST(EngineLimits, ScriptsThatQueueEachOtherStopAtTheTimeLimit) {
+  Movie movie;
+  movie.RawTag(65, ScriptLimitsTag(256, 1));
+  movie.Frame(Actions().Op(0x04));  // NextFrame
+  movie.Frame(Actions().Op(0x05));  // PrevFrame
+  Recorder host;
+  host.step = 1;
+  std::vector<std::string> traces = RunFrames(movie.Build(), 1, &host);
+  ASSERT_FALSE(traces.empty());
+  EXPECT_EQ(traces[0],
+            "Script abandoned: the script ran longer than 1 second, the movie's script time "
+            "limit (ScriptLimits).");
+}
+
+TEST(EngineLimits, TheScriptLimitsTagSetsTheTimeLimit) {
+  Movie movie;
+  movie.RawTag(65, ScriptLimitsTag(256, 2));
+  movie.Frame(Actions().Label("spin").Jump("spin"));
+  Recorder host;
+  host.step = 1;
+  EXPECT_EQ(RunFrames(movie.Build(), 1, &host),
+            (std::vector<std::string>{"Script abandoned: the script ran longer than 2 seconds, "
+                                      "the movie's script time limit (ScriptLimits)."}));
+  EXPECT_LT(host.now, 1000 + 2100);
+}
+
+// getTimer reads the host's clock at every call, so a script can spread its work over frames
+// with while (getTimer() - start < 10) { ... }.
+TEST(EngineClock, GetTimerReadsTheClockAtEveryCall) {
+  Actions a;
+  a.SetVariable("count", "0").Push("start").Op(0x34).Op(0x1D);
+  a.Label("loop").Op(0x34).GetVariable("start").Op(0x0B).PushInt(10).Op(0x48).Op(0x12).If("done");
+  a.Push("count").GetVariable("count").Op(0x50).Op(0x1D).Jump("loop");
+  a.Label("done").GetVariable("count").Op(0x26);
+  Movie movie;
+  movie.Frame(a);
+  Recorder host;
+  host.step = 1;  // a millisecond per reading
+  EXPECT_EQ(RunFrames(movie.Build(), 1, &host), (std::vector<std::string>{"9"}));
+}
+
+// A long loop well within the time limit finishes: no count of actions ends it.
+TEST(EngineLimits, FiveMillionActionsRunToTheEnd) {
+  Actions a;
+  a.PushInt(0).StoreRegister(1).Op(0x17);
+  a.Label("loop").PushRegister(1).PushInt(1'000'000).Op(0x48).Op(0x12).If("done");
+  a.PushRegister(1).Op(0x50).StoreRegister(1).Op(0x17).Jump("loop");
+  a.Label("done").PushRegister(1).Op(0x26);
+  Movie movie;
+  movie.Frame(a);
+  EXPECT_EQ(RunFrames(movie.Build()), (std::vector<std::string>{"1000000"}));
+}
+
+Actions RecursingFrame() {
+  Actions body;
+  body.PushInt(0).Push("recurse").Op(0x3D).Op(0x3E);
+  Actions frame;
+  frame.Function("recurse", {}, body).PushInt(0).Push("recurse").Op(0x3D).TraceText("unreached");
+  return frame;
 }
 
 TEST(EngineLimits, RunawayRecursionStopsAtTheCallDepth) {
-  Actions body;
-  body.PushInt(0).Push("recurse").Op(0x3D).Op(0x3E);
   Movie movie;
-  movie.Frame(Actions()
-                  .Function("recurse", {}, body)
-                  .PushInt(0)
-                  .Push("recurse")
-                  .Op(0x3D)
-                  .TraceText("unreached"));
+  movie.Frame(RecursingFrame());
   movie.Frame(Actions().TraceText("next frame"));
-  EXPECT_EQ(RunFrames(movie.Build(), 2), (std::vector<std::string>{"next frame"}));
+  EXPECT_EQ(RunFrames(movie.Build(), 2),
+            (std::vector<std::string>{"Script abandoned: 256 levels of recursion were exceeded, "
+                                      "the movie's recursion limit.",
+                                      "next frame"}));
+}
+
+TEST(EngineLimits, TheScriptLimitsTagSetsTheRecursionDepth) {
+  Actions body;
+  // depth = depth + 1; recurse();
+  body.Push("depth").GetVariable("depth").Op(0x50).Op(0x1D);
+  body.PushInt(0).Push("recurse").Op(0x3D).Op(0x3E);
+  Actions frame;
+  frame.SetVariable("depth", "0").Function("recurse", {}, body);
+  frame.PushInt(0).Push("recurse").Op(0x3D);
+  Movie movie;
+  movie.RawTag(65, ScriptLimitsTag(40, 15));
+  movie.Frame(frame);
+  movie.Frame(Actions().Push("depth").Op(0x1C).Op(0x26));
+  EXPECT_EQ(RunFrames(movie.Build(), 2),
+            (std::vector<std::string>{"Script abandoned: 40 levels of recursion were exceeded, "
+                                      "the movie's recursion limit.",
+                                      "40"}));
 }
 
 TEST(EngineLimits, StringDoublingIsBounded) {
@@ -462,7 +627,40 @@ TEST(EngineLimits, StringDoublingIsBounded) {
   a.SetVariable("s", "xxxxxxxxxxxxxxxx").Label("grow");
   a.Push("s").GetVariable("s").GetVariable("s").Op(0x21).Op(0x1D).Jump("grow");
   movie.Frame(a).Frame(Actions().TraceText("survived"));
-  EXPECT_EQ(RunFrames(movie.Build(), 2, nullptr, 100000), (std::vector<std::string>{"survived"}));
+  std::vector<std::string> traces = RunFrames(movie.Build(), 2);
+  ASSERT_EQ(traces.size(), 2u);
+  EXPECT_EQ(traces[0],
+            "Script abandoned: a string would be longer than 256 MB, the built-in player's limit "
+            "for one string.");
+  EXPECT_EQ(traces[1], "survived");
+}
+
+// Memory limits count what is alive: strings dropped at once do not add up.
+TEST(EngineLimits, AMegabyteStringBuiltByAppends) {
+  Actions a;
+  // s = ""; i = 0; while (i < 1048576) { s = s + "x"; i++; } trace(s.length);
+  a.SetVariable("s", "").PushInt(0).StoreRegister(1).Op(0x17);
+  a.Label("loop").PushRegister(1).PushInt(1 << 20).Op(0x48).Op(0x12).If("done");
+  a.Push("s").GetVariable("s").Push("x").Op(0x47).Op(0x1D);
+  a.PushRegister(1).Op(0x50).StoreRegister(1).Op(0x17).Jump("loop");
+  a.Label("done").GetVariable("s").Push("length").Op(0x4E).Op(0x26);
+  Movie movie;
+  movie.Frame(a);
+  EXPECT_EQ(RunFrames(movie.Build()), (std::vector<std::string>{"1048576"}));
+}
+
+TEST(EngineLimits, AnArrayOfAMillionNumbers) {
+  Actions a;
+  // a = []; i = 0; while (i < 1000000) { a.push(i); i++; } trace(a.length); trace(a[999999]);
+  a.Push("a").PushInt(0).Op(0x42).Op(0x1D).PushInt(0).StoreRegister(1).Op(0x17);
+  a.Label("loop").PushRegister(1).PushInt(1'000'000).Op(0x48).Op(0x12).If("done");
+  a.PushRegister(1).PushInt(1).GetVariable("a").Push("push").Op(0x52).Op(0x17);
+  a.PushRegister(1).Op(0x50).StoreRegister(1).Op(0x17).Jump("loop");
+  a.Label("done").GetVariable("a").Push("length").Op(0x4E).Op(0x26);
+  a.GetVariable("a").PushInt(999'999).Op(0x4E).Op(0x26);
+  Movie movie;
+  movie.Frame(a);
+  EXPECT_EQ(RunFrames(movie.Build()), (std::vector<std::string>{"1000000", "999999"}));
 }
 
 }  // namespace

@@ -176,6 +176,9 @@ Bytes PlaceWithEvents(uint16_t id, uint16_t depth, const std::string& name, cons
 struct Recorder : EngineHost {
   void OnFSCommand(const std::string&, const std::string&) override {}
   void OnTrace(const std::string& text) override { traces.push_back(text); }
+  // The test's clock: it moves only when a step advances the engine's clock.
+  double ClockMilliseconds() override { return now; }
+  double now = 500;
   void OnCursorVisibility(bool visible) override {
     traces.push_back(visible ? "<cursor shown>" : "<cursor hidden>");
   }
@@ -185,14 +188,19 @@ struct Recorder : EngineHost {
 // What the host does after frame 1 has run.
 using Step = std::function<void(Engine&)>;
 
+// The host whose engine the steps drive: its clock moves on with the engine's.
+Recorder* current = nullptr;
+
 Step Advance(double ms) {
   return [ms](Engine& e) {
+    current->now += ms;
     e.AdvanceClock(ms);
     e.RunTimers();
   };
 }
 Step TickAfter(double ms) {
   return [ms](Engine& e) {
+    current->now += ms;
     e.AdvanceClock(ms);
     e.Tick();
   };
@@ -200,6 +208,7 @@ Step TickAfter(double ms) {
 
 std::vector<std::string> Play(const Bytes& movie, const std::vector<Step>& steps) {
   Recorder host;
+  current = &host;
   Engine engine(host);
   engine.Load(movie);
   engine.Tick();
@@ -424,7 +433,7 @@ const Case kCases[] = {
      },
      {TickAfter(10), [](Engine& e) { e.KeyDown(65, 97); }},
      {"interval alive", "listener alive"}},
-    {"get_timer_reads_the_engine_clock",
+    {"get_timer_reads_the_host_clock",
      [](Actions& a) {
        Trace(a, GetTimer());
        Do(a, Call("setTimeout", {Function({}, TraceGetTimer()), Num(250)}));

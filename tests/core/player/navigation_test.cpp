@@ -405,11 +405,14 @@ TEST(SceneGotos, TheSceneTagIsRead) {
   EXPECT_NE(six, movie->root.labels.end());
 }
 
-TEST(SceneGotos, ATruncatedSceneTagIsRefused) {
+// As the Flash Player does, a damaged tag is left out and the rest of the movie plays.
+TEST(SceneGotos, ATruncatedSceneTagIsLeftOut) {
   Movie movie(10);
   movie.RawTag(86, Bytes{2, 0});
   movie.EmptyFrame();
-  EXPECT_THROW(ParseMovie(movie.Build()), SwfError);
+  auto parsed = ParseMovie(movie.Build());
+  EXPECT_TRUE(parsed->root.scenes.empty());
+  EXPECT_EQ(parsed->root.frames.size(), 1u);
 }
 
 }  // namespace
