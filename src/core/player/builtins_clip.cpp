@@ -3,6 +3,7 @@
 #include "core/player/clip_geometry.h"
 #include "core/player/drawing.h"
 #include "core/player/vm.h"
+#include "core/text/ascii.h"
 
 namespace vantrel::player {
 namespace {
@@ -73,8 +74,8 @@ Value GetUrlMethod(Vm& vm, Value self, std::span<const Value> args) {
   if (!clip || args.empty()) return Value();
   std::string window = args.size() > 1 ? vm.ToString(args[1]) : std::string();
   std::string method = args.size() > 2 ? vm.ToString(args[2]) : std::string();
-  UrlMethod how = EqualsIgnoreCase(method, "GET")    ? UrlMethod::Get
-                  : EqualsIgnoreCase(method, "POST") ? UrlMethod::Post
+  UrlMethod how = AsciiEqualNoCase(method, "GET")    ? UrlMethod::Get
+                  : AsciiEqualNoCase(method, "POST") ? UrlMethod::Post
                                                      : UrlMethod::None;
   vm.GetUrl(vm.ToString(args[0]), window, how, UrlRequestKind::Navigate, clip);
   return Value();

@@ -1,9 +1,11 @@
 #include "core/player/vm.h"
 
+#include "core/text/ascii.h"
+
 namespace vantrel::player {
 
 int Vm::ExportedCharacter(std::string_view name) const {
-  auto it = movie->exports.find(ToLowerAscii(name));
+  auto it = movie->exports.find(AsciiLower(name));
   return it == movie->exports.end() ? -1 : it->second;
 }
 

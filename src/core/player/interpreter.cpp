@@ -9,6 +9,7 @@
 #include "core/player/opcodes.h"
 #include "core/player/swf_reader.h"
 #include "core/player/url_request.h"
+#include "core/text/ascii.h"
 
 namespace vantrel::player {
 namespace {
@@ -368,7 +369,7 @@ void Interpreter::SetMemberAction() {
 
 Value Interpreter::GetVariable(const SharedString& name) {
   if (name.size() == 4 &&
-      (name == "this" || (!vm_.CaseSensitive() && EqualsIgnoreCase(name, "this")))) {
+      (name == "this" || (!vm_.CaseSensitive() && AsciiEqualNoCase(name, "this")))) {
     // DefineFunction2 left "this" out: the name means nothing in the body.
     if (act_.thisSuppressed) return Value();
     for (Scope* s = act_.scope; s; s = s->parent)

@@ -55,10 +55,10 @@ enum TagCode : int {
   kDefineBitsJpeg4 = 90,
 };
 
+}  // namespace
+
 // Decompresses in steps so that a small file declaring a huge length costs only what it holds.
-// A stream that is cut short or damaged gives what inflated before the damage, as the Flash
-// Player plays what it has; nothing at all is an error.
-std::vector<uint8_t> Inflate(std::span<const uint8_t> input, size_t expected) {
+std::vector<uint8_t> InflateMovieBody(std::span<const uint8_t> input, size_t expected) {
   constexpr size_t kStep = 1 << 16;
   constexpr size_t kTypicalRatio = 8;
   std::vector<uint8_t> output;
@@ -83,6 +83,8 @@ std::vector<uint8_t> Inflate(std::span<const uint8_t> input, size_t expected) {
     throw SwfError{"the compressed movie does not inflate: its compressed data is corrupt"};
   return output;
 }
+
+namespace {
 
 Code CopyCode(std::span<const uint8_t> bytes) {
   return std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end());
@@ -423,8 +425,8 @@ std::shared_ptr<const Movie> ParseMovie(std::span<const uint8_t> bytes) {
   std::span<const uint8_t> body;
   if (compressed) {
     // More than the player inflates for one movie is left out (the machine's memory).
-    inflated =
-        Inflate(bytes.subspan(kHeaderBytes), std::min(declared, kMaxMovieBytes) - kHeaderBytes);
+    inflated = InflateMovieBody(bytes.subspan(kHeaderBytes),
+                                std::min(declared, kMaxMovieBytes) - kHeaderBytes);
     body = inflated;
   } else {
     // A file shorter than its header says plays what it holds.

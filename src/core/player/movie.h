@@ -110,6 +110,11 @@ struct Movie {
   std::unordered_map<int, std::vector<Code>> initActions;  // DoInitAction, by sprite
 };
 
+// The body of a compressed (CWS) movie after its 8-byte header, at most `expected` bytes. A stream
+// that is cut short or damaged gives what inflated before the damage, as the Flash Player plays
+// what it has; nothing at all throws SwfError.
+std::vector<uint8_t> InflateMovieBody(std::span<const uint8_t> compressed, size_t expected);
+
 // Parses FWS and CWS movies as the Flash Player plays them: every complete tag of a short or
 // damaged file. Throws SwfError with a message a user can act on when nothing is playable: not
 // an SWF file, a compressed body that does not inflate, no frame at all.

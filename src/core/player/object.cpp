@@ -3,26 +3,9 @@
 #include <algorithm>
 
 #include "core/player/clip.h"
+#include "core/text/ascii.h"
 
 namespace vantrel::player {
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
-std::string ToLowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
-}
 
 void Scope::Trace(std::vector<GcCell*>& work) const {
   if (object) work.push_back(object);
@@ -59,7 +42,7 @@ void Object::Trace(std::vector<GcCell*>& work) const {
 
 Object::Watcher* Object::FindWatcher(std::string_view name, bool caseSensitive) {
   for (Watcher& watcher : watchers)
-    if (caseSensitive ? watcher.name == name : EqualsIgnoreCase(watcher.name, name))
+    if (caseSensitive ? watcher.name == name : AsciiEqualNoCase(watcher.name, name))
       return &watcher;
   return nullptr;
 }
@@ -98,7 +81,7 @@ Object::Entry* Object::FindEntry(const PropertyName& name, bool caseSensitive) {
     // Names from the same constant pool share their text: the same string is the same name.
     if (name.shared && entry.name.SameAs(*name.shared)) return &entry;
     if (entry.name.view() == name.text) return &entry;
-    if (!caseSensitive && EqualsIgnoreCase(entry.name.view(), name.text) &&
+    if (!caseSensitive && AsciiEqualNoCase(entry.name.view(), name.text) &&
         (!best || entry.property.order < best->property.order))
       best = &entry;
   }

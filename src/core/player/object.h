@@ -225,7 +225,5 @@ class Heap {
   std::vector<std::unique_ptr<GcCell>> cells_;
 };
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
-std::string ToLowerAscii(std::string_view text);
 
 }  // namespace vantrel::player

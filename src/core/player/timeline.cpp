@@ -5,6 +5,7 @@
 #include "core/player/clip_geometry.h"
 #include "core/player/interpreter.h"
 #include "core/player/vm.h"
+#include "core/text/ascii.h"
 
 namespace vantrel::player {
 namespace {
@@ -103,12 +104,12 @@ bool InChildren(Object* clip) {
 }  // namespace
 
 void ListChildName(Object* child) {
-  child->clip->parent->clip->childNames.emplace(ToLowerAscii(child->clip->name), child);
+  child->clip->parent->clip->childNames.emplace(AsciiLower(child->clip->name), child);
 }
 
 void UnlistChildName(Object* child) {
   auto& names = child->clip->parent->clip->childNames;
-  auto [first, last] = names.equal_range(ToLowerAscii(child->clip->name));
+  auto [first, last] = names.equal_range(AsciiLower(child->clip->name));
   for (auto it = first; it != last; ++it)
     if (it->second == child) {
       names.erase(it);
@@ -312,7 +313,7 @@ void Vm::ClipGotoFrame(Object* clip, int frame, bool play) {
 int Vm::FindLabel(Object* clip, std::string_view label) {
   if (!clip->clip->timeline) return -1;
   for (const auto& [name, frame] : clip->clip->timeline->labels)
-    if (EqualsIgnoreCase(name, label)) return frame;
+    if (AsciiEqualNoCase(name, label)) return frame;
   return -1;
 }
 
@@ -390,7 +391,7 @@ int HighQualityNumber(Quality quality) {
 int PropertyIndex(std::string_view name) {
   if (name.size() < 2 || name[0] != '_') return -1;
   for (int i = 0; i < static_cast<int>(std::size(kPropertyNames)); ++i)
-    if (EqualsIgnoreCase(name, kPropertyNames[i])) return i;
+    if (AsciiEqualNoCase(name, kPropertyNames[i])) return i;
   return -1;
 }
 
@@ -503,7 +504,7 @@ Object* Vm::ChildByName(Object* clip, std::string_view name) {
   if (!clip->clip) return nullptr;
   bool cs = CaseSensitive();
   Object* found = nullptr;
-  auto [first, last] = clip->clip->childNames.equal_range(ToLowerAscii(name));
+  auto [first, last] = clip->clip->childNames.equal_range(AsciiLower(name));
   for (auto it = first; it != last; ++it) {
     Object* child = it->second;
     if (Named(child) && (!cs || child->clip->name == name) &&
@@ -517,7 +518,7 @@ Value Vm::ClipNamedProperty(Object* clip, std::string_view name, bool& found) {
   found = true;
   ClipState& state = *clip->clip;
   bool cs = CaseSensitive();
-  auto is = [&](std::string_view want) { return cs ? name == want : EqualsIgnoreCase(name, want); };
+  auto is = [&](std::string_view want) { return cs ? name == want : AsciiEqualNoCase(name, want); };
   bool special = !name.empty() && name[0] == '_';
   if (!special) {
     if (Object* child = ChildByName(clip, name)) return Value::Obj(child);
@@ -550,14 +551,14 @@ struct PathStart {
 };
 
 bool IsName(Vm& vm, std::string_view name, std::string_view want) {
-  return vm.CaseSensitive() ? name == want : EqualsIgnoreCase(name, want);
+  return vm.CaseSensitive() ? name == want : AsciiEqualNoCase(name, want);
 }
 
 // One name of a path: a child clip before a variable of the same name.
 Value PathStep(Vm& vm, Object* current, std::string_view name) {
-  if (EqualsIgnoreCase(name, "_root") || EqualsIgnoreCase(name, "_level0"))
+  if (AsciiEqualNoCase(name, "_root") || AsciiEqualNoCase(name, "_level0"))
     return Value::Obj(vm.root);
-  if (EqualsIgnoreCase(name, "_parent")) {
+  if (AsciiEqualNoCase(name, "_parent")) {
     Object* parent = vm.Parent(current);
     return parent ? Value::Obj(parent) : Value();
   }

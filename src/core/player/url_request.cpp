@@ -1,6 +1,7 @@
 #include "core/player/url_request.h"
 
 #include "core/player/vm.h"
+#include "core/text/ascii.h"
 
 namespace vantrel::player {
 
@@ -40,7 +41,7 @@ std::string AppendQuery(std::string url, std::string_view query) {
 
 bool IsLevelTarget(std::string_view target) {
   constexpr std::string_view kLevel = "_level";
-  if (target.size() <= kLevel.size() || !EqualsIgnoreCase(target.substr(0, kLevel.size()), kLevel))
+  if (target.size() <= kLevel.size() || !AsciiEqualNoCase(target.substr(0, kLevel.size()), kLevel))
     return false;
   for (char c : target.substr(kLevel.size()))
     if (c < '0' || c > '9') return false;
@@ -62,7 +63,7 @@ UrlVariables ClipVariables(Vm& vm, Object* clip) {
 void Vm::GetUrl(const std::string& url, const std::string& target, UrlMethod method,
                 UrlRequestKind kind, Object* clip) {
   constexpr std::string_view kPrefix = "FSCommand:";
-  if (url.size() >= kPrefix.size() && EqualsIgnoreCase(url.substr(0, kPrefix.size()), kPrefix)) {
+  if (url.size() >= kPrefix.size() && AsciiEqualNoCase(url.substr(0, kPrefix.size()), kPrefix)) {
     std::string command = url.substr(kPrefix.size());
     if (command == "quit") quitRequested = true;
     host.OnFSCommand(command, target);
@@ -75,7 +76,7 @@ void Vm::GetUrl(const std::string& url, const std::string& target, UrlMethod met
   request.method = method;
   if (kind == UrlRequestKind::Navigate) {
     // A level is loaded into, not opened; a new window is "_blank" however the movie spells it.
-    std::string lower = ToLowerAscii(target);
+    std::string lower = AsciiLower(target);
     if (IsLevelTarget(target))
       request.kind = UrlRequestKind::LoadMovie;
     else if (lower == "blank" || lower == "_blank")

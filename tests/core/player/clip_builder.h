@@ -42,12 +42,12 @@ inline Bytes RectBytes(int32_t xMin, int32_t xMax, int32_t yMin, int32_t yMax) {
   return w.Done();
 }
 
-struct MatrixSpec {
+struct PlacementMatrix {
   double scaleX = 1, scaleY = 1, rotate0 = 0, rotate1 = 0;
   int32_t translateX = 0, translateY = 0;  // twips
 };
 
-inline Bytes MatrixBytes(const MatrixSpec& m) {
+inline Bytes MatrixBytes(const PlacementMatrix& m) {
   BitWriter w;
   auto fixed = [](double v) { return static_cast<int32_t>(std::lround(v * 65536)); };
   bool scale = m.scaleX != 1 || m.scaleY != 1;
@@ -96,7 +96,7 @@ inline Bytes EditTextTag(int id, int32_t xMin, int32_t xMax, int32_t yMin, int32
 }
 
 // PlaceObject2 of a new character; an empty name places it unnamed.
-inline Bytes PlaceTag(int depth, int id, const std::string& name, const MatrixSpec& m = {}) {
+inline Bytes PlaceTag(int depth, int id, const std::string& name, const PlacementMatrix& m = {}) {
   Bytes body{static_cast<uint8_t>(0x02 | 0x04 | (name.empty() ? 0 : 0x20))};
   Put16(body, static_cast<uint32_t>(depth));
   Put16(body, static_cast<uint32_t>(id));
@@ -106,7 +106,7 @@ inline Bytes PlaceTag(int depth, int id, const std::string& name, const MatrixSp
 }
 
 // PlaceObject2 moving what is at the depth to the matrix.
-inline Bytes MoveTag(int depth, const MatrixSpec& m) {
+inline Bytes MoveTag(int depth, const PlacementMatrix& m) {
   Bytes body{0x01 | 0x04};
   Put16(body, static_cast<uint32_t>(depth));
   Append(body, MatrixBytes(m));

@@ -173,7 +173,7 @@ class Actions {
   std::vector<std::pair<size_t, std::string>> fixups_;
 };
 
-struct FrameSpec {
+struct FrameContents {
   std::string label;
   std::vector<Actions> actions;
 };
@@ -267,7 +267,7 @@ class Movie {
   double frameRate_ = 12;
   uint32_t background_ = 0;
   bool hasBackground_ = false;
-  std::vector<FrameSpec> frames_;
+  std::vector<FrameContents> frames_;
   std::vector<Bytes> rawTags_;
 };
 
