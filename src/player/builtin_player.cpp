@@ -277,7 +277,7 @@ void BuiltinPlayer::ShowLoadFailure(const std::wstring& path, const std::string&
     return;
   }
   std::wstring text =
-      L"The movie \"" + path + L"\" cannot be played: " + Widen(reason, CP_ACP) + L".";
+      L"The movie \"" + path + L"\" cannot be played: " + ToWide(reason) + L".";
   HWND owner = window_ ? GetAncestor(window_, GA_ROOT) : nullptr;
   MessageBoxW(owner, text.c_str(), L"Vantrel", MB_OK | MB_ICONERROR);
 }
