@@ -42,7 +42,7 @@ void ByteVector::Append(uint8_t byte) {
 void FSWFStream::WriteBits(uint32_t value, int n) {
   const uint64_t mask = (uint64_t{1} << n) - 1;
   const uint32_t negated = 0u - value;
-  const bool fits = value <= mask || static_cast<int32_t>(negated) >= 0 && negated <= mask;
+  const bool fits = value <= mask || (static_cast<int32_t>(negated) >= 0 && negated <= mask);
   SwfAssert(fits, kStreamSource, 154);
   while (n > 0) {
     if (n > freeBits_) {
