@@ -128,6 +128,21 @@ def test_colour_key_shows_in_captures_and_layered_alpha_does_not(run_images, tmp
     assert without_layered.pixels == with_layered.pixels
 
 
+def test_window_region_shows_in_captures(run_images, wine, tmp_path):
+    def keep_a_box(x, y):  # fuchsia is cut away by maskon
+        return 0 if 10 <= x < 60 and 20 <= y < 50 else 0xFF00FF
+
+    (tmp_path / "mask.bmp").write_bytes(write_bmp(WIDTH, HEIGHT, keep_a_box))
+    shot = tmp_path / "shot.bmp"
+    run_images([("maskon", "mask"), ("savebmp", f'"{LEFT}","{TOP}","{WIDTH}","{HEIGHT}",shot')],
+               {"mask": win(tmp_path / "mask.bmp"), "shot": win(shot)}, name="region")
+    picture, _ = read_bmp(shot.read_bytes())
+    assert picture.at(30, 30) == BACKGROUND
+    assert picture.at(100, 100) != BACKGROUND, "the desktop shows outside the region"
+    screen = wine.capture([LEFT, TOP, LEFT + WIDTH, TOP + HEIGHT], tmp_path)
+    assert picture.pixels == [screen.pixel(x, y) for y in range(HEIGHT) for x in range(WIDTH)]
+
+
 def test_capture_arguments_must_be_whole_numbers(build_projector, start_projector, tmp_path):
     target = tmp_path / "never.bmp"
     exe = build_projector(movie([("savebmp", '"1","2","3x","4",path')], {"path": win(target)}),
