@@ -281,8 +281,8 @@ def test_jpgtoswf_movie_holds_the_picture_and_renders_it(run_images, tmp_path, w
     assert tags[3].body == b"\x02\x01\x00\x02\x00"
 
     out = tmp_path / "Photo.png"
-    done = wine.run([bin_dir / "vantrel-render.exe", win(tmp_path / "Photo.swf"), "--out", win(out)],
-                    tmp_path / "render")
+    render = [bin_dir / "vantrel-render.exe", win(tmp_path / "Photo.swf"), "--out", win(out)]
+    done = wine.run(render, tmp_path / "render")
     assert done.returncode == 0, done.stderr
     shown = read_png(out.read_bytes()).picture
     assert (shown.width, shown.height) == (32, 24)
