@@ -7,6 +7,8 @@
 #include "commands/local/registry_commands.h"
 #include "commands/window/window_commands.h"
 #include "core/bridge/dispatch_commands.h"
+#include "media/image_commands.h"
+#include "media/swf_commands.h"
 #include "net/remote_control_commands.h"
 
 namespace vantrel {
@@ -29,6 +31,8 @@ CommandTable BuildTable() {
   RegisterRegistryCommands(table);
   RegisterEnvironmentCommands(table);
   RegisterRemoteControlCommands(table);
+  RegisterImageCommands(table);
+  RegisterSwfWriterCommands(table);
   return table;
 }
 
