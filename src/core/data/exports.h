@@ -14,4 +14,9 @@ std::string HtmlExport(ResultSet& set);
 std::string DelimitedExport(ResultSet& set, std::string_view fieldDelimiter,
                             std::string_view recordDelimiter);
 
+// A delimiter argument, or the default when the movie left it empty.
+inline std::string OrDefault(std::string delimiter, std::string_view fallback) {
+  return delimiter.empty() ? std::string(fallback) : delimiter;
+}
+
 }  // namespace vantrel
