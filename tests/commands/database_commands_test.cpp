@@ -99,8 +99,8 @@ TEST_F(DatabaseCommands, FieldsAreReadByNameAndClampedRecordNumber) {
     const char* value;
   };
   const Case cases[] = {
-      {"name", "1", "ann"}, {"NAME", "0", "ann"}, {"name", "-4", "ann"}, {"name", "2", ""},
-      {"name", "99", "a<b&c;x"}, {"id", "3", "3"},
+      {"name", "1", "ann"}, {"NAME", "0", "ann"},      {"name", "-4", "ann"},
+      {"name", "2", ""},    {"name", "99", "a<b&c;x"}, {"id", "3", "3"},
   };
   for (const Case& c : cases) EXPECT_EQ(Field(c.field, c.record), c.value) << c.record;
 }
@@ -123,10 +123,11 @@ TEST_F(DatabaseCommands, BadFieldsRecordsAndClosedQueriesAreReported) {
   const Case open[] = {
       {"getfieldfromdb", "\"age\",\"1\",v", "Field 'age' not found"},
       {"getfieldfromdb", "\"name\",\"abc\",v", "'abc' is not a valid integer value"},
-      {"selectfromdb", "\"SELECT nothing FROM nowhere\"", "no such table"},
+      {"selectfromdb", "\"SELECT x FROM nowhere\"", "no such table: nowhere"},
   };
   for (const Case& c : open) {
-    EXPECT_NE(Run(c.command, c.args).find(c.failure), std::string::npos) << c.args;
+    const std::string report = Run(c.command, c.args);
+    EXPECT_NE(report.find(c.failure), std::string::npos) << report;
   }
 }
 
@@ -142,8 +143,12 @@ TEST_F(DatabaseCommands, ExportsCoverTheWholeSetUnescaped) {
             "   <tr>\r      <td>2</td>\r      <td></td>\r   </tr>\r"
             "   <tr>\r      <td>3</td>\r      <td>a<b&c;x</td>\r   </tr>\r</table>");
   Run("getxmlfromdb", "x");
-  EXPECT_EQ(Get("x").substr(0, 76),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r<dataroot>\r   <vtldata>\r      <id>1</id>");
+  EXPECT_EQ(Get("x"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r<dataroot>\r"
+            "   <vtldata>\r      <id>1</id>\r      <name>ann</name>\r   </vtldata>\r"
+            "   <vtldata>\r      <id>2</id>\r      <name></name>\r   </vtldata>\r"
+            "   <vtldata>\r      <id>3</id>\r      <name>a<b&c;x</name>\r   </vtldata>\r"
+            "</dataroot>");
   Select("SELECT id FROM people WHERE id > 10");
   Run("getxmlfromdb", "x");
   EXPECT_EQ(Get("x"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r<dataroot>\r</dataroot>");
@@ -170,7 +175,8 @@ TEST_F(DatabaseCommands, AnsiTextIsStoredAsUnicodeAndReadBack) {
 TEST_F(DatabaseCommands, BlobsGoToTheFileByteForByte) {
   ASSERT_TRUE(Connect());
   std::string blob(1 << 20, '\0');
-  for (std::size_t i = 0; i < blob.size(); ++i) blob[i] = static_cast<char>((i * 7 + i / 251) & 0xff);
+  for (std::size_t i = 0; i < blob.size(); ++i)
+    blob[i] = static_cast<char>((i * 7 + i / 251) & 0xff);
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string hex;
   for (const unsigned char c : blob) {

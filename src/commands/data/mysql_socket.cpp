@@ -1,7 +1,8 @@
 #include "commands/data/mysql_socket.h"
 
-#include <mstcpip.h>
 #include <winsock2.h>
+// Need the types of winsock2.h.
+#include <mstcpip.h>
 #include <ws2tcpip.h>
 
 #include <chrono>
