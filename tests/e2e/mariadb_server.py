@@ -70,9 +70,8 @@ class MariaDb:
 
     def sql(self, statement: str) -> str:
         done = subprocess.run(
-            ["mariadb", "--no-defaults", f"--socket={self.socket}", "-uroot", "-N", "-B",
-             "-e", statement],
-            capture_output=True, text=True, timeout=120)
+            ["mariadb", "--no-defaults", f"--socket={self.socket}", "-uroot", "-N", "-B"],
+            input=statement, capture_output=True, text=True, timeout=120)
         assert done.returncode == 0, done.stderr
         return done.stdout
 
