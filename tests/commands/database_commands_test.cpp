@@ -214,5 +214,14 @@ TEST_F(DatabaseCommands, ThePasswordNeverShowsInTheErrorReport) {
   EXPECT_EQ(report.find("s3cret"), std::string::npos);
 }
 
+// Wine has no Jet replication objects: compaction must fail clearly and leave the file as it was.
+TEST_F(DatabaseCommands, CompactionWithoutJroFailsAndKeepsTheFile) {
+  const std::string file = Path("data.mdb");
+  WriteBytes(file, "not compacted");
+  const std::string report = Run("compactdb", Var("file", file) + ",\"2000\"");
+  EXPECT_NE(report.find("JRO.JetEngine) is not installed"), std::string::npos) << report;
+  EXPECT_EQ(ReadBytes(file), "not compacted");
+}
+
 }  // namespace
 }  // namespace vantrel
