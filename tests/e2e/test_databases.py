@@ -7,6 +7,7 @@ import pytest
 
 from mariadb_server import DATABASE, PASSWORD, USER, started_server
 from swfasm import Actions
+from test_dialogs import TITLE, dialogs, finished, texts  # noqa: F401 (dialogs is a fixture)
 from test_files import call, run, trace_vars, traced, win
 
 
@@ -99,3 +100,18 @@ def test_mariadb_hundred_thousand_rows(run_movie, mariadb, tmp_path):
     assert values == {"ok": "true", "count": "100000"}
     expected = ";".join(f"{i},row{i}" for i in range(1, 100001))
     assert out.read_text() == expected
+
+
+def test_rundbquery_failure_shows_its_own_message_and_goes_on(dialogs, tmp_path):
+    db = tmp_path / "empty.db"
+    projector = dialogs([("connecttodb_ado", "text"), ("rundbquery", "sql"), ("dbsuccess", "ok")],
+                        results=["ok"],
+                        variables={"text": f"Driver={{SQLite3}};Database={db}",
+                                   "sql": "DROP TABLE nowhere"})
+    box = projector.press(TITLE, "OK", timeout=30)
+    assert box is not None, projector.describe()
+    [message] = [t for t in texts(box) if t.startswith("SQL query has failed")]
+    assert message.startswith("SQL query has failed for the following reason: ")
+    assert "no such table: nowhere" in message
+    assert message.endswith(" SQL statement: DROP TABLE nowhere")
+    assert finished(projector) == {"ok": "true"}
