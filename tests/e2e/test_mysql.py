@@ -1,6 +1,9 @@
 """MySQL commands driven by movies against a MariaDB server of the test's own on loopback,
 spoken to by the projector's own protocol client."""
 
+import socket
+import time
+
 import pytest
 
 from mariadb_server import DATABASE, PASSWORD, USER, free_port, started_server
@@ -36,6 +39,23 @@ def test_wrong_password_and_no_server_give_false_and_a_reason(run_movie, mariadb
     assert values["none"] == "false"
     assert values["nowhere"].startswith("Can't connect to MySQL server on '127.0.0.1'")
     assert values["connected"] == "false"
+
+
+def test_a_server_that_never_greets_is_given_up_after_30_seconds(run_movie):
+    with socket.socket() as silent:
+        silent.bind(("127.0.0.1", 0))
+        silent.listen(1)
+        a = Actions()
+        call(a, "mysqlconnect", "\"127.0.0.1\",port,\"\",\"u\",\"p\",\"\",ok",
+             {"port": str(silent.getsockname()[1])})
+        call(a, "mysqlgetlasterror", "why")
+        trace_vars(a, "ok", "why")
+        started = time.monotonic()
+        values = traced(run(run_movie, a, timeout=90))
+        waited = time.monotonic() - started
+    assert values["ok"] == "false"
+    assert values["why"].startswith("Lost connection to MySQL server")
+    assert 29 < waited < 75
 
 
 @pytest.mark.parametrize("compression", ["", "TRUE"])

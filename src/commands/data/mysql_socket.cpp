@@ -95,6 +95,8 @@ class MysqlSocket : public MysqlTransport {
       throw Failure(ConnectFailure(host, error));
     }
     KeepAlive(socket_);
+    SetReadTimeOut(static_cast<DWORD>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(kConnectTimeout).count()));
   }
 
   ~MysqlSocket() override {
@@ -119,7 +121,15 @@ class MysqlSocket : public MysqlTransport {
     return static_cast<std::size_t>(got);
   }
 
+  void EndConnectTimeOut() override { SetReadTimeOut(0); }
+
  private:
+  // 0: reads wait without end.
+  void SetReadTimeOut(DWORD milliseconds) {
+    setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&milliseconds),
+               sizeof milliseconds);
+  }
+
   static std::string LostConnection(int code) {
     return "Lost connection to MySQL server (" + SystemReason(code) + ")";
   }

@@ -6,8 +6,9 @@
 
 namespace vantrel {
 
-// A TCP connection to a MySQL server over Winsock, made within 30 s. Reads wait as long as the
-// server needs; keep-alive probes notice a peer that is gone. Throws Failure when the
+// A TCP connection to a MySQL server over Winsock, made within 30 s; reads during the login wait
+// 30 s at most, later ones as long as the server needs, while keep-alive probes notice a peer
+// that is gone. Throws Failure when the
 // connection cannot be made.
 std::unique_ptr<MysqlTransport> OpenMysqlSocket(const std::string& host, int port);
 

@@ -66,6 +66,7 @@ class MysqlClient::Channel {
   explicit Channel(std::unique_ptr<MysqlTransport> transport) : transport_(std::move(transport)) {}
 
   void StartCommand() { sequence_ = compressedSequence_ = 0; }
+  void EndConnectTimeOut() { transport_->EndConnectTimeOut(); }
   // Bytes that arrived after the login belong to the first compressed frame.
   void CompressFromNowOn() {
     compressed_ = true;
@@ -217,6 +218,7 @@ MysqlClient::MysqlClient(std::unique_ptr<MysqlTransport> transport, const MysqlL
     channel_->Send(kComInitDb, login.database);
     ParseOk(channel_->Read());
   }
+  channel_->EndConnectTimeOut();
 }
 
 MysqlClient::~MysqlClient() {

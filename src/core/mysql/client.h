@@ -21,6 +21,8 @@ class MysqlTransport {
   virtual void Send(std::string_view bytes) = 0;
   // Waits for at least one byte and returns how many were put into the buffer (never 0).
   virtual std::size_t Receive(char* buffer, std::size_t size) = 0;
+  // The login is over: from now on a read waits as long as the server needs.
+  virtual void EndConnectTimeOut() {}
 };
 
 struct MysqlLogin {
