@@ -1,5 +1,7 @@
 #include "shell/command_registry.h"
 
+#include "commands/data/database_commands.h"
+#include "commands/data/mysql_commands.h"
 #include "commands/local/environment_commands.h"
 #include "commands/local/file_commands.h"
 #include "commands/local/file_info_commands.h"
@@ -30,6 +32,8 @@ CommandTable BuildTable() {
   RegisterFolderCommands(table);
   RegisterRegistryCommands(table);
   RegisterEnvironmentCommands(table);
+  RegisterDatabaseCommands(table);
+  RegisterMysqlCommands(table);
   RegisterRemoteControlCommands(table);
   RegisterImageCommands(table);
   RegisterSwfWriterCommands(table);

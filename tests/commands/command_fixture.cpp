@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "commands/data/database_commands.h"
 #include "commands/local/environment_commands.h"
 #include "commands/local/file_commands.h"
 #include "commands/local/file_info_commands.h"
@@ -22,6 +23,7 @@ const CommandTable& LocalCommands() {
     RegisterFolderCommands(built);
     RegisterRegistryCommands(built);
     RegisterEnvironmentCommands(built);
+    RegisterDatabaseCommands(built);
     // loadswf copies into the temporary folder as prepfile does.
     RegisterMovieCommands(built);
     return built;

@@ -17,6 +17,8 @@ struct CommandEntry {
   std::string_view result;       // what it writes back into the movie; empty when nothing
   std::string_view description;  // one line
   CommandHandler handler;
+  int secretArgument =
+      0;  // the argument that holds a password, hidden in the error report; 0: none
 };
 
 // The single ordered list of every command. Each family adds its entries with one

@@ -15,7 +15,8 @@ constexpr std::string_view kPrefix = "vantrel.";
 }  // namespace
 
 std::string_view CommandName(std::string_view command) {
-  return AsciiStartsWithNoCase(command, kPrefix) ? command.substr(kPrefix.size()) : std::string_view();
+  return AsciiStartsWithNoCase(command, kPrefix) ? command.substr(kPrefix.size())
+                                                 : std::string_view();
 }
 
 void ReportFailure(std::string_view failureText, std::string_view command, std::string_view args,
@@ -37,11 +38,12 @@ void Dispatch(const CommandTable& table, CommandHost& host, DispatchState& state
     host.RunCommand(entry->handler, call);
     state.argIndex = kNoArgument;
   } catch (const Failure& failure) {
-    ReportFailure(failure.message(), command, args, host, state);
+    ReportFailure(failure.message(), command, MaskArgument(args, entry->secretArgument), host,
+                  state);
   } catch (const std::exception& failure) {
     // Failures of the standard library (memory, ranges) are reported like any other: the
     // movie must get control back.
-    ReportFailure(failure.what(), command, args, host, state);
+    ReportFailure(failure.what(), command, MaskArgument(args, entry->secretArgument), host, state);
   }
 }
 

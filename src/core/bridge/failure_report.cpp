@@ -1,5 +1,7 @@
 #include "core/bridge/failure_report.h"
 
+#include <algorithm>
+
 #include "core/bridge/arguments.h"
 #include "core/bridge/command_host.h"
 
@@ -29,6 +31,18 @@ std::string FailureMessage(std::string_view failureText, std::string_view args,
   // Indices above kNoArgument only come from literal chains of more than 10000 pieces; they are
   // reported like any other split argument rather than with an empty message.
   return "VTP has encountered the following error: " + std::string(failureText);
+}
+
+std::string MaskArgument(std::string_view args, int k) {
+  if (k <= 0) return std::string(args);
+  std::size_t start = 0;
+  for (int field = 1; field < k; ++field) {
+    const std::size_t comma = args.find(',', start);
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  const std::size_t end = std::min(args.find(',', start), args.size());
+  return std::string(args.substr(0, start)) + "****" + std::string(args.substr(end));
 }
 
 std::string ErrorReportText(std::string_view command, std::string_view args, int frameNum,

@@ -17,4 +17,8 @@ std::string FailureMessage(std::string_view failureText, std::string_view args,
 std::string ErrorReportText(std::string_view command, std::string_view args, int frameNum,
                             std::string_view message);
 
+// The argument string with field k (counted from 1; the last field when there are fewer) replaced
+// by asterisks, so that a password never shows in the error report. k = 0 changes nothing.
+std::string MaskArgument(std::string_view args, int k);
+
 }  // namespace vantrel

@@ -57,6 +57,7 @@ struct Fixture {
         {"whole", "whole", "whole", "whole", Whole},
         {"ownreport", "1 as written", "went", "reports its own failure and goes on", OwnReport},
         {"nested", "whole", "", "runs its argument string as a command, then fails", Nested},
+        {"secretfails", "2 password", "", "fails holding a password", FailAfterSplit, 2},
     };
     table.AddFamily("Test", kTestCommands);
     current = this;
@@ -141,6 +142,26 @@ TEST(Dispatch, ReportsFailuresWithTheirMessage) {
     EXPECT_EQ(f.host.reports[0], Report(c.command, c.args, 7, c.message));
     EXPECT_EQ(f.host.terminations, 0) << c.command;
     EXPECT_EQ(f.state.argIndex, c.argIndexAfter) << c.command;
+  }
+}
+
+TEST(Dispatch, ThePasswordArgumentIsMaskedInTheReport) {
+  struct Case {
+    const char* args;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"user,\"s3cret\",db", "user,****,db"},
+      {"user,\"s3cret\"", "user,****"},
+      {"\"s3cret\"", "****"},
+      {"a,,b", "a,****,b"},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.Run("vantrel.secretfails", c.args);
+    ASSERT_EQ(f.host.reports.size(), 1u) << c.args;
+    EXPECT_EQ(f.host.reports[0], Report("vantrel.secretfails", c.shown, 1,
+                                        "VTP has encountered the following error: Boom"));
   }
 }
 
