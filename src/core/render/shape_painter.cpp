@@ -27,15 +27,8 @@ class CanvasSink final : public CoverageSink {
   void Row(int y, std::span<const CoverageRun> runs) override {
     uint32_t* dst = canvas_.Row(y);
     const uint8_t* mask = mask_ ? mask_->Row(y) - mask_->area.x0 : nullptr;
-    if (runs.size() == 1) {
-      const CoverageRun& run = runs[0];
-      const uint32_t* src = Colors(y, run);
-      if (!src) return;
-      for (int x = run.x0; x < run.x1; ++x, ++src) {
-        uint32_t c = Coverage(run, x, mask);
-        if (c == 0) continue;
-        dst[x] = Over(dst[x], c == 256 ? *src : Scale(*src, c));
-      }
+    if (Apart(runs)) {
+      for (const CoverageRun& run : runs) OneRun(y, run, dst, mask);
       return;
     }
     int x0 = runs[0].x0, x1 = runs[0].x1;
@@ -54,6 +47,42 @@ class CanvasSink final : public CoverageSink {
   }
 
  private:
+  // Runs that share no pixel can each be laid over the canvas on its own.
+  bool Apart(std::span<const CoverageRun> runs) {
+    if (runs.size() == 1) return true;
+    spans_.clear();
+    for (const CoverageRun& run : runs) spans_.emplace_back(run.x0, run.x1);
+    std::sort(spans_.begin(), spans_.end());
+    for (size_t i = 1; i < spans_.size(); ++i)
+      if (spans_[i].first < spans_[i - 1].second) return false;
+    return true;
+  }
+
+  void OneRun(int y, const CoverageRun& run, uint32_t* dst, const uint8_t* mask) {
+    const Paint* paint = paints_[static_cast<size_t>(run.style)].get();
+    if (!paint) return;
+    uint32_t color = 0;
+    if (!mask && paint->Solid(color)) {
+      for (int x = run.x0; x < run.x1; ++x) {
+        uint32_t c = run.coverage[x - run.x0];
+        if (c != 0) dst[x] = Over(dst[x], c == 256 ? color : Scale(color, c));
+      }
+      return;
+    }
+    const uint32_t* src = Colors(y, run);
+    if (!mask) {
+      for (int x = run.x0; x < run.x1; ++x, ++src) {
+        uint32_t c = run.coverage[x - run.x0];
+        if (c != 0) dst[x] = Over(dst[x], c == 256 ? *src : Scale(*src, c));
+      }
+      return;
+    }
+    for (int x = run.x0; x < run.x1; ++x, ++src) {
+      uint32_t c = Coverage(run, x, mask);
+      if (c != 0) dst[x] = Over(dst[x], c == 256 ? *src : Scale(*src, c));
+    }
+  }
+
   static uint32_t Coverage(const CoverageRun& run, int x, const uint8_t* mask) {
     uint32_t c = run.coverage[x - run.x0];
     if (mask) c = (c * mask[x] + 127) / 255;
@@ -74,6 +103,7 @@ class CanvasSink final : public CoverageSink {
   const std::vector<std::unique_ptr<Paint>>& paints_;
   std::vector<uint32_t>& scratch_;
   std::vector<uint32_t> sum_;
+  std::vector<std::pair<int, int>> spans_;
 };
 
 // Adds coverage to a mask: whatever any style covers belongs to the mask, whatever its colour.
