@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/render/outline.h"
 #include "core/render/paint.h"
@@ -62,25 +63,44 @@ class CanvasSink final : public CoverageSink {
     const Paint* paint = paints_[static_cast<size_t>(run.style)].get();
     if (!paint) return;
     uint32_t color = 0;
+    int count = run.x1 - run.x0;
     if (!mask && paint->Solid(color)) {
-      for (int x = run.x0; x < run.x1; ++x) {
-        uint32_t c = run.coverage[x - run.x0];
-        if (c != 0) dst[x] = Over(dst[x], c == 256 ? color : Scale(color, c));
-      }
+      Lay<0>(run.coverage, &color, dst + run.x0, count);
       return;
     }
     const uint32_t* src = Colors(y, run);
     if (!mask) {
-      for (int x = run.x0; x < run.x1; ++x, ++src) {
-        uint32_t c = run.coverage[x - run.x0];
-        if (c != 0) dst[x] = Over(dst[x], c == 256 ? *src : Scale(*src, c));
-      }
+      Lay<1>(run.coverage, src, dst + run.x0, count);
       return;
     }
     for (int x = run.x0; x < run.x1; ++x, ++src) {
       uint32_t c = Coverage(run, x, mask);
       if (c != 0) dst[x] = Over(dst[x], c == 256 ? *src : Scale(*src, c));
     }
+  }
+
+  // Lays colours (src[i * kStep]) over the canvas by their coverage: four at a time where all
+  // four are wholly covered and opaque, which inside a shape is nearly everywhere.
+  template <int kStep>
+  static void Lay(const uint16_t* coverage, const uint32_t* src, uint32_t* dst, int count) {
+    constexpr uint64_t kFourWhole = 0x0100010001000100u;
+    auto one = [&](int i) {
+      uint32_t c = coverage[i], color = src[i * kStep];
+      if (c != 0) dst[i] = Over(dst[i], c == 256 ? color : Scale(color, c));
+    };
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+      uint64_t four;
+      std::memcpy(&four, coverage + i, sizeof four);
+      if (four == 0) continue;
+      const uint32_t* s = src + i * kStep;
+      if (four == kFourWhole && (s[0] & s[kStep] & s[2 * kStep] & s[3 * kStep]) >= 0xFF000000u) {
+        for (int k = 0; k < 4; ++k) dst[i + k] = s[k * kStep];
+        continue;
+      }
+      for (int k = i; k < i + 4; ++k) one(k);
+    }
+    for (; i < count; ++i) one(i);
   }
 
   static uint32_t Coverage(const CoverageRun& run, int x, const uint8_t* mask) {

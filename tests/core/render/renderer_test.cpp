@@ -1,6 +1,8 @@
 // The renderer draws test movies made by the test-side tag writer; single pixels are checked.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "render_fixture.h"
 
 namespace vantrel::render::testing {
@@ -97,6 +99,63 @@ TEST(RendererEdges, StylesMeetingAlongAnEdgeLeaveNoSeam) {
   EXPECT_TRUE(Near(shared, 0xFF80007F, 4));
   EXPECT_TRUE(Near(stage.At(90, 150), kRed));
   EXPECT_TRUE(Near(stage.At(110, 150), kBlue));
+}
+
+struct EdgeCase {
+  const char* name;
+  int code;
+  uint8_t shape4Flags;
+  std::function<void(Records&)> edges;
+  std::vector<Probe> probes;
+};
+
+// Straight and curved edges, and where a style's own paths overlap, the two winding rules.
+TEST(RendererEdges, EachEdgeKindBoundsItsFill) {
+  constexpr uint8_t kNonZero = 0x04;
+  auto overlapping = [](Records& r) {
+    r.Rect(2000, 2000, 6000, 6000, 0, 1);  // 100..300 and 200..400 pixels, the same way round
+    r.Rect(4000, 4000, 8000, 8000, 0, 1);
+  };
+  std::vector<EdgeCase> cases = {
+      {"straight",
+       kDefineShape3,
+       0,
+       [](Records& r) { r.Rect(2000, 2000, 6000, 4000, 0, 1); },
+       {{101, 101, kRed}, {298, 198, kRed}, {99, 150, kWhite}, {200, 201, kWhite}}},
+      {"curved: the top bulges up to y = 50 between 100 and 300",
+       kDefineShape3,
+       0,
+       [](Records& r) {
+         r.Move(2000, 2000, 0, 1, 0).Curve(4000, 0, 6000, 2000).Line(6000, 4000).Line(2000, 4000);
+         r.Line(2000, 2000);
+       },
+       {{200, 55, kRed}, {200, 45, kWhite}, {110, 95, kRed}, {110, 85, kWhite}}},
+      {"fill on the left of travel (fill0)",
+       kDefineShape3,
+       0,
+       [](Records& r) { r.Rect(2000, 4000, 6000, 2000, 1, 0); },
+       {{150, 150, kRed}, {310, 150, kWhite}}},
+      {"even-odd: the overlap is a hole",
+       kDefineShape3,
+       0,
+       overlapping,
+       {{150, 150, kRed}, {250, 250, kWhite}, {350, 350, kRed}}},
+      {"non-zero (DefineShape4 flag): the overlap is filled",
+       kDefineShape4,
+       kNonZero,
+       overlapping,
+       {{150, 150, kRed}, {250, 250, kRed}, {350, 350, kRed}, {350, 150, kWhite}}},
+  };
+  for (const EdgeCase& c : cases) {
+    Records records;
+    c.edges(records);
+    Stage stage(
+        MovieWith({{c.code, ShapeTag(c.code, 1, {SolidFill(kRed)}, {}, records, {}, c.shape4Flags)},
+                   {kPlaceObject2, PlaceTag({})}}));
+    stage.Draw();
+    for (const Probe& p : c.probes)
+      EXPECT_EQ(stage.At(p.x, p.y), p.color) << c.name << " at " << p.x << "," << p.y;
+  }
 }
 
 struct StrokeCase {
