@@ -8,9 +8,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTolerance = 0.1;  // pixels a flattened curve may stray from the true one
-// Where a flattened curve bends less than this (the cosine of the angle), the stroke's pieces
-// meet closely enough that no join is needed.
-constexpr double kSmoothBend = 0.9995;
 constexpr int kMaxPieces = 512;
 
 Point operator+(Point a, Point b) {
@@ -108,11 +105,10 @@ struct Stroker {
   }
 
   // The join between the segment into `at` (direction in) and the one out of it.
-  void JoinAt(Point at, Point in, Point out, Join join, bool corner) {
+  void JoinAt(Point at, Point in, Point out, Join join) {
     double turn = Cross(in, out);
     double along = in.x * out.x + in.y * out.y;
     if (turn == 0 && along >= 0) return;
-    if (!corner && along >= kSmoothBend * Length(in) * Length(out)) return;
     if (join == Join::Round) {
       AddDisc(at, half, index, rasterizer);
       return;
@@ -218,7 +214,7 @@ void AddStroke(const Polyline& line, bool closed, const StrokeStyle& style, int 
     if (banded[i]) continue;
     Point previous = points[(i + count - 1) % count], next = points[(i + 1) % count];
     Join join = corners[i] ? style.join : Join::Bevel;
-    stroker.JoinAt(points[i], points[i] - previous, next - points[i], join, corners[i]);
+    stroker.JoinAt(points[i], points[i] - previous, next - points[i], join);
   }
   if (!closed) {
     stroker.Cap(points.front(), points.front() - points[1], style.startCap);

@@ -1,6 +1,8 @@
 // The renderer draws test movies made by the test-side tag writer; single pixels are checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "render_fixture.h"
@@ -187,6 +189,68 @@ TEST(RendererStrokes, CapsAndJoinsShapeTheEndsAndCorners) {
                    {kPlaceObject2, PlaceTag({})}}));
     stage.Draw();
     EXPECT_TRUE(Near(stage.At(c.probe.x, c.probe.y), c.probe.color, 8)) << c.name;
+  }
+}
+
+struct CurvedStrokeCase {
+  const char* name;
+  Point from, control, to;  // pixels
+  double width;             // pixels
+  double margin;            // pixels about the stroke's side left unchecked
+};
+
+// A curve's stroke keeps its width all along, also where the curve bends more tightly than
+// the stroke is wide: every pixel well within half the width of the curve is ink, every pixel
+// well beyond it is background (the ends have no caps and are left out).
+TEST(RendererStrokes, CurvedStrokesKeepTheirWidth) {
+  constexpr uint32_t kInk = 0xFF000000;
+  std::vector<CurvedStrokeCase> cases = {
+      {"20 pixels wide over an arch", {100, 300}, {200, 100}, {300, 300}, 20, 1.5},
+      // Bends this tight cut corners of a pixel or two off a stroke this wide.
+      {"60 pixels wide over a spike 20 pixels across", {100, 100}, {110, 0}, {120, 100}, 60, 3},
+  };
+  for (const CurvedStrokeCase& c : cases) {
+    auto twips = [](double v) { return static_cast<int32_t>(v * 20); };
+    Records records;
+    records.Move(twips(c.from.x), twips(c.from.y), 0, 0, 1)
+        .Curve(twips(c.control.x), twips(c.control.y), twips(c.to.x), twips(c.to.y));
+    Stage stage(
+        MovieWith({{kDefineShape4,
+                    ShapeTag(kDefineShape4, 1, {},
+                             {Line4(static_cast<uint16_t>(c.width * 20), kInk, 1, 0)}, records)},
+                   {kPlaceObject2, PlaceTag({})}}));
+    stage.Draw();
+    constexpr int kSamples = 400;
+    std::vector<Point> curve;
+    for (int i = 0; i <= kSamples; ++i) {
+      double t = double(i) / kSamples, u = 1 - t;
+      curve.push_back({u * u * c.from.x + 2 * u * t * c.control.x + t * t * c.to.x,
+                       u * u * c.from.y + 2 * u * t * c.control.y + t * t * c.to.y});
+    }
+    double reach = c.width / 2 + 2;
+    auto [left, right] = std::minmax({c.from.x, c.control.x, c.to.x});
+    auto [top, bottom] = std::minmax({c.from.y, c.control.y, c.to.y});
+    int checked = 0;
+    for (int y = std::max(0, int(top - reach)); y < std::min(400, int(bottom + reach)); ++y)
+      for (int x = std::max(0, int(left - reach)); x < std::min(550, int(right + reach)); ++x) {
+        double best = 1e9;
+        for (const Point& p : curve)
+          best =
+              std::min(best, (x + 0.5 - p.x) * (x + 0.5 - p.x) + (y + 0.5 - p.y) * (y + 0.5 - p.y));
+        double distance = std::sqrt(best), half = c.width / 2;
+        auto nearEnd = [&](Point end) {
+          return std::hypot(x + 0.5 - end.x, y + 0.5 - end.y) < half + c.margin;
+        };
+        if (nearEnd(c.from) || nearEnd(c.to) || std::fabs(distance - half) < c.margin) continue;
+        uint32_t expected = distance < half ? kInk : kWhite;
+        ++checked;
+        if (stage.At(x, y) != expected) {
+          ADD_FAILURE() << c.name << ": pixel " << x << "," << y << " at " << distance
+                        << " from the curve is " << std::hex << stage.At(x, y);
+          break;
+        }
+      }
+    EXPECT_GT(checked, 1000) << c.name;
   }
 }
 
