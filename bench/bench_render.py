@@ -98,6 +98,20 @@ def install_ruffle() -> bool:
     return True
 
 
+def have_chromium() -> bool:
+    """Debian's Chromium, installed with apt-get when missing and the benchmark runs as root."""
+    if shutil.which("chromium"):
+        return True
+    if os.geteuid() == 0:
+        subprocess.run(["apt-get", "install", "-y", "--no-install-recommends", "chromium"],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       env={**os.environ, "DEBIAN_FRONTEND": "noninteractive"})
+    if shutil.which("chromium"):
+        return True
+    print("Chromium is not installed (apt-get install chromium)")
+    return False
+
+
 def session_cpu_seconds(session: int) -> float:
     """User and system CPU of every process in the session (Chromium and its helpers)."""
     total = 0
@@ -157,7 +171,7 @@ def chromium_cpu(url: str, size: str, seconds: float) -> tuple[float, int]:
 
 def run_ruffle(movie: Path, seconds: float) -> None:
     print(f"== Ruffle {ruffle_version()} in headless Chromium (software rendering, {seconds:.0f} s a run)")
-    if not install_ruffle():
+    if not have_chromium() or not install_ruffle():
         return
     for size in SIZES:
         w, h = size.split("x")

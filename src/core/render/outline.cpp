@@ -8,9 +8,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTolerance = 0.1;  // pixels a flattened curve may stray from the true one
-// Where a flattened curve bends less than this (the cosine of the angle), the stroke's pieces
-// meet closely enough that no join is needed.
-constexpr double kSmoothBend = 0.9995;
 constexpr int kMaxPieces = 512;
 
 Point operator+(Point a, Point b) {
@@ -75,12 +72,43 @@ struct Stroker {
     AddPolygon(quad, index, rasterizer);
   }
 
+  // A stretch of a curve, from its first point to its last, as one band whose sides are
+  // offset along the bisector at each point between. False, with nothing added, where the
+  // band would fold over on its inner side (a bend sharper than the width allows); the
+  // segments are then stroked one by one.
+  bool Band(std::span<const Point> points) {
+    size_t last = points.size() - 1;
+    std::vector<Point> sides(2 * points.size());
+    for (size_t k = 0; k <= last; ++k) {
+      Point offset;
+      if (k == 0) {
+        offset = Normal(points[1] - points[0]) * half;
+      } else if (k == last) {
+        offset = Normal(points[last] - points[last - 1]) * half;
+      } else {
+        Point in = Normal(points[k] - points[k - 1]), out = Normal(points[k + 1] - points[k]);
+        double along = 1 + in.x * out.x + in.y * out.y;
+        if (along < 1) return false;  // a bend of 90 degrees or more
+        offset = (in + out) * (half / along);
+      }
+      sides[k] = points[k] + offset;
+      sides[sides.size() - 1 - k] = points[k] - offset;
+    }
+    for (size_t k = 0; k < last; ++k) {
+      Point d = points[k + 1] - points[k];
+      Point left = sides[k + 1] - sides[k];
+      Point right = sides[sides.size() - 2 - k] - sides[sides.size() - 1 - k];
+      if (left.x * d.x + left.y * d.y <= 0 || right.x * d.x + right.y * d.y <= 0) return false;
+    }
+    AddPolygon(sides, index, rasterizer);
+    return true;
+  }
+
   // The join between the segment into `at` (direction in) and the one out of it.
-  void JoinAt(Point at, Point in, Point out, Join join, bool corner) {
+  void JoinAt(Point at, Point in, Point out, Join join) {
     double turn = Cross(in, out);
     double along = in.x * out.x + in.y * out.y;
     if (turn == 0 && along >= 0) return;
-    if (!corner && along >= kSmoothBend * Length(in) * Length(out)) return;
     if (join == Join::Round) {
       AddDisc(at, half, index, rasterizer);
       return;
@@ -169,11 +197,24 @@ void AddStroke(const Polyline& line, bool closed, const StrokeStyle& style, int 
   closed = closed && points.size() > 2;
   size_t count = points.size();
   size_t segments = closed ? count : count - 1;
-  for (size_t i = 0; i < segments; ++i) stroker.Segment(points[i], points[(i + 1) % count]);
+  // Points inside a curve that a band already bends through need no join of their own.
+  std::vector<bool> banded(count, false);
+  for (size_t i = 0; i < segments;) {
+    size_t end = i + 1;  // the stretch runs to the next corner
+    while (end < segments && !corners[end]) ++end;
+    if (end - i > 1 && end < count && stroker.Band(std::span(points).subspan(i, end - i + 1))) {
+      std::fill(banded.begin() + static_cast<ptrdiff_t>(i) + 1,
+                banded.begin() + static_cast<ptrdiff_t>(end), true);
+    } else {
+      for (size_t k = i; k < end; ++k) stroker.Segment(points[k], points[(k + 1) % count]);
+    }
+    i = end;
+  }
   for (size_t i = closed ? 0 : 1; i < (closed ? count : count - 1); ++i) {
+    if (banded[i]) continue;
     Point previous = points[(i + count - 1) % count], next = points[(i + 1) % count];
     Join join = corners[i] ? style.join : Join::Bevel;
-    stroker.JoinAt(points[i], points[i] - previous, next - points[i], join, corners[i]);
+    stroker.JoinAt(points[i], points[i] - previous, next - points[i], join);
   }
   if (!closed) {
     stroker.Cap(points.front(), points.front() - points[1], style.startCap);

@@ -59,10 +59,11 @@ Argb GradientColor(const std::vector<GradientStop>& stops, int ratio, bool linea
 }
 
 // Where t (0 at the gradient's start, 1 at its end) falls in the table, by the spread mode.
-inline int TableIndex(double t, Spread spread) {
-  if (spread == Spread::Repeat) {
+template <Spread kSpread>
+inline int TableIndex(double t) {
+  if constexpr (kSpread == Spread::Repeat) {
     t -= std::floor(t);
-  } else if (spread == Spread::Reflect) {
+  } else if constexpr (kSpread == Spread::Reflect) {
     t = std::fabs(t);
     double period = std::fmod(t, 2.0);
     t = period > 1 ? 2 - period : period;
@@ -84,23 +85,45 @@ class GradientPaint final : public Paint {
         table_(GradientTable(fill.gradient, colors)) {}
 
   void Row(int y, int x0, int x1, uint32_t* out) const override {
+    switch (kind_) {
+      case FillKind::Linear:
+        Spreading(y, x0, x1, out,
+                  [](double gx, double) { return (gx + kGradientHalf) / (2 * kGradientHalf); });
+        return;
+      case FillKind::Radial:
+        Spreading(y, x0, x1, out, [](double gx, double gy) {
+          return std::sqrt(gx * gx + gy * gy) / kGradientHalf;
+        });
+        return;
+      default:
+        Spreading(y, x0, x1, out, [this](double gx, double gy) {
+          return FocalT(gx / kGradientHalf, gy / kGradientHalf);
+        });
+    }
+  }
+
+ private:
+  // One loop per kind and spread, so that neither is decided again at every pixel.
+  template <class Position>
+  void Spreading(int y, int x0, int x1, uint32_t* out, Position position) const {
+    switch (spread_) {
+      case Spread::Repeat:
+        return Fill<Spread::Repeat>(y, x0, x1, out, position);
+      case Spread::Reflect:
+        return Fill<Spread::Reflect>(y, x0, x1, out, position);
+      default:
+        return Fill<Spread::Pad>(y, x0, x1, out, position);
+    }
+  }
+
+  template <Spread kSpread, class Position>
+  void Fill(int y, int x0, int x1, uint32_t* out, Position position) const {
     const Matrix& m = inverse_;
     double px = x0 + 0.5, py = y + 0.5;
     double gx = m.scaleX * px + m.rotate1 * py + m.translateX;
     double gy = m.rotate0 * px + m.scaleY * py + m.translateY;
-    for (int x = x0; x < x1; ++x, gx += m.scaleX, gy += m.rotate0) *out++ = table_[Index(gx, gy)];
-  }
-
- private:
-  int Index(double gx, double gy) const {
-    switch (kind_) {
-      case FillKind::Linear:
-        return TableIndex((gx + kGradientHalf) / (2 * kGradientHalf), spread_);
-      case FillKind::Radial:
-        return TableIndex(std::sqrt(gx * gx + gy * gy) / kGradientHalf, spread_);
-      default:
-        return TableIndex(FocalT(gx / kGradientHalf, gy / kGradientHalf), spread_);
-    }
+    for (int x = x0; x < x1; ++x, gx += m.scaleX, gy += m.rotate0)
+      *out++ = table_[static_cast<size_t>(TableIndex<kSpread>(position(gx, gy)))];
   }
 
   // The focal point f sits on the x axis of the unit circle; t is how far the point is along
@@ -139,11 +162,52 @@ class BitmapPaint final : public Paint {
     double px = x0 + 0.5, py = y + 0.5;
     double u = m.scaleX * px + m.rotate1 * py + m.translateX;
     double v = m.rotate0 * px + m.scaleY * py + m.translateY;
-    for (int x = x0; x < x1; ++x, u += m.scaleX, v += m.rotate0)
-      *out++ = colors_.ApplyPremultiplied(smooth_ ? Bilinear(u - 0.5, v - 0.5) : Nearest(u, v));
+    uint32_t* start = out;
+    if (!smooth_) {
+      for (int x = x0; x < x1; ++x, u += m.scaleX, v += m.rotate0) *out++ = Nearest(u, v);
+    } else {
+      auto [first, end] = InsideRange(u - 0.5, v - 0.5, x1 - x0);
+      for (int k = 0; k < x1 - x0; ++k, u += m.scaleX, v += m.rotate0)
+        *out++ =
+            k >= first && k < end ? BilinearInside(u - 0.5, v - 0.5) : Bilinear(u - 0.5, v - 0.5);
+    }
+    if (!colors_.Identity())
+      for (uint32_t* p = start; p < out; ++p) *p = colors_.ApplyPremultiplied(*p);
   }
 
  private:
+  // The steps k of a run from (u, v) whose bilinear samples have all four texels within the
+  // bitmap, so that none needs wrapping or holding at the edge: first <= k < end. A step's
+  // margin covers the rounding of the steps along the row.
+  std::pair<int, int> InsideRange(double u, double v, int count) const {
+    double first = 0, end = count;
+    auto within = [&](double start, double step, double high) {
+      constexpr double kMargin = 1e-6;
+      double low = kMargin;
+      high -= kMargin;
+      if (step == 0) {
+        if (!(start >= low && start < high)) end = first;
+        return;
+      }
+      double a = (low - start) / step, b = (high - start) / step;
+      if (step < 0) std::swap(a, b);
+      first = std::max(first, std::ceil(a) + 1);
+      end = std::min(end, std::floor(b) - 1);
+    };
+    within(u, inverse_.scaleX, bitmap_.width - 1);
+    within(v, inverse_.rotate0, bitmap_.height - 1);
+    if (!(first < end)) return {0, 0};
+    return {static_cast<int>(first), static_cast<int>(end)};
+  }
+
+  uint32_t BilinearInside(double u, double v) const {
+    int ix = static_cast<int>(u), iy = static_cast<int>(v);
+    uint32_t fx = static_cast<uint32_t>((u - ix) * 256), fy = static_cast<uint32_t>((v - iy) * 256);
+    const uint32_t* top = &bitmap_.pixels[static_cast<size_t>(iy) * bitmap_.width + ix];
+    const uint32_t* bottom = top + bitmap_.width;
+    return Lerp2(Lerp2(top[0], top[1], fx), Lerp2(bottom[0], bottom[1], fx), fy);
+  }
+
   int Wrap(int64_t i, int size) const {
     if (repeat_) {
       int64_t r = i % size;

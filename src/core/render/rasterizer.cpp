@@ -53,21 +53,10 @@ int Rasterizer::StyleSlot(int style) {
     slots_.resize(static_cast<size_t>(slotsUsed_));
     cover_.resize(slots_.size() * cellsPerSlot_, 0);
     area_.resize(slots_.size() * cellsPerSlot_, 0);
+    listed_.resize(slots_.size() * cellsPerSlot_, 0);
   }
-  StyleRow& row = slots_[static_cast<size_t>(slot)];
-  row.style = style;
-  row.minX = clip_.Width() + 1;
-  row.maxX = -1;
+  slots_[static_cast<size_t>(slot)].style = style;
   return slot;
-}
-
-void Rasterizer::AddCell(int slot, int x, double height, double inside) {
-  size_t at = static_cast<size_t>(slot) * cellsPerSlot_ + static_cast<size_t>(x);
-  cover_[at] += height;
-  area_[at] += height * inside;
-  StyleRow& row = slots_[static_cast<size_t>(slot)];
-  row.minX = std::min(row.minX, x);
-  row.maxX = std::max(row.maxX, x);
 }
 
 // A piece of an edge within one row, `height` tall, from xa to xb (pixels from the clip's left
@@ -75,30 +64,43 @@ void Rasterizer::AddCell(int slot, int x, double height, double inside) {
 void Rasterizer::AddCells(int style, double sign, double xa, double xb, double height) {
   if (style <= 0) return;
   int slot = StyleSlot(style);
+  double* cover = &cover_[static_cast<size_t>(slot) * cellsPerSlot_];
+  double* area = &area_[static_cast<size_t>(slot) * cellsPerSlot_];
+  uint8_t* listed = &listed_[static_cast<size_t>(slot) * cellsPerSlot_];
+  std::vector<int>& cells = slots_[static_cast<size_t>(slot)].cells;
+  auto add = [&](int x, double h, double inside) {
+    if (!listed[x]) {
+      listed[x] = 1;
+      cells.push_back(x);
+    }
+    cover[x] += h;
+    area[x] += h * inside;
+  };
   int width = clip_.Width();
   if (xa > xb) std::swap(xa, xb);
   // Left of the clip an edge covers all the clip's cells to its right, as if it ran along the
   // clip's left edge; right of the clip it covers none of them.
   if (xb <= 0) {
-    AddCell(slot, 0, sign * height, 0);
+    add(0, sign * height, 0);
     return;
   }
   if (xa >= width) return;
   double slope = height / (xb - xa);  // height per pixel across
   if (xa < 0) {
-    AddCell(slot, 0, sign * (-xa) * slope, 0);
+    add(0, sign * (-xa) * slope, 0);
     xa = 0;
   }
   double end = std::min(xb, double(width));
   int first = static_cast<int>(xa), last = static_cast<int>(std::ceil(end)) - 1;
   if (first >= last || xb == xa) {
     double h = xb == xa ? height : (end - xa) * slope;
-    AddCell(slot, first, sign * h, (xa + end) / 2 - first);
+    add(first, sign * h, (xa + end) / 2 - first);
     return;
   }
-  AddCell(slot, first, sign * (first + 1 - xa) * slope, (xa - first + 1) / 2);
-  for (int x = first + 1; x < last; ++x) AddCell(slot, x, sign * slope, 0.5);
-  AddCell(slot, last, sign * (end - last) * slope, (end - last) / 2);
+  add(first, sign * (first + 1 - xa) * slope, (xa - first + 1) / 2);
+  double step = sign * slope;
+  for (int x = first + 1; x < last; ++x) add(x, step, 0.5);
+  add(last, sign * (end - last) * slope, (end - last) / 2);
 }
 
 void Rasterizer::AddPiece(const Edge& edge, double y0, double y1) {
@@ -129,7 +131,9 @@ inline uint16_t CoverageOf(double winding, FillRule rule, bool antiAlias) {
 
 // Where styles overlap, the highest style keeps its coverage and lower ones get what is left.
 void Rasterizer::ShareOverlaps() {
-  if (runs_.size() < 2) return;
+  bool oneStyle = std::all_of(runs_.begin(), runs_.end(),
+                              [&](const CoverageRun& run) { return run.style == runs_[0].style; });
+  if (oneStyle) return;  // the runs of one style never overlap
   std::sort(runs_.begin(), runs_.end(),
             [](const CoverageRun& a, const CoverageRun& b) { return a.style > b.style; });
   taken_.assign(static_cast<size_t>(clip_.Width()), 0);
@@ -143,6 +147,50 @@ void Rasterizer::ShareOverlaps() {
   }
 }
 
+// One style's coverage of the row, from the cells edges crossed: between them it is that of the
+// winding so far. A long enough stretch it does not cover splits its run in two.
+void Rasterizer::EmitStyle(StyleRow& row, int slot, FillRule rule) {
+  constexpr int kGapToSplit = 8;
+  std::vector<int>& cells = row.cells;
+  if (cells.empty()) return;
+  std::sort(cells.begin(), cells.end());
+  size_t offset = static_cast<size_t>(slot) * cellsPerSlot_;
+  double* cover = &cover_[offset];
+  double* area = &area_[offset];
+  uint8_t* listed = &listed_[offset];
+  int width = clip_.Width();
+  uint16_t* out = &coverage_[static_cast<size_t>(slot) * static_cast<size_t>(width)];
+  auto emit = [&](int from, int to) {
+    if (to > from) runs_.push_back({row.style, clip_.x0 + from, clip_.x0 + to, out + from});
+  };
+  double running = 0;
+  uint16_t between = 0;
+  int runStart = cells.front(), x = runStart;
+  for (int cell : cells) {
+    if (cell > x) {
+      if (between == 0 && cell - x >= kGapToSplit) {
+        emit(runStart, x);
+        runStart = cell;
+      } else {
+        std::fill(out + x, out + cell, between);
+      }
+    }
+    out[cell] = CoverageOf(running + cover[cell] - area[cell], rule, antiAlias_);
+    running += cover[cell];
+    between = CoverageOf(running, rule, antiAlias_);
+    cover[cell] = area[cell] = 0;
+    listed[cell] = 0;
+    x = cell + 1;
+  }
+  // Past the last edge the coverage stays as it is up to the clip's right edge.
+  if (between > 0) {
+    std::fill(out + x, out + width, between);
+    x = width;
+  }
+  emit(runStart, x);
+  cells.clear();
+}
+
 void Rasterizer::EmitRow(int y, FillRule rule, CoverageSink& sink) {
   runs_.clear();
   int width = clip_.Width();
@@ -150,24 +198,8 @@ void Rasterizer::EmitRow(int y, FillRule rule, CoverageSink& sink) {
     coverage_.resize(static_cast<size_t>(slotsUsed_) * static_cast<size_t>(width));
   for (int slot = 0; slot < slotsUsed_; ++slot) {
     StyleRow& row = slots_[static_cast<size_t>(slot)];
-    double* cover = &cover_[static_cast<size_t>(slot) * cellsPerSlot_];
-    double* area = &area_[static_cast<size_t>(slot) * cellsPerSlot_];
-    uint16_t* out = &coverage_[static_cast<size_t>(slot) * static_cast<size_t>(width)];
-    double running = 0;
-    int end = row.maxX + 1;
-    for (int x = row.minX; x < end; ++x) {
-      out[x - row.minX] = CoverageOf(running + cover[x] - area[x], rule, antiAlias_);
-      running += cover[x];
-      cover[x] = area[x] = 0;
-    }
-    // Past the last edge the coverage stays as it is up to the clip's right edge.
-    uint16_t rest = std::fabs(running) > 1e-9 ? CoverageOf(running, rule, antiAlias_) : 0;
-    if (rest > 0) {
-      std::fill(out + (end - row.minX), out + (width - row.minX), rest);
-      end = width;
-    }
+    EmitStyle(row, slot, rule);
     slotOf_[static_cast<size_t>(row.style)] = -1;
-    if (end > row.minX) runs_.push_back({row.style, clip_.x0 + row.minX, clip_.x0 + end, out});
   }
   slotsUsed_ = 0;
   ShareOverlaps();
@@ -191,6 +223,7 @@ void Rasterizer::Render(FillRule rule, CoverageSink& sink) {
     cellsPerSlot_ = cells;
     slots_.clear();
     cover_.clear();
+    listed_.clear();
     area_.clear();
   }
   active_.clear();

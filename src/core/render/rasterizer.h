@@ -54,14 +54,14 @@ class Rasterizer {
   };
   struct StyleRow {
     int style = 0;
-    int minX = 0, maxX = -1;  // cells touched, relative to the clip
+    std::vector<int> cells;  // the cells edges cross in this row, relative to the clip
   };
 
   void AddPiece(const Edge& edge, double y0, double y1);
   void AddCells(int style, double sign, double xa, double xb, double height);
-  void AddCell(int slot, int x, double height, double inside);
   int StyleSlot(int style);
   void EmitRow(int y, FillRule rule, CoverageSink& sink);
+  void EmitStyle(StyleRow& row, int slot, FillRule rule);
   void ShareOverlaps();
 
   IntRect clip_;
@@ -74,6 +74,7 @@ class Rasterizer {
   // Per slot, cellsPerSlot_ cells each: the height of edges crossing the cell and that height
   // times where in the cell they cross (0 left, 1 right).
   std::vector<double> cover_, area_;
+  std::vector<uint8_t> listed_;  // per slot and cell: 1 while the cell is in its row's list
   size_t cellsPerSlot_ = 0;
   std::vector<uint16_t> coverage_;
   std::vector<CoverageRun> runs_;

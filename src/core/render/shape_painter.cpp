@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/render/outline.h"
 #include "core/render/paint.h"
@@ -27,15 +28,8 @@ class CanvasSink final : public CoverageSink {
   void Row(int y, std::span<const CoverageRun> runs) override {
     uint32_t* dst = canvas_.Row(y);
     const uint8_t* mask = mask_ ? mask_->Row(y) - mask_->area.x0 : nullptr;
-    if (runs.size() == 1) {
-      const CoverageRun& run = runs[0];
-      const uint32_t* src = Colors(y, run);
-      if (!src) return;
-      for (int x = run.x0; x < run.x1; ++x, ++src) {
-        uint32_t c = Coverage(run, x, mask);
-        if (c == 0) continue;
-        dst[x] = Over(dst[x], c == 256 ? *src : Scale(*src, c));
-      }
+    if (Apart(runs)) {
+      for (const CoverageRun& run : runs) OneRun(y, run, dst, mask);
       return;
     }
     int x0 = runs[0].x0, x1 = runs[0].x1;
@@ -54,6 +48,61 @@ class CanvasSink final : public CoverageSink {
   }
 
  private:
+  // Runs that share no pixel can each be laid over the canvas on its own.
+  bool Apart(std::span<const CoverageRun> runs) {
+    if (runs.size() == 1) return true;
+    spans_.clear();
+    for (const CoverageRun& run : runs) spans_.emplace_back(run.x0, run.x1);
+    std::sort(spans_.begin(), spans_.end());
+    for (size_t i = 1; i < spans_.size(); ++i)
+      if (spans_[i].first < spans_[i - 1].second) return false;
+    return true;
+  }
+
+  void OneRun(int y, const CoverageRun& run, uint32_t* dst, const uint8_t* mask) {
+    const Paint* paint = paints_[static_cast<size_t>(run.style)].get();
+    if (!paint) return;
+    uint32_t color = 0;
+    int count = run.x1 - run.x0;
+    if (!mask && paint->Solid(color)) {
+      Lay<0>(run.coverage, &color, dst + run.x0, count);
+      return;
+    }
+    const uint32_t* src = Colors(y, run);
+    if (!mask) {
+      Lay<1>(run.coverage, src, dst + run.x0, count);
+      return;
+    }
+    for (int x = run.x0; x < run.x1; ++x, ++src) {
+      uint32_t c = Coverage(run, x, mask);
+      if (c != 0) dst[x] = Over(dst[x], c == 256 ? *src : Scale(*src, c));
+    }
+  }
+
+  // Lays colours (src[i * kStep]) over the canvas by their coverage: four at a time where all
+  // four are wholly covered and opaque, which inside a shape is nearly everywhere.
+  template <int kStep>
+  static void Lay(const uint16_t* coverage, const uint32_t* src, uint32_t* dst, int count) {
+    constexpr uint64_t kFourWhole = 0x0100010001000100u;
+    auto one = [&](int i) {
+      uint32_t c = coverage[i], color = src[i * kStep];
+      if (c != 0) dst[i] = Over(dst[i], c == 256 ? color : Scale(color, c));
+    };
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+      uint64_t four;
+      std::memcpy(&four, coverage + i, sizeof four);
+      if (four == 0) continue;
+      const uint32_t* s = src + i * kStep;
+      if (four == kFourWhole && (s[0] & s[kStep] & s[2 * kStep] & s[3 * kStep]) >= 0xFF000000u) {
+        for (int k = 0; k < 4; ++k) dst[i + k] = s[k * kStep];
+        continue;
+      }
+      for (int k = i; k < i + 4; ++k) one(k);
+    }
+    for (; i < count; ++i) one(i);
+  }
+
   static uint32_t Coverage(const CoverageRun& run, int x, const uint8_t* mask) {
     uint32_t c = run.coverage[x - run.x0];
     if (mask) c = (c * mask[x] + 127) / 255;
@@ -74,6 +123,7 @@ class CanvasSink final : public CoverageSink {
   const std::vector<std::unique_ptr<Paint>>& paints_;
   std::vector<uint32_t>& scratch_;
   std::vector<uint32_t> sum_;
+  std::vector<std::pair<int, int>> spans_;
 };
 
 // Adds coverage to a mask: whatever any style covers belongs to the mask, whatever its colour.

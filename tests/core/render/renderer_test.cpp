@@ -1,6 +1,10 @@
 // The renderer draws test movies made by the test-side tag writer; single pixels are checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
 #include "render_fixture.h"
 
 namespace vantrel::render::testing {
@@ -99,6 +103,63 @@ TEST(RendererEdges, StylesMeetingAlongAnEdgeLeaveNoSeam) {
   EXPECT_TRUE(Near(stage.At(110, 150), kBlue));
 }
 
+struct EdgeCase {
+  const char* name;
+  int code;
+  uint8_t shape4Flags;
+  std::function<void(Records&)> edges;
+  std::vector<Probe> probes;
+};
+
+// Straight and curved edges, and where a style's own paths overlap, the two winding rules.
+TEST(RendererEdges, EachEdgeKindBoundsItsFill) {
+  constexpr uint8_t kNonZero = 0x04;
+  auto overlapping = [](Records& r) {
+    r.Rect(2000, 2000, 6000, 6000, 0, 1);  // 100..300 and 200..400 pixels, the same way round
+    r.Rect(4000, 4000, 8000, 8000, 0, 1);
+  };
+  std::vector<EdgeCase> cases = {
+      {"straight",
+       kDefineShape3,
+       0,
+       [](Records& r) { r.Rect(2000, 2000, 6000, 4000, 0, 1); },
+       {{101, 101, kRed}, {298, 198, kRed}, {99, 150, kWhite}, {200, 201, kWhite}}},
+      {"curved: the top bulges up to y = 50 between 100 and 300",
+       kDefineShape3,
+       0,
+       [](Records& r) {
+         r.Move(2000, 2000, 0, 1, 0).Curve(4000, 0, 6000, 2000).Line(6000, 4000).Line(2000, 4000);
+         r.Line(2000, 2000);
+       },
+       {{200, 55, kRed}, {200, 45, kWhite}, {110, 95, kRed}, {110, 85, kWhite}}},
+      {"fill on the left of travel (fill0)",
+       kDefineShape3,
+       0,
+       [](Records& r) { r.Rect(2000, 4000, 6000, 2000, 1, 0); },
+       {{150, 150, kRed}, {310, 150, kWhite}}},
+      {"even-odd: the overlap is a hole",
+       kDefineShape3,
+       0,
+       overlapping,
+       {{150, 150, kRed}, {250, 250, kWhite}, {350, 350, kRed}}},
+      {"non-zero (DefineShape4 flag): the overlap is filled",
+       kDefineShape4,
+       kNonZero,
+       overlapping,
+       {{150, 150, kRed}, {250, 250, kRed}, {350, 350, kRed}, {350, 150, kWhite}}},
+  };
+  for (const EdgeCase& c : cases) {
+    Records records;
+    c.edges(records);
+    Stage stage(
+        MovieWith({{c.code, ShapeTag(c.code, 1, {SolidFill(kRed)}, {}, records, {}, c.shape4Flags)},
+                   {kPlaceObject2, PlaceTag({})}}));
+    stage.Draw();
+    for (const Probe& p : c.probes)
+      EXPECT_EQ(stage.At(p.x, p.y), p.color) << c.name << " at " << p.x << "," << p.y;
+  }
+}
+
 struct StrokeCase {
   const char* name;
   int cap, join;
@@ -128,6 +189,68 @@ TEST(RendererStrokes, CapsAndJoinsShapeTheEndsAndCorners) {
                    {kPlaceObject2, PlaceTag({})}}));
     stage.Draw();
     EXPECT_TRUE(Near(stage.At(c.probe.x, c.probe.y), c.probe.color, 8)) << c.name;
+  }
+}
+
+struct CurvedStrokeCase {
+  const char* name;
+  Point from, control, to;  // pixels
+  double width;             // pixels
+  double margin;            // pixels about the stroke's side left unchecked
+};
+
+// A curve's stroke keeps its width all along, also where the curve bends more tightly than
+// the stroke is wide: every pixel well within half the width of the curve is ink, every pixel
+// well beyond it is background (the ends have no caps and are left out).
+TEST(RendererStrokes, CurvedStrokesKeepTheirWidth) {
+  constexpr uint32_t kInk = 0xFF000000;
+  std::vector<CurvedStrokeCase> cases = {
+      {"20 pixels wide over an arch", {100, 300}, {200, 100}, {300, 300}, 20, 1.5},
+      // Bends this tight cut corners of a pixel or two off a stroke this wide.
+      {"60 pixels wide over a spike 20 pixels across", {100, 100}, {110, 0}, {120, 100}, 60, 3},
+  };
+  for (const CurvedStrokeCase& c : cases) {
+    auto twips = [](double v) { return static_cast<int32_t>(v * 20); };
+    Records records;
+    records.Move(twips(c.from.x), twips(c.from.y), 0, 0, 1)
+        .Curve(twips(c.control.x), twips(c.control.y), twips(c.to.x), twips(c.to.y));
+    Stage stage(
+        MovieWith({{kDefineShape4,
+                    ShapeTag(kDefineShape4, 1, {},
+                             {Line4(static_cast<uint16_t>(c.width * 20), kInk, 1, 0)}, records)},
+                   {kPlaceObject2, PlaceTag({})}}));
+    stage.Draw();
+    constexpr int kSamples = 400;
+    std::vector<Point> curve;
+    for (int i = 0; i <= kSamples; ++i) {
+      double t = double(i) / kSamples, u = 1 - t;
+      curve.push_back({u * u * c.from.x + 2 * u * t * c.control.x + t * t * c.to.x,
+                       u * u * c.from.y + 2 * u * t * c.control.y + t * t * c.to.y});
+    }
+    double reach = c.width / 2 + 2;
+    auto [left, right] = std::minmax({c.from.x, c.control.x, c.to.x});
+    auto [top, bottom] = std::minmax({c.from.y, c.control.y, c.to.y});
+    int checked = 0;
+    for (int y = std::max(0, int(top - reach)); y < std::min(400, int(bottom + reach)); ++y)
+      for (int x = std::max(0, int(left - reach)); x < std::min(550, int(right + reach)); ++x) {
+        double best = 1e9;
+        for (const Point& p : curve)
+          best =
+              std::min(best, (x + 0.5 - p.x) * (x + 0.5 - p.x) + (y + 0.5 - p.y) * (y + 0.5 - p.y));
+        double distance = std::sqrt(best), half = c.width / 2;
+        auto nearEnd = [&](Point end) {
+          return std::hypot(x + 0.5 - end.x, y + 0.5 - end.y) < half + c.margin;
+        };
+        if (nearEnd(c.from) || nearEnd(c.to) || std::fabs(distance - half) < c.margin) continue;
+        uint32_t expected = distance < half ? kInk : kWhite;
+        ++checked;
+        if (stage.At(x, y) != expected) {
+          ADD_FAILURE() << c.name << ": pixel " << x << "," << y << " at " << distance
+                        << " from the curve is " << std::hex << stage.At(x, y);
+          break;
+        }
+      }
+    EXPECT_GT(checked, 1000) << c.name;
   }
 }
 

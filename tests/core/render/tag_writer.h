@@ -207,15 +207,16 @@ struct Bounds {
   int32_t xMin = -20000, xMax = 20000, yMin = -20000, yMax = 20000;
 };
 
-// DefineShape3 (code 32) or DefineShape4 (code 83) with 8-bit style indexes.
+// DefineShape3 (code 32) or DefineShape4 (code 83, with its flags byte) with 8-bit style indexes.
 inline Bytes ShapeTag(int code, uint16_t id, const std::vector<Bytes>& fills,
-                      const std::vector<Bytes>& lines, Records& records, Bounds bounds = {}) {
+                      const std::vector<Bytes>& lines, Records& records, Bounds bounds = {},
+                      uint8_t shape4Flags = 0) {
   BitWriter w;
   w.U16(id);
   WriteRect(w, bounds.xMin, bounds.xMax, bounds.yMin, bounds.yMax);
   if (code == 83) {
     WriteRect(w, bounds.xMin, bounds.xMax, bounds.yMin, bounds.yMax);
-    w.Byte(0);
+    w.Byte(shape4Flags);
   }
   w.Byte(static_cast<uint8_t>(fills.size()));
   for (const Bytes& fill : fills) w.Append(fill);
