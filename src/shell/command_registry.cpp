@@ -8,6 +8,7 @@
 #include "commands/window/window_commands.h"
 #include "core/bridge/dispatch_commands.h"
 #include "net/remote_control_commands.h"
+#include "net/udp_commands.h"
 
 namespace vantrel {
 namespace {
@@ -29,6 +30,7 @@ CommandTable BuildTable() {
   RegisterRegistryCommands(table);
   RegisterEnvironmentCommands(table);
   RegisterRemoteControlCommands(table);
+  RegisterUdpCommands(table);
   return table;
 }
 
