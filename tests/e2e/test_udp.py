@@ -1,6 +1,5 @@
-""
-    "UDP messaging and connectivity checks: a Python UDP peer on loopback sends datagrams to a
-    running projector and receives what the movie sends; the movie's variables are read back
+"""UDP messaging and connectivity checks: a Python UDP peer on loopback sends datagrams to a
+running projector and receives what the movie sends; the movie's variables are read back
 through the remote-control server."""
 
 import socket
@@ -30,6 +29,11 @@ def http_get(port: int, query: str) -> bytes:
     return b"".join(chunks)
 
 
+def call_then(actions: Actions, command: str, args: str) -> Actions:
+    call(actions, command, args)
+    return actions
+
+
 def udp_movie(http_port: int, udp_port: int, second_port: int, peer_port: int) -> Movie:
     """Frame 0 starts the remote-control server (to read variables back) and the UDP listener;
     each label is a frame with its actions followed by a parking frame."""
@@ -48,8 +52,8 @@ def udp_movie(http_port: int, udp_port: int, second_port: int, peer_port: int) -
         ("off", call_then(Actions(), "socketlistenoff", "").trace_text("off")),
         ("ping", call_then(Actions(), "checkconnection_ping", '"127.0.0.1","2000",pinged')
          .trace_text("pinged")),
-        ("noname", call_then(Actions(), "checkconnection_ping", '"no.such.host.invalid","500",'
-                             "unresolved").trace_text("unresolved")),
+        ("noname", call_then(Actions(), "checkconnection_ping",
+                             '"no.such.host.invalid","500",unresolved').trace_text("unresolved")),
         ("address", call_then(Actions(), "getipaddress", "address").trace_text("address")),
         ("online", call_then(call_then(Actions(), "checkconnection", "online"),
                              "checkconnection_adv", "how").trace_text("online")),
@@ -58,11 +62,6 @@ def udp_movie(http_port: int, udp_port: int, second_port: int, peer_port: int) -
         movie.frame(actions.stop(), label=label)
         movie.frame(Actions().stop())
     return movie
-
-
-def call_then(actions: Actions, command: str, args: str) -> Actions:
-    call(actions, command, args)
-    return actions
 
 
 class Udp:
@@ -85,8 +84,8 @@ class Udp:
         self.sender.sendto(payload, (LOOPBACK, port or self.udp_port))
 
     def settle(self) -> None:
-        """Sends a numbered datagram and waits until the movie has it: datagrams arrive in
-        order, so every earlier one has been applied too."""
+        """Sends a numbered datagram and waits until the movie has it: datagrams are applied in
+        arrival order, so every earlier one has been applied too."""
         self.sequence += 1
         self.send(f"seq@eq@{self.sequence}".encode())
         wanted = f"{self.sequence}\r\n".encode()
@@ -98,8 +97,8 @@ class Udp:
 
 @pytest.fixture
 def udp(build_projector, start_projector):
-    http_port, second_port = free_port(), free_port(socket.SOCK_DGRAM)
-    udp_port = free_port(socket.SOCK_DGRAM)
+    http_port = free_port()
+    udp_port, second_port = free_port(socket.SOCK_DGRAM), free_port(socket.SOCK_DGRAM)
     peer = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     peer.bind((LOOPBACK, 0))
     peer.settimeout(PEER_TIMEOUT)
@@ -111,7 +110,8 @@ def udp(build_projector, start_projector):
     fixture.sender.close()
     peer.close()
 
-#(datagram, {variable : value as the movie holds it, None for never set })
+
+# (datagram, {variable: value as the movie holds it, None for never set})
 DATAGRAM_CASES = [
     (b"score@eq@12&player@eq@Ann", {"score": "12", "player": "Ann"}),
     (b"c@eq@ 1 &d@eq@two", {"c": "1", "d": "two"}),
@@ -195,6 +195,6 @@ def test_ping_and_local_address(udp):
 
 def test_connection_state_as_the_system_reports_it(udp):
     udp.goto("online", "online")
-#Wine reports a LAN connection whenever the machine has an interface that is up.
+    # Wine reports a LAN connection whenever the machine has an interface that is up.
     assert udp.variable("online") == b"true\r\n"
     assert udp.variable("how") == b"Connected through LAN\r\n"
