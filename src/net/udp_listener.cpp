@@ -18,7 +18,7 @@ namespace {
 // How often the listener thread looks for a stop while no datagram comes.
 constexpr int kStopCheckMs = 100;
 // Stop waits this long for the listener thread before it gives up on it.
-constexpr ULONGLONG kStopTimeoutMs = 10000;
+constexpr unsigned kStopTimeoutMs = 10000;
 
 SOCKET OpenUdpSocket(int port) {
   if (port < 0 || port > 65535) {
@@ -104,12 +104,7 @@ void UdpListener::Stop() {
     session->thread.detach();
     return;
   }
-  ULONGLONG deadline = GetTickCount64() + kStopTimeoutMs;
-  while (!session->ended && GetTickCount64() < deadline) {
-    RunPendingMainThreadCalls();
-    Sleep(1);
-  }
-  if (!session->ended) {
+  if (!WaitRunningMainThreadCalls([&] { return session->ended.load(); }, kStopTimeoutMs)) {
     session->thread.detach();
     throw Failure("The UDP listener stopped, but its thread did not end in time.");
   }

@@ -7,6 +7,7 @@
 #include "commands/local/registry_commands.h"
 #include "commands/window/window_commands.h"
 #include "core/bridge/dispatch_commands.h"
+#include "net/http_commands.h"
 #include "net/remote_control_commands.h"
 #include "net/udp_commands.h"
 
@@ -31,6 +32,7 @@ CommandTable BuildTable() {
   RegisterEnvironmentCommands(table);
   RegisterRemoteControlCommands(table);
   RegisterUdpCommands(table);
+  RegisterHttpCommands(table);
   return table;
 }
 
