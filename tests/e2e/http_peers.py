@@ -4,6 +4,7 @@ length, redirect and require basic authentication, and a forwarding proxy that c
 proxy authentication."""
 
 import base64
+import functools
 import http.server
 import socket
 import ssl
@@ -16,8 +17,10 @@ from pathlib import Path
 LOOPBACK = "127.0.0.1"
 
 
+@functools.lru_cache(maxsize=8)
 def body_of(size: int) -> bytes:
-    return bytes((i * 7 + 3) % 251 for i in range(size))
+    pattern = bytes((i * 7 + 3) % 251 for i in range(251))
+    return (pattern * (size // 251 + 1))[:size]
 
 
 def basic(user: str, password: str) -> str:

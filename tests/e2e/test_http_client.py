@@ -32,8 +32,8 @@ LABELS = {
 }
 
 
-def free_port() -> int:
-    with socket.socket() as s:
+def free_port(kind=socket.SOCK_STREAM) -> int:
+    with socket.socket(socket.AF_INET, kind) as s:
         s.bind((LOOPBACK, 0))
         return s.getsockname()[1]
 
@@ -47,13 +47,13 @@ def http_get(port: int, query: str) -> bytes:
     return b"".join(chunks)
 
 
-def client_movie(port: int) -> Movie:
+def client_movie(port: int, labels=LABELS) -> Movie:
     """Frame 0 starts the remote-control server; each label runs one command and then copies
     the variable step into done, so that the test knows the command has returned."""
     movie = Movie(width=320, height=240, frame_rate=24)
     movie.frame(Actions().fscommand("vantrel.starthttp", f'"{port}"').trace_text("ready").stop())
     movie.frame(Actions().stop())
-    for label, (command, args) in LABELS.items():
+    for label, (command, args) in labels.items():
         actions = Actions()
         call(actions, command, args)
         actions.push("done", "step").get_variable().set_variable()
