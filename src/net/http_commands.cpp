@@ -279,7 +279,7 @@ void HttpClose(Call& call) {
   client.JoinEnded();
 }
 
-using NavigateString = HRESULT(WINAPI*)(IUnknown*, LPCWSTR);
+using NavigateString = HRESULT(WINAPI*)(void* target, LPCWSTR address);
 
 void GetUrl(Call& call) {
   std::wstring target = ToWide(call.ResolveArg(1));
