@@ -4,6 +4,7 @@ record the requests they get."""
 
 import socket
 import time
+from concurrent.futures import ThreadPoolExecutor
 import urllib.parse
 
 import pytest
@@ -80,8 +81,11 @@ class Client:
         Ignore on the error report it shows and returns what the report said."""
         self.step += 1
         self.set(step=self.step, **variables)
-        assert http_get(self.port, f"gotolabel&{label}") == b"Gone!\r\n"
-        report = self.projector.press("Error", "Ignore", timeout=WAIT) if error_button else None
+        # The label's actions run inside the request: an error report holds its answer back.
+        with ThreadPoolExecutor(1) as pool:
+            answer = pool.submit(http_get, self.port, f"gotolabel&{label}")
+            report = self.projector.press("Error", "Ignore", timeout=WAIT) if error_button else None
+            assert answer.result() == b"Gone!\r\n"
         self.wait(lambda: self.get("done") == str(self.step), label)
         return report
 

@@ -4,6 +4,7 @@ through the remote-control server."""
 
 import socket
 import time
+from concurrent.futures import ThreadPoolExecutor
 
 import pytest
 
@@ -161,8 +162,11 @@ def test_socketsend_sends_exactly_the_message(udp):
 
 
 def test_a_bad_port_stops_the_listener_and_a_restart_keeps_the_first_port(udp):
-    assert http_get(udp.http_port, "gotolabel&badport") == b"Gone!\r\n"
-    report = udp.projector.press("Error", "Ignore")
+    # The label's actions run inside the request, so it is answered once the report is closed.
+    with ThreadPoolExecutor(1) as pool:
+        answer = pool.submit(http_get, udp.http_port, "gotolabel&badport")
+        report = udp.projector.press("Error", "Ignore")
+        assert answer.result() == b"Gone!\r\n"
     assert report is not None, udp.projector.describe()
     assert "abc" in str(report), report
     assert udp.projector.wait_trace("after bad"), udp.projector.describe()
