@@ -27,6 +27,12 @@ def basic(user: str, password: str) -> str:
     return "Basic " + base64.b64encode(f"{user}:{password}".encode()).decode()
 
 
+def request_lines(handler) -> bytes:
+    """The request line and the header lines as the server got them, CR LF between."""
+    lines = [handler.requestline] + [f"{k}: {v}" for k, v in handler.headers.items()]
+    return "\r\n".join(lines).encode("latin-1")
+
+
 class RecordingServer(http.server.ThreadingHTTPServer):
     daemon_threads = True
 
@@ -104,7 +110,7 @@ class OriginHandler(http.server.BaseHTTPRequestHandler):
             self.send_error(404, "Not Found")
 
     def raw_request(self) -> bytes:
-        return (self.requestline + "\r\n").encode() + bytes(self.headers)
+        return request_lines(self)
 
     def answer(self, body: bytes) -> None:
         self.send_response(200)
@@ -135,7 +141,7 @@ class ProxyHandler(http.server.BaseHTTPRequestHandler):
         pass
 
     def do_GET(self):
-        self.server.record((self.requestline + "\r\n").encode() + bytes(self.headers))
+        self.server.record(request_lines(self))
         wanted = self.server.credentials
         if wanted and self.headers.get("Proxy-Authorization") != basic(*wanted):
             self.send_response(407)
