@@ -5,9 +5,10 @@
 namespace vantrel {
 namespace {
 
-// A cancelled transfer ends at once; this bounds the wait should the system not give up a
-// blocked call.
-constexpr unsigned kJoinTimeoutMs = 35000;
+// A cancelled transfer ends at its next step, but a read already waiting for the server may go
+// on until its receive time-out (Wine does not end it when its handle is closed). The program
+// waits this long for it, then leaves it to end with the process.
+constexpr unsigned kJoinTimeoutMs = 3000;
 
 }  // namespace
 
@@ -25,7 +26,8 @@ BackgroundDownload::~BackgroundDownload() {
   state_->cancel.Cancel();
   if (MainThreadIsRunningCallOf(thread_.get_id()) ||
       !WaitRunningMainThreadCalls([this] { return state_->ended.load(); }, kJoinTimeoutMs)) {
-    // Only while the program ends can this happen; the thread dies with the process.
+    // Only a download still running as the program ends gets here: its thread keeps only its
+    // own state alive and is left to end with the process.
     thread_.detach();
     return;
   }
