@@ -26,7 +26,8 @@ from bench_startup import build  # noqa: E402
 from conftest import Wine, pe_bits, vantrel_bin  # noqa: E402
 from test_http_client import LABELS, Client, client_movie, free_port  # noqa: E402
 
-LIMIT = 300.0
+LIMIT = 60.0
+LABELS_TIMED = sys.argv[3].split(",") if len(sys.argv) > 3 else ["grab", "adv", "adv2", "getfile"]
 
 
 def wait_file(path: Path, size: int) -> float:
@@ -77,7 +78,7 @@ class NoDialogs:
 def downloads(wine, client, server, size, folder):
     url = f"http://127.0.0.1:{server.port}/file/{size}"
     client.run("open", slot=1)
-    for label in ("grab", "adv", "adv2", "getfile"):
+    for label in LABELS_TIMED:
         target = folder / f"{label}.bin"
         start = time.monotonic()
         client.run(label, url=url, file=wine.windows_path(target), slot=1)
@@ -89,40 +90,44 @@ def downloads(wine, client, server, size, folder):
         print(f"  {tool:16} {rate(size, time.monotonic() - start)}")
 
 
-def datagrams(client, projector_port, count, folder):
+BATCH = 100  # datagrams sent before waiting for the receiver, so that no buffer overflows
+
+
+def send_batches(sender, port, count, arrived) -> float:
+    """Sends the datagrams in batches, waiting after each until the receiver has the batch's
+    last one; returns the seconds taken, or 0 when a batch never arrived."""
+    start = time.monotonic()
+    for first in range(0, count, BATCH):
+        last = min(first + BATCH, count) - 1
+        for n in range(first, last + 1):
+            sender.sendto(f"n@eq@{n}&word@eq@value{n}".encode(), ("127.0.0.1", port))
+        while not arrived(last):
+            if time.monotonic() - start > LIMIT:
+                return 0.0
+            time.sleep(0.002)
+    return time.monotonic() - start
+
+
+def datagrams(client, count, folder):
+    sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     udp_port = free_port(socket.SOCK_DGRAM)
     client.run("listen", uport=udp_port)
-    sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    start = time.monotonic()
-    for n in range(count):
-        sender.sendto(f"n@eq@{n}&word@eq@value{n}".encode(), ("127.0.0.1", udp_port))
-        if n % 64 == 63:
-            time.sleep(0.001)  # no receive buffer of either side overflows
-    sender.sendto(b"fin@eq@1", ("127.0.0.1", udp_port))
-    while client.get("fin") != "1":
-        time.sleep(0.005)
-    seconds = time.monotonic() - start
-    print(f"  vantrel into variables  {count / seconds:10.0f} datagrams/s, "
-          f"last n = {client.get('n')}")
-    socat_port = free_port()
+    seconds = send_batches(sender, udp_port, count, lambda last: client.get("n") == str(last))
+    print(f"  vantrel into variables  {count / seconds:10.0f} datagrams/s" if seconds else
+          "  vantrel: a batch was lost")
+    socat_port = free_port(socket.SOCK_DGRAM)
     out = folder / "socat.out"
     with open(out, "wb") as sink:
-        socat = subprocess.Popen(["socat", "-u", f"UDP-RECVFROM:{socat_port},fork,reuseaddr",
-                                  "STDOUT"], stdout=sink)
+        socat = subprocess.Popen(["socat", "-u", f"UDP-RECV:{socat_port},reuseaddr", "STDOUT"],
+                                 stdout=sink)
         time.sleep(0.5)
-        start = time.monotonic()
-        for n in range(count):
-            sender.sendto(f"n@eq@{n}&word@eq@value{n}".encode(), ("127.0.0.1", socat_port))
-            if n % 64 == 63:
-                time.sleep(0.001)
-        sender.sendto(b"fin@eq@1", ("127.0.0.1", socat_port))
-        while b"fin@eq@1" not in out.read_bytes()[-16:]:
-            if time.monotonic() - start > LIMIT:
-                break
-            time.sleep(0.005)
-        seconds = time.monotonic() - start
+        seconds = send_batches(sender, socat_port, count,
+                               lambda last: out.read_bytes().endswith(f"value{last}".encode()))
         socat.kill()
-    print(f"  socat into a file       {count / seconds:10.0f} datagrams/s")
+        socat.wait(10)
+    print(f"  socat into a file       {count / seconds:10.0f} datagrams/s" if seconds else
+          "  socat: a batch was lost")
+    sender.close()
 
 
 def main():
@@ -135,12 +140,13 @@ def main():
         wine = Wine(pe_bits(bin_dir / "vantrel.exe") or 64, folder)
         projector = Projector(wine, bin_dir, folder)
         client = Client(NoDialogs(), projector.port, wine, folder)
+        client.set(user="", **{"pass": ""})
         try:
             with http_peers.origin() as server:
                 print(f"Download of {megabytes} MB from a Python HTTP server on loopback:")
                 downloads(wine, client, server, size, folder)
-            print(f"{count} UDP datagrams of two variables each on loopback:")
-            datagrams(client, projector.port, count, folder)
+            print(f"{count} UDP datagrams of two variables each on loopback, {BATCH} at a time:")
+            datagrams(client, count, folder)
         finally:
             projector.stop()
 

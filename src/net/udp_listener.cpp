@@ -17,6 +17,7 @@ namespace {
 
 // How often the listener thread looks for a stop while no datagram comes.
 constexpr int kStopCheckMs = 100;
+constexpr int kReceiveBufferBytes = 1024 * 1024;
 // Stop waits this long for the listener thread before it gives up on it.
 constexpr unsigned kStopTimeoutMs = 10000;
 
@@ -25,6 +26,12 @@ SOCKET OpenUdpSocket(int port) {
     throw Failure("Cannot listen on port " + std::to_string(port) + ": not a valid port number.");
   }
   SOCKET listener = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  // Room for bursts that arrive faster than the movie takes them; beyond it they are dropped.
+  int bufferBytes = kReceiveBufferBytes;
+  if (listener != INVALID_SOCKET) {
+    setsockopt(listener, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&bufferBytes),
+               sizeof bufferBytes);
+  }
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_ANY);
