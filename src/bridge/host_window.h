@@ -43,6 +43,10 @@ class HostWindow {
   // The program's title (the taskbar's name for it), which plain message boxes carry.
   virtual std::string ApplicationTitle() const = 0;
 
+  // Dispatches the pending window messages (through the input filter) and returns: a command
+  // that waits for the network calls it so that the movie keeps playing meanwhile.
+  virtual void ProcessMessages() = 0;
+
   // Closing.
   // Asks the window to close, as its close button does.
   virtual void RequestClose() = 0;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/failure.h"
+#include "net/winsock.h"
 #include "platform/main_thread.h"
 #include "platform/system_error.h"
 
@@ -40,20 +41,6 @@ constexpr auto kIdleWorkerTime = std::chrono::seconds(30);
 constexpr int kStopCheckMs = 50;
 // After a failed accept (the system short of sockets, say) the listener pauses this long.
 constexpr DWORD kAcceptRetryMs = 50;
-
-// Why a port cannot be listened on, in words a movie author can act on.
-std::string ListenError(int error) {
-  std::string reason;
-  if (error == WSAEADDRINUSE) {
-    reason = "the port is in use";
-  } else if (error == WSAEACCES) {
-    reason = "the port is not allowed";
-  } else {
-    reason = SystemReason(error);
-  }
-  if (reason.empty()) reason = "the network refused";
-  return reason + " (Winsock error " + std::to_string(error) + ")";
-}
 
 ULONGLONG Now() {
   return GetTickCount64();
@@ -447,7 +434,7 @@ SOCKET OpenListener(int port) {
   SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   if (listener == INVALID_SOCKET) {
     throw Failure("Cannot listen on port " + std::to_string(port) + ": " +
-                  ListenError(WSAGetLastError()) + ".");
+                  SocketErrorText(WSAGetLastError()) + ".");
   }
   BOOL exclusive = TRUE;
   setsockopt(listener, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
@@ -464,7 +451,7 @@ SOCKET OpenListener(int port) {
       listen(listener, SOMAXCONN) != 0 || ioctlsocket(listener, FIONBIO, &nonBlocking) != 0) {
     int error = WSAGetLastError();
     closesocket(listener);
-    throw Failure("Cannot listen on port " + std::to_string(port) + ": " + ListenError(error) +
+    throw Failure("Cannot listen on port " + std::to_string(port) + ": " + SocketErrorText(error) +
                   ".");
   }
   return listener;

@@ -195,4 +195,14 @@ bool MainThreadIsRunningCallOf(std::thread::id worker) {
   return state && state->IsRunningCallOf(worker);
 }
 
+bool WaitRunningMainThreadCalls(const std::function<bool()>& done, unsigned timeoutMs) {
+  ULONGLONG deadline = GetTickCount64() + timeoutMs;
+  while (!done()) {
+    if (GetTickCount64() >= deadline) return false;
+    RunPendingMainThreadCalls();
+    Sleep(1);
+  }
+  return true;
+}
+
 }  // namespace vantrel

@@ -47,4 +47,8 @@ void RunOnMainThread(const std::function<void()>& work);
 void RunPendingMainThreadCalls();
 bool MainThreadIsRunningCallOf(std::thread::id worker);
 
+// Waits on the main thread until `done` holds or the time-out passes, running the calls worker
+// threads hand to it meanwhile (a worker being stopped may be waiting in one). True when done.
+bool WaitRunningMainThreadCalls(const std::function<bool()>& done, unsigned timeoutMs);
+
 }  // namespace vantrel

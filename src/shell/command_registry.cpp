@@ -11,7 +11,9 @@
 #include "core/bridge/dispatch_commands.h"
 #include "media/image_commands.h"
 #include "media/swf_commands.h"
+#include "net/http_commands.h"
 #include "net/remote_control_commands.h"
+#include "net/udp_commands.h"
 
 namespace vantrel {
 namespace {
@@ -35,6 +37,8 @@ CommandTable BuildTable() {
   RegisterDatabaseCommands(table);
   RegisterMysqlCommands(table);
   RegisterRemoteControlCommands(table);
+  RegisterUdpCommands(table);
+  RegisterHttpCommands(table);
   RegisterImageCommands(table);
   RegisterSwfWriterCommands(table);
   return table;

@@ -61,6 +61,7 @@ class MainWindow final : public HostWindow {
 
   // What the command families ask of the window (main_window_operations.cpp).
   std::string ApplicationTitle() const override;
+  void ProcessMessages() override;
   void RequestClose() override;
   void CloseOnMovieBehalf() override;
   void SetExitHandlerLabel(const std::string& label) override;

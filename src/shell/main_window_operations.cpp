@@ -23,6 +23,10 @@ std::string MainWindow::ApplicationTitle() const {
   return app_.Title();
 }
 
+void MainWindow::ProcessMessages() {
+  app_.ProcessMessages();
+}
+
 void MainWindow::RequestClose() {
   PostMessageA(window_, WM_CLOSE, 0, 0);
 }

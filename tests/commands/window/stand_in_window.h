@@ -93,6 +93,10 @@ class TestWindow final : public HostWindow {
   void SetBalloonLabel(const std::string& label) override { state_.BalloonLabel = label; }
   void SetMinimizeToTray(bool on) override { state_.minimizeToTray = on; }
   std::string ApplicationTitle() const override { return kTitle; }
+  void ProcessMessages() override {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  }
   HMENU Menu(HostMenu menu) override {
     return menu == HostMenu::kMenuBar ? bar_ : menu == HostMenu::kContext ? context_ : tray_;
   }
