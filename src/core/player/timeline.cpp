@@ -4,6 +4,7 @@
 
 #include "core/player/clip_geometry.h"
 #include "core/player/interpreter.h"
+#include "core/player/text_field.h"
 #include "core/player/vm.h"
 #include "core/text/ascii.h"
 
@@ -126,6 +127,19 @@ void RenameClip(Object* clip, std::string name) {
 
 Object* Vm::Parent(Object* clip) const {
   return clip && clip->clip ? clip->clip->parent : nullptr;
+}
+
+// A DefineEditText character becomes a text field; a malformed one stays empty.
+void Vm::PlaceTextField(Object* clip) {
+  auto tag = movie->definitions.find(clip->clip->characterId);
+  if (tag == movie->definitions.end() || tag->second.code != kTagDefineEditText) return;
+  TextFieldState field;
+  try {
+    field = ParseEditText(tag->second.body, version);
+  } catch (const SwfError&) {
+  }
+  if (field.fontId >= 0) NameFieldFont(*movie, field);
+  MakeTextField(*this, clip, std::move(field));
 }
 
 Object* Vm::NewClip(std::shared_ptr<const TimelineDef> timeline, Object* parent, std::string name,
@@ -275,6 +289,7 @@ void Vm::ShowFrame(Object* clip, int frame, bool queueActions) {
     child->clip->character = kind;
     child->clip->placeKey = placement.key;
     child->clip->characterId = command.characterId;
+    PlaceTextField(child);
     ApplyPlacement(*child->clip, placement);
     child->clip->clipEvents = command.clipEvents;
     created.push_back(child);
@@ -474,10 +489,14 @@ void Vm::SetClipProperty(Object* clip, int index, const Value& value) {
       state.visible = ToBoolean(value);
       break;
     case 8:
-      if (usable) SetClipWidth(*movie, clip, number);
-      break;
     case 9:
-      if (usable) SetClipHeight(*movie, clip, number);
+      if (!usable) break;
+      if (TextFieldState* field = state.textField.get())
+        ResizeTextField(*field, index == 8, number);
+      else if (index == 8)
+        SetClipWidth(*movie, clip, number);
+      else
+        SetClipHeight(*movie, clip, number);
       break;
     case 10:
       if (usable) SetClipRotation(state, number);

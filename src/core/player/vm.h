@@ -17,6 +17,10 @@
 #include "core/player/timers.h"
 #include "core/player/value.h"
 
+namespace vantrel::render {
+class DeviceFonts;
+}
+
 namespace vantrel::player {
 
 // Raised by ActionScript's throw; carries the thrown value up to a Try block.
@@ -91,6 +95,9 @@ class Vm {
   Object* booleanProto = nullptr;
   Object* clipProto = nullptr;
   Object* errorProto = nullptr;
+  Object* textFieldProto = nullptr;
+  Object* textFormatProto = nullptr;
+  std::shared_ptr<render::DeviceFonts> deviceFonts;  // what text fields measure with; may be null
   Object* root = nullptr;
   Value* frameRegisters = nullptr;  // the running frame script's four registers
 
@@ -211,6 +218,7 @@ class Vm {
   // Starts a clip a script made: its class, init object, first frame and load events.
   void StartScriptClip(Object* clip, Object* initObject);
   void RemoveClip(Object* clip);  // off its parent's display list, for good
+  void PlaceTextField(Object* clip);
   void QueueLoad(Object* clip);   // its load clip events and onLoad
   void CallEventMethod(Object* clip, const char* method, std::span<const Value> args = {});
   Object* Parent(Object* clip) const;
@@ -257,6 +265,11 @@ void InstallDateBuiltins(Vm& vm);
 void InstallDrawingBuiltins(Vm& vm);  // after the clip builtins
 void InstallColorBuiltins(Vm& vm);
 void InstallLoaderBuiltins(Vm& vm);
+void InstallTextFieldBuiltins(Vm& vm);  // after the clip builtins
+// Makes the clip a text field: its prototype and state (builtins_text_field.cpp).
+void MakeTextField(Vm& vm, Object* clip, TextFieldState state);
+// Bound text fields show their variables' values (builtins_text_field.cpp).
+void UpdateBoundFields(Vm& vm, Object* clip);
 // Puts a loaded picture into the clip at the target path and tells the MovieClipLoaders that
 // asked for it (clip_loading.cpp); false when there is no such clip.
 bool LoadPictureIntoClip(Vm& vm, std::string_view target, std::span<const uint8_t> bytes);

@@ -7,6 +7,7 @@
 
 #include "core/player/engine.h"
 #include "core/render/canvas.h"
+#include "core/render/field_picture.h"
 #include "core/render/library.h"
 #include "core/render/shape_painter.h"
 
@@ -62,6 +63,7 @@ class Renderer {
   player::Quality quality_ = player::Quality::High;
   double stageScale_ = 0.05;
   ShapePainter painter_;
+  FieldPictures fields_;
 };
 
 }  // namespace vantrel::render
