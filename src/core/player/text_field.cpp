@@ -93,6 +93,32 @@ void ApplyAutoSize(TextFieldState& field, render::DeviceFonts* fonts) {
     ++field.version;
 }
 
+bool RestrictAllows(std::u16string_view pattern, char16_t c) {
+  if (pattern.empty()) return true;
+  // A pattern that starts by taking out allows everything else.
+  bool allowed = pattern[0] == u'^';
+  bool including = true;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    char16_t first = pattern[i];
+    if (first == u'^') {
+      including = !including;
+      continue;
+    }
+    if (first == u'\\' && i + 1 < pattern.size()) first = pattern[++i];
+    char16_t last = first;
+    if (i + 2 < pattern.size() && pattern[i + 1] == u'-') {
+      last = pattern[i + 2];
+      if (last == u'\\' && i + 3 < pattern.size()) {
+        last = pattern[i + 3];
+        ++i;
+      }
+      i += 2;
+    }
+    if (c >= first && c <= last) allowed = including;
+  }
+  return allowed;
+}
+
 void NameFieldFont(const Movie& movie, TextFieldState& field) {
   auto tag = movie.definitions.find(field.fontId);
   constexpr int kDefineFont2 = 48, kDefineFont3 = 75;

@@ -54,6 +54,11 @@ void ResizeTextField(TextFieldState& field, bool horizontal, double pixels);
 
 constexpr int kTagDefineEditText = 37;
 
+// Whether typing may enter the character under a `restrict` pattern: the characters and ranges
+// ("A-Z") it lists, those after a "^" taken out (a second "^" lists again), "\\" making the
+// next character plain. An empty pattern allows everything.
+bool RestrictAllows(std::u16string_view pattern, char16_t c);
+
 // The device font the field's font tag names (DefineFont2 and DefineFont3 carry names and
 // styles), as its new-text format and the format of its text.
 void NameFieldFont(const Movie& movie, TextFieldState& field);

@@ -1,9 +1,9 @@
 #include "core/render/font_files.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <unordered_map>
 
@@ -52,8 +52,20 @@ std::string FamilyName(const stbtt_fontinfo& info) {
 }
 
 std::vector<unsigned char> ReadWhole(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  if (!file) return {};
+  std::vector<unsigned char> data(static_cast<size_t>(file.tellg()));
+  file.seekg(0);
+  file.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  if (!file) return {};
+  return data;
+}
+
+// The OS/2 table's weight class: 400 regular, 700 bold.
+int WeightOf(const stbtt_fontinfo& info) {
+  stbtt_uint32 os2 =
+      stbtt__find_table(info.data, static_cast<stbtt_uint32>(info.fontstart), "OS/2");
+  return os2 ? ttUSHORT(info.data + os2 + 4) : 400;
 }
 
 // One TrueType font held in memory; glyph outlines are converted when first asked for.
@@ -182,7 +194,8 @@ void FontFiles::Scan() {
             (info.data[info.head + kHeadMacStyle] << 8) | info.data[info.head + kHeadMacStyle + 1];
         std::string family = AsciiLower(FamilyName(info));
         if (!family.empty())
-          families_.emplace(family, FileEntry{path, index, (style & 1) != 0, (style & 2) != 0});
+          families_.emplace(
+              family, FileEntry{path, index, (style & 1) != 0, (style & 2) != 0, WeightOf(info)});
       }
     }
   }
@@ -191,12 +204,14 @@ void FontFiles::Scan() {
 std::shared_ptr<FontFace> FontFiles::Open(const std::string& family, bool bold, bool italic) {
   auto [first, last] = families_.equal_range(family);
   if (first == last) return nullptr;
-  // The closest style: both flags, then the weight, then the plain face.
+  // The closest style: both flags, then the weight nearest the usual one.
   const FileEntry* best = nullptr;
   int bestScore = -1;
   for (auto it = first; it != last; ++it) {
     const FileEntry& entry = it->second;
-    int score = (entry.bold == bold ? 2 : 0) + (entry.italic == italic ? 1 : 0);
+    int weightMiss = std::min(999, std::abs(entry.weight - (bold ? 700 : 400)));
+    int score =
+        (entry.bold == bold ? 2000 : 0) + (entry.italic == italic ? 1000 : 0) + (999 - weightMiss);
     if (score > bestScore) {
       best = &entry;
       bestScore = score;

@@ -27,6 +27,7 @@ class FontFiles : public DeviceFonts {
     std::string path;
     int index = 0;  // the font within a collection
     bool bold = false, italic = false;
+    int weight = 400;
   };
   void Scan();
   std::shared_ptr<FontFace> Open(const std::string& family, bool bold, bool italic);
