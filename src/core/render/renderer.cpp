@@ -298,6 +298,20 @@ void Intersect(MaskBuffer& mask, const MaskBuffer& outer) {
 
 }  // namespace
 
+void DrawGlyphs(ShapePainter& painter, const StaticText& text, const Matrix& toDevice,
+                const ColorTransform& colors, CharacterLibrary* library, ShapeOptions options,
+                const Target& target) {
+  Target glyphTarget = target;
+  for (const PlacedGlyph& glyph : text.glyphs) {
+    Matrix matrix = player::Multiply(toDevice, glyph.matrix);
+    // Each glyph's own pixels only: a long text would otherwise sweep its whole area per glyph.
+    glyphTarget.clip = DeviceBounds(glyph.glyph->bounds, matrix).Intersect(target.clip);
+    if (glyphTarget.clip.Empty()) continue;
+    options.fillColor = glyph.color;
+    painter.Draw(*glyph.glyph, matrix, colors, library, options, glyphTarget);
+  }
+}
+
 CharacterLibrary& Renderer::LibraryFor(const std::shared_ptr<const player::Movie>& movie) {
   auto& library = libraries_[movie.get()];
   if (!library) {
@@ -388,12 +402,7 @@ void Renderer::Draw(const std::vector<DrawStep>& steps, const IntRect& area, Can
       painter_.Draw(*step.shape, step.toDevice, step.colors, step.library, options, target);
       continue;
     }
-    for (const PlacedGlyph& glyph : step.text->glyphs) {
-      options.fillColor = glyph.color;
-      painter_.Draw(*glyph.glyph, player::Multiply(step.toDevice, glyph.matrix), step.colors,
-                    step.library, options, target);
-    }
-    options.fillColor.reset();
+    DrawGlyphs(painter_, *step.text, step.toDevice, step.colors, step.library, options, target);
   }
 }
 

@@ -33,6 +33,11 @@ struct DrawStep {
   bool operator==(const DrawStep& other) const;
 };
 
+// Draws the glyphs of a text, each in its colour.
+void DrawGlyphs(ShapePainter& painter, const StaticText& text, const Matrix& toDevice,
+                const ColorTransform& colors, CharacterLibrary* library, ShapeOptions options,
+                const Target& target);
+
 // Draws the engine's display list into a canvas of the display's size, through the stage
 // layout, on the background colour. It keeps the steps of the last frame and redraws only the
 // rectangles where they differ.
