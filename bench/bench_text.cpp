@@ -95,7 +95,7 @@ double DrawWithBitmaps(const std::string& fontPath, const render::TextLayout& la
 
 int main(int argc, char** argv) {
   std::string fontPath = argc > 1 ? argv[1] : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-  render::FontFiles fonts({fontPath.substr(0, fontPath.rfind('/'))});
+  render::FontFiles fonts({fontPath.substr(0, fontPath.find_last_of("/\\"))});
   player::TextFieldState field;
   field.bounds = {0, 0, kWidth * 20.0, kHeight * 20.0, true};
   field.wordWrap = true;
