@@ -160,8 +160,8 @@ Object* Vm::NewClip(std::shared_ptr<const TimelineDef> timeline, Object* parent,
   return clip;
 }
 
-void Vm::RunCode(const Code& code, Object* clip) {
-  if (!code || !clip || (clip->clip && clip->clip->removed)) return;
+void Vm::RunCode(const Code& code, Object* clip, bool unloading) {
+  if (!code || !clip || (clip->clip && clip->clip->removed && !unloading)) return;
   Activation act;
   act.code = code;
   act.end = code->size();
@@ -201,14 +201,15 @@ void Vm::DrainQueue() {
     if (action.construct)
       ConstructClip(action.clip);
     else if (action.method)
-      CallEventMethod(action.clip, action.method, action.args);
+      CallEventMethod(action.clip, action.method, action.args, action.unloading);
     else
-      RunCode(action.code, action.clip);
+      RunCode(action.code, action.clip, action.unloading);
   }
 }
 
-void Vm::CallEventMethod(Object* clip, const char* method, std::span<const Value> args) {
-  if (clip->clip && clip->clip->removed) return;
+void Vm::CallEventMethod(Object* clip, const char* method, std::span<const Value> args,
+                         bool unloading) {
+  if (clip->clip && clip->clip->removed && !unloading) return;
   int savedDepth = callDepth;
   try {
     Value handler = GetProperty(clip, method, Value::Obj(clip));
@@ -224,6 +225,26 @@ void Vm::CallEventMethod(Object* clip, const char* method, std::span<const Value
 void Vm::QueueEvent(Object* clip, uint32_t event) {
   for (const ClipEventCode& handler : clip->clip->clipEvents)
     if (handler.events & event) queue.push_back({clip, handler.code});
+}
+
+void Vm::QueueUnload(Object* clip) {
+  std::vector<Object*> gone{clip};
+  while (!gone.empty()) {
+    Object* next = gone.back();
+    gone.pop_back();
+    for (const ClipEventCode& handler : next->clip->clipEvents)
+      if (handler.events & kEventUnload) {
+        QueuedAction action{next, handler.code};
+        action.unloading = true;
+        queue.push_back(std::move(action));
+      }
+    if (next->clip->character == CharacterKind::Sprite) {
+      QueuedAction action{next, nullptr, "onUnload"};
+      action.unloading = true;
+      queue.push_back(std::move(action));
+    }
+    for (auto& [depth, child] : next->clip->children) gone.push_back(child);
+  }
 }
 
 void Vm::QueueLoad(Object* clip) {
@@ -253,7 +274,7 @@ void Vm::ShowFrame(Object* clip, int frame, bool queueActions) {
       continue;
     }
     child->clip->removed = true;
-    QueueEvent(child, kEventUnload);
+    QueueUnload(child);
     UnlistChildName(child);
     it = state.children.erase(it);
   }

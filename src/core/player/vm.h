@@ -73,6 +73,7 @@ struct QueuedAction {
   const char* method = nullptr;
   std::vector<Value> args = {};
   bool construct = false;  // a placed clip's registered class: its prototype and constructor
+  bool unloading = false;  // an unload event: it runs although its clip has been removed
 };
 
 // The ActionScript machine: values, objects, the display tree and the timeline rules.
@@ -196,7 +197,8 @@ class Vm {
   Value Construct(const Value& constructor, std::span<const Value> args);
 
   // Scripts and timelines (timeline.cpp)
-  void RunCode(const Code& code, Object* clip);  // a frame's or event's actions, top level
+  // A frame's or event's actions, top level; those of a removed clip only when it unloads.
+  void RunCode(const Code& code, Object* clip, bool unloading = false);
   void DrainQueue();
   // Runs top-level code with its own four registers.
   Value RunActivation(struct Activation& act);
@@ -219,8 +221,12 @@ class Vm {
   void StartScriptClip(Object* clip, Object* initObject);
   void RemoveClip(Object* clip);  // off its parent's display list, for good
   void PlaceTextField(Object* clip);
-  void QueueLoad(Object* clip);   // its load clip events and onLoad
-  void CallEventMethod(Object* clip, const char* method, std::span<const Value> args = {});
+  void QueueLoad(Object* clip);  // its load clip events and onLoad
+  void CallEventMethod(Object* clip, const char* method, std::span<const Value> args = {},
+                       bool unloading = false);
+  // The unload clip events and onUnload of a clip taken off the display list and of its
+  // children.
+  void QueueUnload(Object* clip);
   Object* Parent(Object* clip) const;
   Value ClipProperty(Object* clip, int index);
   void SetClipProperty(Object* clip, int index, const Value& value);
