@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "player/gdi_fonts.h"
 
 namespace vantrel {
 namespace {
@@ -264,6 +265,7 @@ void BuiltinPlayer::Tick() {
 
 void BuiltinPlayer::NewEngine() {
   engine_ = std::make_unique<player::Engine>(static_cast<player::EngineHost&>(*this));
+  engine_->SetDeviceFonts(std::make_shared<GdiFonts>());
   engine_->SetScaleMode(stageScaleMode_);
   engine_->SetShowMenu(menu_);
   engine_->SetQuality(QualityOf(quality_));

@@ -90,3 +90,37 @@ def test_projector_window_shows_what_the_renderer_draws(build_projector, start_p
                     if max(abs(a - b) for a, b in zip(expected[i:i + 3], shot.rgb[i:i + 3])) > 3)
     assert shot.pixel(shot.width // 2, 2) != 0xFFFFFF, "the gradient band is not drawn"
     assert differing == 0, f"{differing} of {shot.width * shot.height} pixels differ"
+
+
+def text_field_movie() -> bytes:
+    """A text field in the device font Bitstream Vera Sans, 48 pixels high, on a yellow
+    background."""
+    def set_member(a: Actions, obj: str, name: str, value) -> Actions:
+        return a.push(obj).op(0x1C).push(name, value).op(0x4F)
+
+    a = Actions()
+    a.push(120, 300, 20, 10, 1, "t", 6, "_root").op(0x1C).push("createTextField").op(0x52).op(0x17)
+    a.push("tf", 0, "TextFormat").op(0x40).op(0x3C)
+    set_member(a, "tf", "font", "Bitstream Vera Sans")
+    set_member(a, "tf", "size", 48)
+    a.push("tf").op(0x1C).push(1, "t").op(0x1C).push("setNewTextFormat").op(0x52).op(0x17)
+    set_member(a, "t", "background", True)
+    set_member(a, "t", "backgroundColor", 0xFFFF00)
+    set_member(a, "t", "text", "Hello")
+    a.trace_text("ready").stop()
+    return Movie(width=WIDTH, height=HEIGHT, frame_rate=12, background=0xFFFFFF).frame(a).to_bytes()
+
+
+def test_projector_window_shows_text_in_a_device_font(build_projector, start_projector):
+    exe = build_projector(text_field_movie(), settings={"border": "single", "size": "movie"},
+                          name="text")
+    projector = start_projector(exe)
+    assert projector.wait_trace("ready"), projector.describe()
+    window = projector.wait_window(**{"class": "TForm1"})
+    assert window is not None, (projector.windows(), projector.describe())
+    shot = projector.capture(window)
+    sx, sy = shot.width / WIDTH, shot.height / HEIGHT
+    assert shot.pixel(int(300 * sx), int(100 * sy)) == 0xFFFF00, "the field's background"
+    dark = sum(1 for y in range(int(20 * sy), int(80 * sy)) for x in range(int(10 * sx), int(160 * sx))
+               if max(shot.pixel(x, y).to_bytes(3, "big")) < 0x40)
+    assert dark > 300, f"only {dark} dark pixels where the glyphs of 'Hello' stand"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/player/engine.h"
+#include "core/render/font_files.h"
 #include "core/render/playback.h"
 #include "core/render/png_writer.h"
 #include "core/render/render_options.h"
@@ -84,6 +85,7 @@ int Render(const render::RenderOptions& options) {
   std::vector<uint8_t> bytes = ReadFile(options.movie);
   RenderHost host(std::filesystem::path(options.movie).parent_path());
   player::Engine engine(host);
+  engine.SetDeviceFonts(std::make_shared<render::FontFiles>(render::FontFiles::SystemFolders()));
   try {
     engine.Load(bytes);
   } catch (const player::SwfError& error) {

@@ -18,6 +18,7 @@ namespace vantrel::player {
 class GcCell;
 class Object;
 class Drawing;
+struct TextFieldState;
 
 // Timeline depths start at 1; scripts see them shifted down by this, so that their own depths
 // start at 0 above everything the timeline places.
@@ -89,6 +90,7 @@ struct ClipState {
   bool maskedByScript = false;       // taken by setMask: the timeline makes it no clip layer again
   std::shared_ptr<Drawing> drawing;  // what the drawing methods drew, beneath the children
   std::shared_ptr<const render::Shape> picture;  // a JPEG, PNG or GIF loaded into the clip
+  std::shared_ptr<TextFieldState> textField;     // set for text fields only
   std::vector<ClipEventCode> clipEvents;
   void Trace(std::vector<GcCell*>& work) const;
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/player/object.h"
+#include "core/player/text_field.h"
 
 namespace vantrel::player {
 namespace {
@@ -43,6 +44,7 @@ void UpdateYAxis(ClipState& state) {
 
 Rect BoundsAt(const Movie& movie, const Object* clip, int nesting) {
   const ClipState& state = *clip->clip;
+  if (state.textField) return state.textField->bounds;
   if (auto own = movie.bounds.find(state.characterId); own != movie.bounds.end())
     return own->second;
   Rect bounds;

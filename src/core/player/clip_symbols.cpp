@@ -1,5 +1,4 @@
 #include "core/player/vm.h"
-
 #include "core/text/ascii.h"
 
 namespace vantrel::player {
@@ -78,6 +77,7 @@ void Vm::RemoveClip(Object* clip) {
     next->clip->removed = true;
     for (auto& [depth, child] : next->clip->children) gone.push_back(child);
   }
+  QueueUnload(clip);
 }
 
 // As the player starts a clip a script made: with a registered class, the prototype comes

@@ -13,6 +13,7 @@ class Object;
 struct DisplayAccess {
   static const Object* Root(const Engine& engine);
   static std::shared_ptr<const Movie> PlayedMovie(const Engine& engine);
+  static render::DeviceFonts* Fonts(const Engine& engine);
 };
 
 }  // namespace vantrel::player

@@ -28,6 +28,7 @@ struct Engine::Impl {
   size_t cellsAfterCollect = 0;
   double timeLimitSeconds = 0;  // the host's override of the movie's script time limit
   StageSettings stage;          // the host's, given to each movie loaded
+  std::shared_ptr<render::DeviceFonts> fonts;
 
   // Shows frame 1 if no tick has yet; host calls before that act on the first frame.
   void EnsureStarted() {
@@ -73,6 +74,7 @@ void Engine::Load(std::span<const uint8_t> bytes) {
   vm->root = vm->NewClip(std::move(rootTimeline), nullptr, "", 0);
   vm->root->Define("$version", Value::Str(impl_->host.PlayerVersion()));
   vm->input.stage = impl_->stage;
+  vm->deviceFonts = impl_->fonts;
   vm->loadedAt = impl_->host.ClockMilliseconds();
   impl_->movie = std::move(movie);
   impl_->vm = std::move(vm);
@@ -116,6 +118,7 @@ void Engine::Tick() {
     vm->AdvanceTree(vm->root, impl_->loop);
   }
   vm->DrainQueue();
+  UpdateBoundFields(*vm, vm->root);
   impl_->MaybeCollect();
 }
 
@@ -308,6 +311,15 @@ void Engine::SetQuality(Quality quality) {
 
 Quality Engine::GetQuality() const {
   return impl_->vm ? impl_->vm->input.stage.quality : impl_->stage.quality;
+}
+
+void Engine::SetDeviceFonts(std::shared_ptr<render::DeviceFonts> fonts) {
+  impl_->fonts = fonts;
+  if (impl_->vm) impl_->vm->deviceFonts = std::move(fonts);
+}
+
+render::DeviceFonts* DisplayAccess::Fonts(const Engine& engine) {
+  return engine.impl_->fonts.get();
 }
 
 const Object* DisplayAccess::Root(const Engine& engine) {

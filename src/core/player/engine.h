@@ -10,6 +10,10 @@
 
 #include "core/player/stage.h"
 
+namespace vantrel::render {
+class DeviceFonts;
+}
+
 namespace vantrel::player {
 
 // A movie that cannot be parsed: truncated, malformed or not an SWF file.
@@ -135,6 +139,8 @@ class Engine {
   // The rendering quality: the host's setting, which the movie may change with _quality.
   void SetQuality(Quality quality);
   Quality GetQuality() const;
+  // The machine's fonts, for text fields that do not embed theirs; kept across movie loads.
+  void SetDeviceFonts(std::shared_ptr<render::DeviceFonts> fonts);
 
  private:
   friend struct DisplayAccess;

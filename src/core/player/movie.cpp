@@ -367,10 +367,11 @@ class TagParser {
     }
   }
 
-  // The renderer decodes the tags of every character but text fields, and of fonts.
+  // The renderer decodes the tags of every character and of fonts; text fields are read when
+  // placed.
   static bool Drawn(int code) {
     if (code == kDefineFont || code == kDefineFont2 || code == kDefineFont3) return true;
-    return code != kDefineEditText && KindOf(code).has_value();
+    return KindOf(code).has_value();
   }
 
   void NoteCharacter(int code, SwfReader& body) {

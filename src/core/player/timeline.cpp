@@ -4,6 +4,7 @@
 
 #include "core/player/clip_geometry.h"
 #include "core/player/interpreter.h"
+#include "core/player/text_field.h"
 #include "core/player/vm.h"
 #include "core/text/ascii.h"
 
@@ -128,6 +129,19 @@ Object* Vm::Parent(Object* clip) const {
   return clip && clip->clip ? clip->clip->parent : nullptr;
 }
 
+// A DefineEditText character becomes a text field; a malformed one stays empty.
+void Vm::PlaceTextField(Object* clip) {
+  auto tag = movie->definitions.find(clip->clip->characterId);
+  if (tag == movie->definitions.end() || tag->second.code != kTagDefineEditText) return;
+  TextFieldState field;
+  try {
+    field = ParseEditText(tag->second.body, version);
+  } catch (const SwfError&) {
+  }
+  if (field.fontId >= 0) NameFieldFont(*movie, field);
+  MakeTextField(*this, clip, std::move(field));
+}
+
 Object* Vm::NewClip(std::shared_ptr<const TimelineDef> timeline, Object* parent, std::string name,
                     int depth) {
   Object* clip = NewObject(clipProto);
@@ -146,8 +160,8 @@ Object* Vm::NewClip(std::shared_ptr<const TimelineDef> timeline, Object* parent,
   return clip;
 }
 
-void Vm::RunCode(const Code& code, Object* clip) {
-  if (!code || !clip || (clip->clip && clip->clip->removed)) return;
+void Vm::RunCode(const Code& code, Object* clip, bool unloading) {
+  if (!code || !clip || (clip->clip && clip->clip->removed && !unloading)) return;
   Activation act;
   act.code = code;
   act.end = code->size();
@@ -187,14 +201,15 @@ void Vm::DrainQueue() {
     if (action.construct)
       ConstructClip(action.clip);
     else if (action.method)
-      CallEventMethod(action.clip, action.method, action.args);
+      CallEventMethod(action.clip, action.method, action.args, action.unloading);
     else
-      RunCode(action.code, action.clip);
+      RunCode(action.code, action.clip, action.unloading);
   }
 }
 
-void Vm::CallEventMethod(Object* clip, const char* method, std::span<const Value> args) {
-  if (clip->clip && clip->clip->removed) return;
+void Vm::CallEventMethod(Object* clip, const char* method, std::span<const Value> args,
+                         bool unloading) {
+  if (clip->clip && clip->clip->removed && !unloading) return;
   int savedDepth = callDepth;
   try {
     Value handler = GetProperty(clip, method, Value::Obj(clip));
@@ -210,6 +225,26 @@ void Vm::CallEventMethod(Object* clip, const char* method, std::span<const Value
 void Vm::QueueEvent(Object* clip, uint32_t event) {
   for (const ClipEventCode& handler : clip->clip->clipEvents)
     if (handler.events & event) queue.push_back({clip, handler.code});
+}
+
+void Vm::QueueUnload(Object* clip) {
+  std::vector<Object*> gone{clip};
+  while (!gone.empty()) {
+    Object* next = gone.back();
+    gone.pop_back();
+    for (const ClipEventCode& handler : next->clip->clipEvents)
+      if (handler.events & kEventUnload) {
+        QueuedAction action{next, handler.code};
+        action.unloading = true;
+        queue.push_back(std::move(action));
+      }
+    if (next->clip->character == CharacterKind::Sprite) {
+      QueuedAction action{next, nullptr, "onUnload"};
+      action.unloading = true;
+      queue.push_back(std::move(action));
+    }
+    for (auto& [depth, child] : next->clip->children) gone.push_back(child);
+  }
 }
 
 void Vm::QueueLoad(Object* clip) {
@@ -239,7 +274,7 @@ void Vm::ShowFrame(Object* clip, int frame, bool queueActions) {
       continue;
     }
     child->clip->removed = true;
-    QueueEvent(child, kEventUnload);
+    QueueUnload(child);
     UnlistChildName(child);
     it = state.children.erase(it);
   }
@@ -275,6 +310,7 @@ void Vm::ShowFrame(Object* clip, int frame, bool queueActions) {
     child->clip->character = kind;
     child->clip->placeKey = placement.key;
     child->clip->characterId = command.characterId;
+    PlaceTextField(child);
     ApplyPlacement(*child->clip, placement);
     child->clip->clipEvents = command.clipEvents;
     created.push_back(child);
@@ -474,10 +510,14 @@ void Vm::SetClipProperty(Object* clip, int index, const Value& value) {
       state.visible = ToBoolean(value);
       break;
     case 8:
-      if (usable) SetClipWidth(*movie, clip, number);
-      break;
     case 9:
-      if (usable) SetClipHeight(*movie, clip, number);
+      if (!usable) break;
+      if (TextFieldState* field = state.textField.get())
+        ResizeTextField(*field, index == 8, number);
+      else if (index == 8)
+        SetClipWidth(*movie, clip, number);
+      else
+        SetClipHeight(*movie, clip, number);
       break;
     case 10:
       if (usable) SetClipRotation(state, number);

@@ -67,6 +67,7 @@ void Vm::InstallBuiltins() {
   InstallGlobalFunctions(*this);
   InstallClipBuiltins(*this);
   InstallDrawingBuiltins(*this);
+  InstallTextFieldBuiltins(*this);
   InstallColorBuiltins(*this);
   InstallLoaderBuiltins(*this);
   InstallDateBuiltins(*this);

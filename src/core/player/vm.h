@@ -17,6 +17,10 @@
 #include "core/player/timers.h"
 #include "core/player/value.h"
 
+namespace vantrel::render {
+class DeviceFonts;
+}
+
 namespace vantrel::player {
 
 // Raised by ActionScript's throw; carries the thrown value up to a Try block.
@@ -69,6 +73,7 @@ struct QueuedAction {
   const char* method = nullptr;
   std::vector<Value> args = {};
   bool construct = false;  // a placed clip's registered class: its prototype and constructor
+  bool unloading = false;  // an unload event: it runs although its clip has been removed
 };
 
 // The ActionScript machine: values, objects, the display tree and the timeline rules.
@@ -91,6 +96,9 @@ class Vm {
   Object* booleanProto = nullptr;
   Object* clipProto = nullptr;
   Object* errorProto = nullptr;
+  Object* textFieldProto = nullptr;
+  Object* textFormatProto = nullptr;
+  std::shared_ptr<render::DeviceFonts> deviceFonts;  // what text fields measure with; may be null
   Object* root = nullptr;
   Value* frameRegisters = nullptr;  // the running frame script's four registers
 
@@ -189,7 +197,8 @@ class Vm {
   Value Construct(const Value& constructor, std::span<const Value> args);
 
   // Scripts and timelines (timeline.cpp)
-  void RunCode(const Code& code, Object* clip);  // a frame's or event's actions, top level
+  // A frame's or event's actions, top level; those of a removed clip only when it unloads.
+  void RunCode(const Code& code, Object* clip, bool unloading = false);
   void DrainQueue();
   // Runs top-level code with its own four registers.
   Value RunActivation(struct Activation& act);
@@ -211,8 +220,13 @@ class Vm {
   // Starts a clip a script made: its class, init object, first frame and load events.
   void StartScriptClip(Object* clip, Object* initObject);
   void RemoveClip(Object* clip);  // off its parent's display list, for good
-  void QueueLoad(Object* clip);   // its load clip events and onLoad
-  void CallEventMethod(Object* clip, const char* method, std::span<const Value> args = {});
+  void PlaceTextField(Object* clip);
+  void QueueLoad(Object* clip);  // its load clip events and onLoad
+  void CallEventMethod(Object* clip, const char* method, std::span<const Value> args = {},
+                       bool unloading = false);
+  // The unload clip events and onUnload of a clip taken off the display list and of its
+  // children.
+  void QueueUnload(Object* clip);
   Object* Parent(Object* clip) const;
   Value ClipProperty(Object* clip, int index);
   void SetClipProperty(Object* clip, int index, const Value& value);
@@ -257,6 +271,11 @@ void InstallDateBuiltins(Vm& vm);
 void InstallDrawingBuiltins(Vm& vm);  // after the clip builtins
 void InstallColorBuiltins(Vm& vm);
 void InstallLoaderBuiltins(Vm& vm);
+void InstallTextFieldBuiltins(Vm& vm);  // after the clip builtins
+// Makes the clip a text field: its prototype and state (builtins_text_field.cpp).
+void MakeTextField(Vm& vm, Object* clip, TextFieldState state);
+// Bound text fields show their variables' values (builtins_text_field.cpp).
+void UpdateBoundFields(Vm& vm, Object* clip);
 // Puts a loaded picture into the clip at the target path and tells the MovieClipLoaders that
 // asked for it (clip_loading.cpp); false when there is no such clip.
 bool LoadPictureIntoClip(Vm& vm, std::string_view target, std::span<const uint8_t> bytes);

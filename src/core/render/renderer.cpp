@@ -57,8 +57,9 @@ IntRect DeviceBounds(const Rect& rect, const Matrix& m) {
 // Walks the display list in drawing order and writes the steps that draw it.
 class StepBuilder {
  public:
-  StepBuilder(CharacterLibrary& library, std::vector<DrawStep>& steps, const Matrix& stage)
-      : library_(library), steps_(steps), stage_(stage) {}
+  StepBuilder(CharacterLibrary& library, std::vector<DrawStep>& steps, const Matrix& stage,
+              FieldPictures& fields, DeviceFonts* fonts)
+      : library_(library), steps_(steps), stage_(stage), fields_(fields), fonts_(fonts) {}
 
   void Visit(const Object* clip, const Matrix& parent, const ColorTransform& parentColors,
              int nesting) {
@@ -155,6 +156,10 @@ class StepBuilder {
     // The drawing lies beneath what was loaded into the clip, as beneath its children.
     if (state.drawing) AddShape(state.drawing->Snapshot(), toDevice, colors);
     if (state.picture) AddShape(state.picture, toDevice, colors);
+    if (state.textField) {
+      Field(state.textField, toDevice, colors);
+      return;
+    }
     if (state.character == player::CharacterKind::Button) {
       if (auto parts = library_.ButtonOf(state.characterId))
         for (const ButtonPart& part : *parts)
@@ -165,6 +170,43 @@ class StepBuilder {
     if (state.character == player::CharacterKind::Shape ||
         state.character == player::CharacterKind::Text)
       Character(state.characterId, state.ratio, toDevice, colors);
+  }
+
+  // Background and border, then the text cut to the field's box. A field in device fonts is
+  // not drawn at all once it is turned or mirrored, as in the player.
+  void Field(const std::shared_ptr<player::TextFieldState>& field, const Matrix& toDevice,
+             const ColorTransform& inherited) {
+    bool upright = toDevice.rotate0 == 0 && toDevice.rotate1 == 0 && toDevice.scaleX > 0 &&
+                   toDevice.scaleY > 0;
+    if (!field->embedFonts && !upright) return;
+    Matrix snapped = toDevice;
+    if (upright) SnapToPixels(snapped, field->bounds);
+    // Nor does such a field take alpha.
+    ColorTransform colors = inherited;
+    if (!field->embedFonts) {
+      colors.mulA = 1;
+      colors.addA = 0;
+    }
+    const FieldPicture& picture = fields_.Of(field, fonts_);
+    if (picture.box) AddShape(picture.box, snapped, colors);
+    if (picture.text->glyphs.empty()) return;
+    if (maskDepth_) {
+      AddText(picture.text, snapped, colors);
+      return;
+    }
+    BeginMask();
+    AddShape(picture.area, snapped, ColorTransform{});
+    int mask = UseMask();
+    AddText(picture.text, snapped, colors);
+    EndMask(mask);
+  }
+
+  // Moves an upright field so that its top left corner falls on a whole pixel.
+  static void SnapToPixels(Matrix& m, const Rect& bounds) {
+    double x = m.scaleX * bounds.xMin + m.translateX;
+    double y = m.scaleY * bounds.yMin + m.translateY;
+    m.translateX += std::round(x) - x;
+    m.translateY += std::round(y) - y;
   }
 
   // A shape, morph or static text; other characters draw nothing here.
@@ -216,6 +258,8 @@ class StepBuilder {
   CharacterLibrary& library_;
   std::vector<DrawStep>& steps_;
   Matrix stage_;
+  FieldPictures& fields_;
+  DeviceFonts* fonts_;
   int maskDepth_ = 0;
   IntRect maskArea_;
 };
@@ -254,6 +298,20 @@ void Intersect(MaskBuffer& mask, const MaskBuffer& outer) {
 
 }  // namespace
 
+void DrawGlyphs(ShapePainter& painter, const StaticText& text, const Matrix& toDevice,
+                const ColorTransform& colors, CharacterLibrary* library, ShapeOptions options,
+                const Target& target) {
+  Target glyphTarget = target;
+  for (const PlacedGlyph& glyph : text.glyphs) {
+    Matrix matrix = player::Multiply(toDevice, glyph.matrix);
+    // Each glyph's own pixels only: a long text would otherwise sweep its whole area per glyph.
+    glyphTarget.clip = DeviceBounds(glyph.glyph->bounds, matrix).Intersect(target.clip);
+    if (glyphTarget.clip.Empty()) continue;
+    options.fillColor = glyph.color;
+    painter.Draw(*glyph.glyph, matrix, colors, library, options, glyphTarget);
+  }
+}
+
 CharacterLibrary& Renderer::LibraryFor(const std::shared_ptr<const player::Movie>& movie) {
   auto& library = libraries_[movie.get()];
   if (!library) {
@@ -274,8 +332,10 @@ std::vector<DrawStep> Renderer::BuildSteps(const player::Engine& engine, int wid
   player::StageLayout layout = engine.Layout();
   Matrix stage{layout.scaleX / 20, layout.scaleY / 20, 0, 0, layout.offsetX, layout.offsetY};
   stageScale_ = std::sqrt(std::fabs(stage.scaleX * stage.scaleY));
-  StepBuilder builder(LibraryFor(movie), steps, stage);
+  StepBuilder builder(LibraryFor(movie), steps, stage, fields_,
+                      player::DisplayAccess::Fonts(engine));
   builder.Visit(root, stage, ColorTransform{}, 0);
+  fields_.EndFrame();
   return steps;
 }
 
@@ -342,12 +402,7 @@ void Renderer::Draw(const std::vector<DrawStep>& steps, const IntRect& area, Can
       painter_.Draw(*step.shape, step.toDevice, step.colors, step.library, options, target);
       continue;
     }
-    for (const PlacedGlyph& glyph : step.text->glyphs) {
-      options.fillColor = glyph.color;
-      painter_.Draw(*glyph.glyph, player::Multiply(step.toDevice, glyph.matrix), step.colors,
-                    step.library, options, target);
-    }
-    options.fillColor.reset();
+    DrawGlyphs(painter_, *step.text, step.toDevice, step.colors, step.library, options, target);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/player/engine.h"
 #include "core/render/canvas.h"
+#include "core/render/field_picture.h"
 #include "core/render/library.h"
 #include "core/render/shape_painter.h"
 
@@ -31,6 +32,11 @@ struct DrawStep {
 
   bool operator==(const DrawStep& other) const;
 };
+
+// Draws the glyphs of a text, each in its colour.
+void DrawGlyphs(ShapePainter& painter, const StaticText& text, const Matrix& toDevice,
+                const ColorTransform& colors, CharacterLibrary* library, ShapeOptions options,
+                const Target& target);
 
 // Draws the engine's display list into a canvas of the display's size, through the stage
 // layout, on the background colour. It keeps the steps of the last frame and redraws only the
@@ -62,6 +68,7 @@ class Renderer {
   player::Quality quality_ = player::Quality::High;
   double stageScale_ = 0.05;
   ShapePainter painter_;
+  FieldPictures fields_;
 };
 
 }  // namespace vantrel::render

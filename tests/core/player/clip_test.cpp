@@ -447,3 +447,29 @@ TEST(ClipGetUrl, TheMethodOpensThePageAndSendsTheClipsVariables) {
 
 }  // namespace
 }  // namespace vantrel::player
+
+namespace vantrel::player {
+namespace {
+
+using namespace testing;
+
+// onUnload runs after the script that removed the clip, for the clip and its children.
+TEST(ClipUnload, RemovedClipsRunTheirUnloadHandlers) {
+  Actions a;
+  CallOn(a, Var("this"), "createEmptyMovieClip", {Str("c"), Num(1)}).Op(0x17);
+  CallOn(a, Var("c"), "createEmptyMovieClip", {Str("inner"), Num(1)}).Op(0x17);
+  Actions unload;
+  unload.TraceText("unload");
+  a.GetVariable("c").Push("onUnload").Function("", {}, unload).Op(0x4F);
+  a.GetVariable("c.inner").Push("onUnload").Function("", {}, unload).Op(0x4F);
+  CallOn(a, Var("c"), "removeMovieClip").Op(0x17);
+  a.TraceText("removed");
+  Recorder host;
+  Engine engine(host);
+  engine.Load(MovieOf(6, {ActionTag(a), ShowFrameTag()}));
+  engine.Tick();
+  EXPECT_EQ(host.traces, (std::vector<std::string>{"removed", "unload", "unload"}));
+}
+
+}  // namespace
+}  // namespace vantrel::player
