@@ -1,10 +1,13 @@
 #include "shell/command_registry.h"
 
+#include "commands/local/cipher_commands.h"
 #include "commands/local/environment_commands.h"
+#include "commands/local/extraction_commands.h"
 #include "commands/local/file_commands.h"
 #include "commands/local/file_info_commands.h"
 #include "commands/local/folder_commands.h"
 #include "commands/local/registry_commands.h"
+#include "commands/local/string_commands.h"
 #include "commands/window/window_commands.h"
 #include "core/bridge/dispatch_commands.h"
 #include "media/image_commands.h"
@@ -30,6 +33,9 @@ CommandTable BuildTable() {
   RegisterFolderCommands(table);
   RegisterRegistryCommands(table);
   RegisterEnvironmentCommands(table);
+  RegisterExtractionCommands(table);
+  RegisterCipherCommands(table);
+  RegisterStringCommands(table);
   RegisterRemoteControlCommands(table);
   RegisterImageCommands(table);
   RegisterSwfWriterCommands(table);
