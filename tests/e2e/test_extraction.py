@@ -56,7 +56,6 @@ def test_reserved_names(build_projector, run_projector, tmp_path, name, written)
     target = tmp_path / "target.bin"
     a = Actions()
     call(a, "extract_abs", "name,target", {"name": name, "target": win(target)})
-    call(a, "fileexists", "target,exists")
     movie = run_with_embed(build_projector, run_projector, a)
     if written:
         assert target.read_bytes() == movie
