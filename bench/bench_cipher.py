@@ -1,14 +1,16 @@
 #!/usr/bin/python3
 """Blowfish CFB-8 throughput on a 100 MB file: bench_cipher natively (a release build) and under Wine (the
-Windows build), beside OpenSSL's Blowfish CFB-8 (`openssl enc -bf-cfb8`, legacy provider) on
-the same file in the same run. Prints figures only; it never fails on a time.
+Windows build), beside PyCryptodome's Blowfish CFB-8 (Debian's python3-pycryptodome, C code
+under Python) on the same bytes in the same run (OpenSSL's `enc` has no 8-bit CFB for Blowfish). Prints figures only; it never fails on a time.
 
     VANTREL_DISPLAY=:N /usr/bin/python3 bench/bench_cipher.py [MEGABYTES] [RUNS]
 
 Ours: best of RUNS, timed inside the process on bytes already in memory, and the wall-clock
-time of the whole process (reading the file, three passes of every kind). OpenSSL: best of RUNS
-wall-clock runs of encryption and of decryption, reading and writing files."""
+time of the whole process (reading the file, every pass). PyCryptodome: best of RUNS, timed
+the same way on the same bytes, with the same key and initial vector."""
 
+import base64
+import hashlib
 import os
 import subprocess
 import sys
@@ -18,8 +20,7 @@ from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[1]
 WINDOWS = Path(os.environ.get("VANTREL_BIN", REPO / "build" / "win64" / "bin"))
-KEY = "00112233445566778899aabbccddeeff"
-IV = "0011223344556677"
+PASSPHRASE = b"benchmark passphrase"  # as in bench_cipher.cpp
 
 
 def release_bench() -> Path:
@@ -40,12 +41,31 @@ def timed(args: list[str], **kwargs) -> tuple[float, str]:
     return time.perf_counter() - start, done.stdout
 
 
-def openssl_best(runs: int, source: Path, target: Path, decrypt: bool) -> float:
-    args = ["openssl", "enc", "-provider", "legacy", "-provider", "default", "-bf-cfb8",
-            "-K", KEY, "-iv", IV, "-in", str(source), "-out", str(target)]
-    if decrypt:
-        args.append("-d")
-    return min(timed(args)[0] for _ in range(runs))
+def pycryptodome(runs: int, plain: bytes) -> None:
+    from Cryptodome.Cipher import Blowfish
+
+    key = hashlib.sha1(PASSPHRASE).digest()
+    iv = Blowfish.new(key, Blowfish.MODE_ECB).encrypt(bytes(8))
+
+    def best(work) -> tuple[float, bytes]:
+        results = []
+        for _ in range(runs):
+            start = time.perf_counter()
+            result = work()
+            results.append((time.perf_counter() - start, result))
+        return min(results, key=lambda r: r[0])
+
+    def cipher():
+        return Blowfish.new(key, Blowfish.MODE_CFB, iv=iv, segment_size=8)
+
+    enc, encrypted = best(lambda: cipher().encrypt(plain))
+    dec, decrypted = best(lambda: cipher().decrypt(encrypted))
+    b64, _ = best(lambda: base64.b64encode(cipher().encrypt(plain)))
+    assert decrypted == plain
+    print("PyCryptodome Blowfish MODE_CFB, segment_size=8 (in memory):")
+    for what, seconds in (("CFB-8 encrypt", enc), ("CFB-8 decrypt", dec),
+                          ("encrypt + Base64", b64)):
+        print(f"  {what:<34} {seconds:8.3f} s  {len(plain) / 1e6 / seconds:8.2f} MB/s")
 
 
 def report(title: str, seconds: float, output: str) -> None:
@@ -59,7 +79,6 @@ def main() -> None:
     with tempfile.TemporaryDirectory(prefix="bench-cipher-") as work:
         plain = Path(work) / "plain.bin"
         plain.write_bytes(os.urandom(megabytes * 1000 * 1000))
-        size = plain.stat().st_size
         print(f"{megabytes} MB of random bytes, best of {runs} runs\n")
 
         report("Vantrel core, native release build (bench_cipher)",
@@ -74,13 +93,7 @@ def main() -> None:
         report("Vantrel core, Windows build under Wine (bench_cipher.exe)", seconds,
                out.read_text())
 
-        encrypted = Path(work) / "openssl.enc"
-        enc = openssl_best(runs, plain, encrypted, decrypt=False)
-        dec = openssl_best(runs, encrypted, Path(work) / "openssl.dec", decrypt=True)
-        print("OpenSSL enc -bf-cfb8 (wall clock, file to file):")
-        print(f"  {'CFB-8 encrypt':<34} {enc:8.3f} s  {size / 1e6 / enc:8.2f} MB/s")
-        print(f"  {'CFB-8 decrypt':<34} {dec:8.3f} s  {size / 1e6 / dec:8.2f} MB/s")
-
+        pycryptodome(runs, plain.read_bytes())
 
 if __name__ == "__main__":
     main()
