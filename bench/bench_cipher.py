@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Blowfish CFB-8 throughput on a 100 MB file: bench_cipher natively (a release build) and under Wine (the
-Windows build), beside PyCryptodome's Blowfish CFB-8 (Debian's python3-pycryptodome, C code
-under Python) on the same bytes in the same run (OpenSSL's `enc` has no 8-bit CFB for Blowfish). Prints figures only; it never fails on a time.
+"""Blowfish CFB-8 throughput on a 100 MB file: bench_cipher natively (a release build) and under
+Wine (the Windows build), beside PyCryptodome's Blowfish CFB-8 (Debian's python3-pycryptodome,
+C code under Python) on the same bytes in the same run (OpenSSL's `enc` has no 8-bit CFB for
+Blowfish). Prints figures only; it never fails on a time.
 
     VANTREL_DISPLAY=:N /usr/bin/python3 bench/bench_cipher.py [MEGABYTES] [RUNS]
 

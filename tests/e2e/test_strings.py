@@ -54,7 +54,8 @@ def test_letters_beyond_ascii_follow_the_locale(run_movie, tmp_path):
     out = tmp_path / "out.txt"
     a = Actions()
     for name in files:
-        call(a, "loadfromfile", f"{name}file,{name}", {f"{name}file": win(tmp_path / f"{name}.txt")})
+        path = win(tmp_path / f"{name}.txt")
+        call(a, "loadfromfile", f"{name}file,{name}", {f"{name}file": path})
     call(a, "stringposition", "text,search,position")
     call(a, "stringreplace", "text,apple,\"Birne\",replaced")
     call(a, "savetofile", "out,replaced", {"out": win(out)})
