@@ -2,11 +2,14 @@
 
 #include "commands/data/database_commands.h"
 #include "commands/data/mysql_commands.h"
+#include "commands/local/cipher_commands.h"
 #include "commands/local/environment_commands.h"
+#include "commands/local/extraction_commands.h"
 #include "commands/local/file_commands.h"
 #include "commands/local/file_info_commands.h"
 #include "commands/local/folder_commands.h"
 #include "commands/local/registry_commands.h"
+#include "commands/local/string_commands.h"
 #include "commands/window/window_commands.h"
 #include "core/bridge/dispatch_commands.h"
 #include "media/image_commands.h"
@@ -34,6 +37,9 @@ CommandTable BuildTable() {
   RegisterFolderCommands(table);
   RegisterRegistryCommands(table);
   RegisterEnvironmentCommands(table);
+  RegisterExtractionCommands(table);
+  RegisterCipherCommands(table);
+  RegisterStringCommands(table);
   RegisterDatabaseCommands(table);
   RegisterMysqlCommands(table);
   RegisterRemoteControlCommands(table);
