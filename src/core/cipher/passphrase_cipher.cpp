@@ -4,7 +4,7 @@
 
 #include "core/cipher/base64.h"
 #include "core/cipher/blowfish.h"
-#include "core/cipher/sha1.h"
+#include "core/cipher/sha.h"
 
 namespace vantrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/cipher/sha1.h"
+#include "core/cipher/sha.h"
 
 #include <gtest/gtest.h>
 

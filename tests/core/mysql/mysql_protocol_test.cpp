@@ -6,7 +6,7 @@
 #include "core/mysql/client.h"
 #include "core/mysql/messages.h"
 #include "core/mysql/packet_reader.h"
-#include "core/mysql/sha.h"
+#include "core/cipher/sha.h"
 
 namespace vantrel {
 namespace {

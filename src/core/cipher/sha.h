@@ -8,7 +8,7 @@ namespace vantrel {
 using Sha1Digest = std::array<std::uint8_t, 20>;
 using Sha256Digest = std::array<std::uint8_t, 32>;
 
-// The digests the MySQL login scrambles are made of (FIPS 180-4).
+// SHA-1 and SHA-256 (FIPS 180-4): the passphrase cipher's key and the MySQL login scrambles.
 Sha1Digest Sha1(std::string_view bytes);
 Sha256Digest Sha256(std::string_view bytes);
 

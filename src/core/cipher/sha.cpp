@@ -1,4 +1,4 @@
-#include "core/mysql/sha.h"
+#include "core/cipher/sha.h"
 
 #include <string>
 
