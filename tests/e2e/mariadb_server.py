@@ -8,16 +8,12 @@ import subprocess
 import time
 from pathlib import Path
 
+from loopback import free_port
+
 START_TIMEOUT = 60.0
 USER = "vantrel"
 PASSWORD = "pa;ss\"w}rd"
 DATABASE = "vantrel"
-
-
-def free_port() -> int:
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 class MariaDb:

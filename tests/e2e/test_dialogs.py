@@ -9,6 +9,7 @@ import uuid
 import pytest
 
 from conftest import Wine, call
+from loopback import free_port
 from swfasm import Actions, Movie
 
 READY = "dialogs: ready"
@@ -188,11 +189,6 @@ def test_statusbartext_before_any_status_bar_is_reported(dialogs):
 
 
 # --- the main thread while a dialog is open -------------------------------------------------------
-
-def free_port() -> int:
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def test_the_remote_control_server_answers_while_a_message_box_is_open(dialogs):

@@ -2,7 +2,6 @@
 is driven through its remote-control server, which also reads its variables back; the servers
 record the requests they get."""
 
-import socket
 import time
 from concurrent.futures import ThreadPoolExecutor
 import urllib.parse
@@ -12,9 +11,8 @@ import pytest
 import http_peers
 from conftest import call
 from http_peers import body_of
+from loopback import LOOPBACK, free_port, http_get
 from swfasm import Actions, Movie
-
-LOOPBACK = "127.0.0.1"
 WAIT = 30.0
 
 # label: (command, argument string); every unquoted argument is a movie variable the test sets.
@@ -31,21 +29,6 @@ LABELS = {
     "progress": ("http_progress", 'slot,"progress"'),
     "close": ("http_close", "slot"),
 }
-
-
-def free_port(kind=socket.SOCK_STREAM) -> int:
-    with socket.socket(socket.AF_INET, kind) as s:
-        s.bind((LOOPBACK, 0))
-        return s.getsockname()[1]
-
-
-def http_get(port: int, query: str) -> bytes:
-    with socket.create_connection((LOOPBACK, port), timeout=WAIT) as s:
-        s.sendall(f"GET /?{query} HTTP/1.0\r\n\r\n".encode())
-        chunks = []
-        while data := s.recv(65536):
-            chunks.append(data)
-    return b"".join(chunks)
 
 
 def client_movie(port: int, labels=LABELS) -> Movie:
@@ -73,10 +56,10 @@ class Client:
     def set(self, **variables) -> None:
         for name, value in variables.items():
             text = urllib.parse.quote(str(value), safe="")
-            assert http_get(self.port, f"set&{name}&{text}") == b"OK\r\n"
+            assert http_get(self.port, f"set&{name}&{text}", WAIT) == b"OK\r\n"
 
     def get(self, name: str) -> str:
-        return http_get(self.port, f"get&{name}").decode("latin-1").removesuffix("\r\n")
+        return http_get(self.port, f"get&{name}", WAIT).decode("latin-1").removesuffix("\r\n")
 
     def run(self, label: str, error_button: bool = False, **variables) -> dict | None:
         """Runs a label's command and waits until it has returned; with error_button, presses

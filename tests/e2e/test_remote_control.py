@@ -6,17 +6,11 @@ import socket
 
 import pytest
 
+from loopback import LOOPBACK, free_port
 from swfasm import Actions, Movie
 
-LOOPBACK = "127.0.0.1"
 CLIENT_TIMEOUT = 20.0
 GOTO_FRAME = 20  # past the labelled frames; counted from 0 like the player's GotoFrame
-
-
-def free_port() -> int:
-    with socket.socket() as s:
-        s.bind((LOOPBACK, 0))
-        return s.getsockname()[1]
 
 
 def exchange(port: int, request: bytes) -> bytes:

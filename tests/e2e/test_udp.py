@@ -9,25 +9,10 @@ from concurrent.futures import ThreadPoolExecutor
 import pytest
 
 from conftest import call
+from loopback import LOOPBACK, free_port, http_get
 from swfasm import Actions, Movie
 
-LOOPBACK = "127.0.0.1"
 PEER_TIMEOUT = 10.0
-
-
-def free_port(kind=socket.SOCK_STREAM) -> int:
-    with socket.socket(socket.AF_INET, kind) as s:
-        s.bind((LOOPBACK, 0))
-        return s.getsockname()[1]
-
-
-def http_get(port: int, query: str) -> bytes:
-    with socket.create_connection((LOOPBACK, port), timeout=PEER_TIMEOUT) as s:
-        s.sendall(f"GET /?{query} HTTP/1.0\r\n\r\n".encode())
-        chunks = []
-        while data := s.recv(65536):
-            chunks.append(data)
-    return b"".join(chunks)
 
 
 def call_then(actions: Actions, command: str, args: str) -> Actions:
