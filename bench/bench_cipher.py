@@ -19,20 +19,12 @@ import tempfile
 import time
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from release_build import release_bench  # noqa: E402
+
 REPO = Path(__file__).resolve().parents[1]
 WINDOWS = Path(os.environ.get("VANTREL_BIN", REPO / "build" / "win64" / "bin"))
 PASSPHRASE = b"benchmark passphrase"  # as in bench_cipher.cpp
-
-
-def release_bench() -> Path:
-    build = REPO / "build" / "bench-release"
-    if not (build / "build.ninja").exists():
-        subprocess.run(["cmake", "-S", str(REPO), "-B", str(build), "-G", "Ninja",
-                        "-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_CXX_COMPILER=clang++",
-                        "-DCMAKE_C_COMPILER=clang"], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", str(build), "-j2", "--target", "bench_cipher"], check=True,
-                   stdout=subprocess.DEVNULL)
-    return build / "bench" / "bench_cipher"
 
 
 def timed(args: list[str], **kwargs) -> tuple[float, str]:
@@ -83,7 +75,7 @@ def main() -> None:
         print(f"{megabytes} MB of random bytes, best of {runs} runs\n")
 
         report("Vantrel core, native release build (bench_cipher)",
-               *timed([str(release_bench()), str(plain), str(runs)]))
+               *timed([str(release_bench("bench_cipher")), str(plain), str(runs)]))
         script = ('source scripts/wine-env && vantrel_wine_ready >/dev/null 2>&1 && '
                   '"$WINELOADER" "$1" "$2" "$3" >"$4" 2>&1')
         out = Path(work) / "wine.txt"

@@ -31,26 +31,16 @@ sys.path.insert(0, str(REPO / "bench"))
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
 
 import busy_movie  # noqa: E402
+from release_build import release_bench  # noqa: E402
 
 WORK = REPO / "build" / "bench-render"
 SIZES = ["550x400", "1920x1080"]
 FRAMES = 120
 
 
-def release_bench() -> Path:
-    build = REPO / "build" / "bench-release"
-    if not (build / "build.ninja").exists():
-        subprocess.run(["cmake", "-S", str(REPO), "-B", str(build), "-G", "Ninja",
-                        "-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_CXX_COMPILER=clang++",
-                        "-DCMAKE_C_COMPILER=clang"], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", str(build), "-j2", "--target", "bench_render"], check=True,
-                   stdout=subprocess.DEVNULL)
-    return build / "bench" / "bench_render"
-
-
 def run_native(movie: Path) -> None:
     print("== native (release build)")
-    subprocess.run([str(release_bench()), str(movie), str(FRAMES), *SIZES], check=True)
+    subprocess.run([str(release_bench("bench_render")), str(movie), str(FRAMES), *SIZES], check=True)
 
 
 def run_wine(movie: Path) -> None:
