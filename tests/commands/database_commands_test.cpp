@@ -1,8 +1,13 @@
+#include <ole2.h>
 #include <windows.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "command_fixture.h"
+#include "commands/data/ado_connection.h"
+#include "commands/data/odbc_connection.h"
 
 namespace vantrel {
 namespace {
@@ -221,6 +226,74 @@ TEST_F(DatabaseCommands, CompactionWithoutJroFailsAndKeepsTheFile) {
   const std::string report = Run("compactdb", Var("file", file) + ",\"2000\"");
   EXPECT_NE(report.find("JRO.JetEngine) is not installed"), std::string::npos) << report;
   EXPECT_EQ(ReadBytes(file), "not compacted");
+}
+
+// The ADO backend, called directly through its interfaces. Under Wine, ADO reaches the SQLite
+// driver through MSDASQL (the OLE DB provider for ODBC) and runs statements, but returns no
+// rows: reading through ADO cannot be checked here, so what ADO writes is read back through
+// ODBC. Wine's MSDASQL connects by data source name only (it ignores Extended Properties): the
+// test build names one, kDsn, in the file ODBCINI points to, for the database beside that file.
+class AdoConnectionTest : public CommandFixture {
+ protected:
+  static constexpr char kDsn[] = "VantrelAdo";
+
+  void SetUp() override {
+    CommandFixture::SetUp();
+    char ini[MAX_PATH] = "";
+    if (GetEnvironmentVariableA("ODBCINI", ini, MAX_PATH) == 0) {
+      GTEST_SKIP() << "ODBCINI names no data source for ADO (set by the test build)";
+    }
+    const std::string database = std::string(ini).substr(0, std::strlen(ini) - 4) + ".db";
+    odbcText_ = "Driver={SQLite3};Database=" + database;
+    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    oleReady_ = true;
+    std::unique_ptr<DatabaseConnection> odbc = OpenOdbcConnection(odbcText_);
+    odbc->Execute("DROP TABLE IF EXISTS t");
+    odbc->Execute("CREATE TABLE t (id INTEGER, v TEXT)");
+  }
+  void TearDown() override {
+    if (oleReady_) OleUninitialize();
+    CommandFixture::TearDown();
+  }
+  // The single column of every row, read through ODBC; NULL as "NULL".
+  std::string ReadBack(const std::string& sql) {
+    const ResultSet set = OpenOdbcConnection(odbcText_)->Select(sql);
+    std::string text;
+    for (std::size_t i = 0; i < set.RowCount(); ++i) text += set.Row(i)[0].value_or("NULL") + ";";
+    return text;
+  }
+  std::string odbcText_;
+  bool oleReady_ = false;
+};
+
+TEST_F(AdoConnectionTest, OpensThroughMsdasqlAndWrites) {
+  const std::string forms[] = {
+      std::string("Provider=MSDASQL;Data Source=") + kDsn,
+      std::string("Provider=MSDASQL.1;Persist Security Info=False;Data Source=") + kDsn,
+  };
+  int id = 0;
+  for (const std::string& form : forms) {
+    std::unique_ptr<DatabaseConnection> ado = OpenAdoConnection(form);
+    const std::string n = std::to_string(++id);
+    ado->Execute("INSERT INTO t VALUES (" + n + ", 'new')");
+    ado->Execute("UPDATE t SET v = 'changed' WHERE id = " + n);
+    EXPECT_EQ(ReadBack("SELECT v FROM t WHERE id = " + n), "changed;") << form;
+    ado->Execute("DELETE FROM t WHERE id = " + n);
+    EXPECT_EQ(ReadBack("SELECT v FROM t WHERE id = " + n), "") << form;
+  }
+}
+
+TEST_F(AdoConnectionTest, FailuresBecomeProviderErrors) {
+  const std::string badOpens[] = {
+      "Provider=No.Such.Provider;Data Source=x",
+      "Provider=MSDASQL;Data Source=NoSuchDataSource",
+  };
+  for (const std::string& text : badOpens) {
+    EXPECT_THROW(OpenAdoConnection(text), ProviderError) << text;
+  }
+  std::unique_ptr<DatabaseConnection> ado =
+      OpenAdoConnection(std::string("Provider=MSDASQL;Data Source=") + kDsn);
+  EXPECT_THROW(ado->Execute("INSERT INTO nowhere VALUES (1)"), ProviderError);
 }
 
 }  // namespace

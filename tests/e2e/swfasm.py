@@ -65,7 +65,8 @@ UNDEFINED = _Undefined()
 
 
 def _string(text: str | bytes) -> bytes:
-    data = text if isinstance(text, bytes) else text.encode("latin-1")
+    # Movies of version 6 and later hold their strings as UTF-8; older ones take bytes.
+    data = text if isinstance(text, bytes) else text.encode("utf-8")
     if b"\0" in data:
         raise ValueError("SWF strings cannot hold a NUL byte")
     return data + b"\0"

@@ -8,7 +8,7 @@ import pytest
 from mariadb_server import DATABASE, PASSWORD, USER, started_server
 from swfasm import Actions
 from test_dialogs import TITLE, dialogs, finished, texts  # noqa: F401 (dialogs is a fixture)
-from test_files import call, run, trace_vars, traced, win
+from test_files import call, run, trace_vars, traced, traced_utf8, win
 
 
 def odbc_quoted(value: str) -> str:
@@ -50,6 +50,21 @@ def test_sqlite_file_round_trip(run_movie, tmp_path):
     assert values == {"ok": "true", "count": "3", "null": "", "del": "1,ann;2,;3,a<b",
                       "closed": "false"}
     assert out.read_bytes().startswith(b"<table>\r   <tr>\r      <td>1</td>\r")
+
+
+def test_latin1_text_round_trips_through_the_database(run_movie, tmp_path):
+    db = tmp_path / "words.db"
+    a = Actions()
+    connect(a, f"Driver={{SQLite3}};Database={db}")
+    call(a, "rundbquery", "sql", {"sql": "CREATE TABLE w (v TEXT)"})
+    call(a, "rundbquery", "sql", {"sql": "INSERT INTO w VALUES ('caf\u00e9'), ('Gr\u00f6\u00dfe')"})
+    call(a, "selectfromdb", "sql", {"sql": "SELECT v, hex(v) AS h FROM w ORDER BY rowid"})
+    call(a, "getfieldfromdb", "\"v\",\"1\",first")
+    call(a, "getdelfromdb", "del,\"\",\"\"")
+    trace_vars(a, "ok", "first", "del")
+    values = traced_utf8(run(run_movie, a))
+    assert values == {"ok": "true", "first": "caf\u00e9",
+                      "del": "caf\u00e9,636166C3A9;Gr\u00f6\u00dfe,4772C3B6C39F65"}
 
 
 def test_mariadb_wrong_password_is_silent_and_false(run_movie, mariadb):

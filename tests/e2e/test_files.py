@@ -84,6 +84,22 @@ def test_append_to_a_missing_file_creates_nothing(run_movie, folder):
     assert not (folder / "missing.txt").exists()
 
 
+def traced_utf8(result) -> dict[str, str]:
+    """The traced variables of a version 8 movie, whose traces are its own UTF-8 strings."""
+    lines = [s.raw.rstrip(b"\r\n").decode("utf-8") for s in result.debug_strings]
+    return dict(line.split("=", 1) for line in lines if "=" in line)
+
+
+def test_latin1_text_is_saved_in_the_ansi_code_page(run_movie, folder):
+    a = Actions()
+    call(a, "savetofile", "file,text", {"file": win(folder / "l.txt"), "text": "caf\u00e9 Gr\u00f6\u00dfe"})
+    call(a, "loadfromfile", "file,back")
+    trace_vars(a, "back")
+    result = run(run_movie, a)
+    assert (folder / "l.txt").read_bytes() == b"caf\xe9 Gr\xf6\xdfe"
+    assert traced_utf8(result)["back"] == "caf\u00e9 Gr\u00f6\u00dfe"
+
+
 def test_utf8_save_writes_the_movies_own_text(run_movie, folder):
     a = Actions()
     call(a, "saveutf8_filename", "file", {"file": win(folder / "u.txt")})

@@ -8,7 +8,7 @@ import pytest
 
 from mariadb_server import DATABASE, PASSWORD, USER, free_port, started_server
 from swfasm import Actions, Movie
-from test_files import DONE, call, finish, run, trace_vars, traced, win
+from test_files import DONE, call, finish, run, trace_vars, traced, traced_utf8, win
 
 
 @pytest.fixture(scope="module")
@@ -39,6 +39,22 @@ def test_wrong_password_and_no_server_give_false_and_a_reason(run_movie, mariadb
     assert values["none"] == "false"
     assert values["nowhere"].startswith("Can't connect to MySQL server on '127.0.0.1'")
     assert values["connected"] == "false"
+
+
+def test_latin1_text_round_trips_through_the_server(run_movie, mariadb):
+    a = Actions()
+    connect(a, mariadb)
+    call(a, "mysqlquery", "sql,made",
+         {"sql": "CREATE TEMPORARY TABLE w (id INT, v VARCHAR(20)) CHARACTER SET utf8mb4"})
+    call(a, "mysqlquery", "sql,put", {"sql": "INSERT INTO w VALUES (1, 'caf\u00e9'), (2, 'Gr\u00f6\u00dfe')"})
+    call(a, "mysqlquery", "sql,got", {"sql": "SELECT v, HEX(v), CHAR_LENGTH(v) FROM w ORDER BY id"})
+    call(a, "mysqlgetresults", "\"\",\"\",rows")
+    call(a, "mysqlgetfield", "\"2\",\"1\",second")
+    trace_vars(a, "ok", "made", "put", "got", "rows", "second")
+    values = traced_utf8(run(run_movie, a))
+    assert values == {"ok": "true", "made": "true", "put": "true", "got": "true",
+                      "rows": "caf\u00e9,636166C3A9,4;Gr\u00f6\u00dfe,4772C3B6C39F65,5",
+                      "second": "Gr\u00f6\u00dfe"}
 
 
 def test_a_server_that_never_greets_is_given_up_after_30_seconds(run_movie):

@@ -1,6 +1,11 @@
 #include "commands/data/ado_connection.h"
 
+#include <ole2.h>
 #include <windows.h>
+// mingw-w64's adoint.h asks for a newer rpcndr.h than the one it ships with (the interfaces
+// need nothing the older one lacks).
+#define __REQUIRED_RPCNDR_H_VERSION__ 475
+#include <adoint.h>
 
 #include <vector>
 
@@ -10,50 +15,76 @@
 namespace vantrel {
 namespace {
 
-constexpr int kAdUseClient = 3;
-constexpr int kAdOpenKeyset = 1;
-constexpr int kAdLockOptimistic = 3;
-constexpr int kAdCmdText = 1;
+// ADO's class and interface identifiers (msado15.dll). Bound directly rather than through
+// IDispatch, so no type library has to be registered for the calls to work.
+constexpr CLSID kConnectionClass = {
+    0x00000514, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x6D, 0x2E, 0xA4}};
+constexpr IID kConnectionInterface = {
+    0x00000550, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x6D, 0x2E, 0xA4}};
+constexpr CLSID kRecordsetClass = {
+    0x00000535, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x6D, 0x2E, 0xA4}};
+constexpr IID kRecordsetInterface = {
+    0x00000556, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x6D, 0x2E, 0xA4}};
 
-// An owned IDispatch reference.
-class Object {
+// An owned COM interface reference.
+template <typename Interface>
+class Ref {
  public:
-  explicit Object(IDispatch* object = nullptr) : object_(object) {}
-  ~Object() {
-    if (object_) object_->Release();
+  Ref() = default;
+  ~Ref() {
+    if (pointer_) pointer_->Release();
   }
-  Object(const Object&) = delete;
-  Object& operator=(const Object&) = delete;
+  Ref(const Ref&) = delete;
+  Ref& operator=(const Ref&) = delete;
+  Ref(Ref&& other) noexcept : pointer_(other.pointer_) { other.pointer_ = nullptr; }
 
-  static Object Create(const wchar_t* progId) {
-    CLSID clsid;
-    CheckResult(CLSIDFromProgID(progId, &clsid));
-    IDispatch* object = nullptr;
-    CheckResult(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
-                                 reinterpret_cast<void**>(&object)));
-    return Object(object);
-  }
-  // The object a property or method result holds.
-  static Object From(Variant value) {
-    if (value.Type() != VT_DISPATCH || value.Get()->pdispVal == nullptr) {
-      throw ProviderError("The provider returned no object");
-    }
-    value.Get()->pdispVal->AddRef();
-    return Object(value.Get()->pdispVal);
-  }
-  Object(Object&& other) noexcept : object_(other.object_) { other.object_ = nullptr; }
-
-  IDispatch* get() const { return object_; }
-  Variant Get(const wchar_t* name) const { return GetProperty(object_, DispIdOf(object_, name)); }
-  void Put(const wchar_t* name, const Variant& value) const {
-    PutProperty(object_, DispIdOf(object_, name), value);
-  }
-  Variant Call(const wchar_t* name, std::vector<Variant> args = {}) const {
-    return CallMethod(object_, DispIdOf(object_, name), std::move(args));
-  }
+  Interface* operator->() const { return pointer_; }
+  Interface* get() const { return pointer_; }
+  Interface** Receive() { return &pointer_; }
 
  private:
-  IDispatch* object_;
+  Interface* pointer_ = nullptr;
+};
+
+// Throws ProviderError for a failed ADO call, with the message ADO left for it when there is one.
+void Check(HRESULT result) {
+  if (SUCCEEDED(result)) return;
+  std::string message = ResultText(result);
+  IErrorInfo* info = nullptr;
+  if (GetErrorInfo(0, &info) == S_OK && info) {
+    BSTR description = nullptr;
+    if (SUCCEEDED(info->GetDescription(&description)) && description && *description) {
+      message = ToAnsi(std::wstring(description, SysStringLen(description)));
+    }
+    SysFreeString(description);
+    info->Release();
+  }
+  throw ProviderError(message);
+}
+
+template <typename Interface>
+Ref<Interface> Create(const CLSID& classId, const IID& interfaceId) {
+  Ref<Interface> object;
+  Check(CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER, interfaceId,
+                         reinterpret_cast<void**>(object.Receive())));
+  return object;
+}
+
+// A BSTR argument that is freed after the call.
+class Text {
+ public:
+  explicit Text(const std::string& text) : Text(ToWide(text)) {}
+  explicit Text(const std::wstring& text)
+      : value_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {
+    if (!value_) throw ProviderError(ResultText(E_OUTOFMEMORY));
+  }
+  ~Text() { SysFreeString(value_); }
+  Text(const Text&) = delete;
+  Text& operator=(const Text&) = delete;
+  BSTR get() const { return value_; }
+
+ private:
+  BSTR value_;
 };
 
 Variant DispatchValue(IDispatch* object) {
@@ -71,7 +102,7 @@ Cell CellOf(const Variant& value) {
   if (value.Type() == (VT_ARRAY | VT_UI1)) {
     SAFEARRAY* array = value.Get()->parray;
     void* data = nullptr;
-    CheckResult(SafeArrayAccessData(array, &data));
+    Check(SafeArrayAccessData(array, &data));
     const std::string bytes(static_cast<const char*>(data), array->rgsabound[0].cElements);
     SafeArrayUnaccessData(array);
     return bytes;
@@ -79,66 +110,71 @@ Cell CellOf(const Variant& value) {
   return ToAnsi(value.ToText());
 }
 
-// Provider errors arrive as automation failures; they become the data layer's failure.
-template <typename Work>
-auto Guarded(Work work) {
-  try {
-    return work();
-  } catch (const ComError& error) {
-    throw ProviderError(error.message());
+std::string NameOf(ADOField* field) {
+  BSTR name = nullptr;
+  Check(field->get_Name(&name));
+  const std::string text = ToAnsi(std::wstring(name, SysStringLen(name)));
+  SysFreeString(name);
+  return text;
+}
+
+ResultSet ReadAll(_Recordset* records) {
+  Ref<ADOFields> fields;
+  Check(records->get_Fields(fields.Receive()));
+  long count = 0;
+  Check(fields->get_Count(&count));
+  std::vector<Ref<ADOField>> columns(static_cast<size_t>(count));
+  std::vector<std::string> names;
+  for (long i = 0; i < count; ++i) {
+    Check(fields->get_Item(*Variant(static_cast<int>(i)).Get(), columns[i].Receive()));
+    names.push_back(NameOf(columns[i].get()));
   }
+  ResultSet set(std::move(names));
+  for (;;) {
+    VARIANT_BOOL atEnd = VARIANT_TRUE;
+    Check(records->get_EOF(&atEnd));
+    if (atEnd != VARIANT_FALSE) break;
+    std::vector<Cell> row;
+    for (const Ref<ADOField>& column : columns) {
+      Variant value;
+      Check(column->get_Value(value.Get()));
+      row.push_back(CellOf(value));
+    }
+    set.AddRow(std::move(row));
+    Check(records->MoveNext());
+  }
+  return set;
 }
 
 class AdoConnection : public DatabaseConnection {
  public:
   explicit AdoConnection(const std::string& connectionString)
-      : connection_(Guarded([] { return Object::Create(L"ADODB.Connection"); })) {
-    Guarded([&] {
-      connection_.Call(L"Open", {ToWide(connectionString)});
-      return 0;
-    });
+      : connection_(Create<_Connection>(kConnectionClass, kConnectionInterface)) {
+    const Text text(connectionString);
+    Check(connection_->Open(text.get(), nullptr, nullptr, adOptionUnspecified));
   }
-  ~AdoConnection() override {
-    try {
-      connection_.Call(L"Close");
-    } catch (const ComError&) {
-    }
-  }
+  ~AdoConnection() override { connection_->Close(); }
 
   ResultSet Select(const std::string& sql) override {
-    return Guarded([&] {
-      Object records = Object::Create(L"ADODB.Recordset");
-      records.Put(L"CursorLocation", Variant(kAdUseClient));
-      records.Call(L"Open", {ToWide(sql), DispatchValue(connection_.get()), Variant(kAdOpenKeyset),
-                             Variant(kAdLockOptimistic), Variant(kAdCmdText)});
-      Object fields = Object::From(records.Get(L"Fields"));
-      const int count = fields.Get(L"Count").ToInt();
-      std::vector<Object> columns;
-      std::vector<std::string> names;
-      for (int i = 0; i < count; ++i) {
-        columns.push_back(Object::From(fields.Call(L"Item", {Variant(i)})));
-        names.push_back(ToAnsi(columns.back().Get(L"Name").ToText()));
-      }
-      ResultSet set(std::move(names));
-      while (!records.Get(L"EOF").ToBool()) {
-        std::vector<Cell> row;
-        for (const Object& column : columns) row.push_back(CellOf(column.Get(L"Value")));
-        set.AddRow(std::move(row));
-        records.Call(L"MoveNext");
-      }
-      return set;
-    });
+    Ref<_Recordset> records = Create<_Recordset>(kRecordsetClass, kRecordsetInterface);
+    Check(records->put_CursorLocation(adUseClient));
+    Check(records->Open(*Variant(ToWide(sql)).Get(), *DispatchValue(connection_.get()).Get(),
+                        adOpenKeyset, adLockOptimistic, adCmdText));
+    ResultSet set = ReadAll(records.get());
+    records->Close();
+    return set;
   }
 
   void Execute(const std::string& sql) override {
-    Guarded([&] {
-      connection_.Call(L"Execute", {ToWide(sql)});
-      return 0;
-    });
+    const Text text(sql);
+    Ref<_Recordset> none;
+    Check(connection_->Execute(text.get(), nullptr,
+                               static_cast<long>(adCmdText) | static_cast<long>(adExecuteNoRecords),
+                               none.Receive()));
   }
 
  private:
-  Object connection_;
+  Ref<_Connection> connection_;
 };
 
 }  // namespace
@@ -158,8 +194,17 @@ void CompactJetDatabase(const std::string& source, const std::string& target) {
         "The Jet engine (JRO.JetEngine) is not installed: the database cannot be "
         "compacted");
   }
-  Object engine = Object::Create(L"JRO.JetEngine");
-  engine.Call(L"CompactDatabase", {ToWide(source), ToWide(target)});
+  // JRO has no interface header: it is reached by late binding.
+  IDispatch* engine = nullptr;
+  CheckResult(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                               reinterpret_cast<void**>(&engine)));
+  try {
+    CallMethod(engine, DispIdOf(engine, L"CompactDatabase"), {ToWide(source), ToWide(target)});
+  } catch (...) {
+    engine->Release();
+    throw;
+  }
+  engine->Release();
 }
 
 }  // namespace vantrel
