@@ -5,6 +5,10 @@
 
 #include "core/player/geometry.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vantrel::render {
 namespace {
 
@@ -85,6 +89,9 @@ class GradientPaint final : public Paint {
         table_(GradientTable(fill.gradient, colors)) {}
 
   void Row(int y, int x0, int x1, uint32_t* out) const override {
+#if defined(__SSE2__)
+    if (spread_ == Spread::Pad && kind_ != FillKind::Focal) return PadPairs(y, x0, x1, out);
+#endif
     switch (kind_) {
       case FillKind::Linear:
         Spreading(y, x0, x1, out,
@@ -125,6 +132,43 @@ class GradientPaint final : public Paint {
     for (int x = x0; x < x1; ++x, gx += m.scaleX, gy += m.rotate0)
       *out++ = table_[static_cast<size_t>(TableIndex<kSpread>(position(gx, gy)))];
   }
+
+#if defined(__SSE2__)
+  // Linear and radial gradients padded, two pixels at a time. The positions still step one
+  // pixel at a time, as in Fill, and every operation rounds as there, so the colours are the
+  // same; scaling by a power of two is exact whether multiplied or divided.
+  void PadPairs(int y, int x0, int x1, uint32_t* out) const {
+    const Matrix& m = inverse_;
+    double px = x0 + 0.5, py = y + 0.5;
+    double gx = m.scaleX * px + m.rotate1 * py + m.translateX;
+    double gy = m.rotate0 * px + m.scaleY * py + m.translateY;
+    const bool linear = kind_ == FillKind::Linear;
+    const __m128d half = _mm_set1_pd(kGradientHalf), toUnit = _mm_set1_pd(1 / kGradientHalf);
+    const __m128d toLinear = _mm_set1_pd(0.5 / kGradientHalf);
+    const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1), last = _mm_set1_pd(255),
+                  round = _mm_set1_pd(0.5);
+    int x = x0;
+    for (; x + 2 <= x1; x += 2, out += 2) {
+      double gx1 = gx + m.scaleX, gy1 = gy + m.rotate0;
+      __m128d vx = _mm_set_pd(gx1, gx), vy = _mm_set_pd(gy1, gy);
+      __m128d t =
+          linear
+              ? _mm_mul_pd(_mm_add_pd(vx, half), toLinear)
+              : _mm_mul_pd(_mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(vx, vx), _mm_mul_pd(vy, vy))), toUnit);
+      // max takes its second operand for NaN: no position is index 0, as in TableIndex.
+      t = _mm_min_pd(_mm_max_pd(t, zero), one);
+      __m128i index = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(t, last), round));
+      out[0] = table_[static_cast<size_t>(_mm_cvtsi128_si32(index))];
+      out[1] = table_[static_cast<size_t>(_mm_cvtsi128_si32(_mm_srli_si128(index, 4)))];
+      gx = gx1 + m.scaleX;
+      gy = gy1 + m.rotate0;
+    }
+    if (x == x1) return;
+    double t = linear ? (gx + kGradientHalf) / (2 * kGradientHalf)
+                      : std::sqrt(gx * gx + gy * gy) / kGradientHalf;
+    *out = table_[static_cast<size_t>(TableIndex<Spread::Pad>(t))];
+  }
+#endif
 
   // The focal point f sits on the x axis of the unit circle; t is how far the point is along
   // the ray from f to the circle.

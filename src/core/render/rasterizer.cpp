@@ -45,9 +45,13 @@ void Rasterizer::AddEdge(Point a, Point b, int left, int right) {
   edges_.push_back(edge);
 }
 
-int Rasterizer::StyleSlot(int style) {
+inline int Rasterizer::StyleSlot(int style) {
+  int slot = slotOf_[static_cast<size_t>(style)];
+  return slot >= 0 ? slot : NewSlot(style);
+}
+
+int Rasterizer::NewSlot(int style) {
   int& slot = slotOf_[static_cast<size_t>(style)];
-  if (slot >= 0) return slot;
   slot = slotsUsed_++;
   if (slots_.size() < static_cast<size_t>(slotsUsed_)) {
     slots_.resize(static_cast<size_t>(slotsUsed_));

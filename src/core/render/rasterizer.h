@@ -60,6 +60,7 @@ class Rasterizer {
   void AddPiece(const Edge& edge, double y0, double y1);
   void AddCells(int style, double sign, double xa, double xb, double height);
   int StyleSlot(int style);
+  int NewSlot(int style);  // the first cell of a style in this row
   void EmitRow(int y, FillRule rule, CoverageSink& sink);
   void EmitStyle(StyleRow& row, int slot, FillRule rule);
   void ShareOverlaps();

@@ -7,6 +7,10 @@
 #include "core/render/outline.h"
 #include "core/render/paint.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vantrel::render {
 
 void Canvas::Resize(int newWidth, int newHeight) {
@@ -98,10 +102,46 @@ class CanvasSink final : public CoverageSink {
         for (int k = 0; k < 4; ++k) dst[i + k] = s[k * kStep];
         continue;
       }
+#if defined(__SSE2__)
+      LayFour(coverage + i,
+              kStep ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(s))
+                    : _mm_set1_epi32(static_cast<int>(s[0])),
+              dst + i);
+#else
       for (int k = i; k < i + 4; ++k) one(k);
+#endif
     }
     for (; i < count; ++i) one(i);
   }
+
+#if defined(__SSE2__)
+  // Over(dst, Scale(src, coverage)) for four pixels, channel by channel in 16 bits as Over and
+  // Scale compute it; coverage 0 leaves dst as it is and 256 lays src unscaled, as in Lay.
+  static void LayFour(const uint16_t* coverage, __m128i src, uint32_t* dst) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage));
+    c = _mm_unpacklo_epi16(c, c);
+    __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+    __m128i scaledLo =
+        _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi32(c, c)), 8);
+    __m128i scaledHi =
+        _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi32(c, c)), 8);
+    __m128i restLo = Under(scaledLo, _mm_unpacklo_epi8(under, zero));
+    __m128i restHi = Under(scaledHi, _mm_unpackhi_epi8(under, zero));
+    // Added as whole pixels, as Over adds them.
+    __m128i out =
+        _mm_add_epi32(_mm_packus_epi16(scaledLo, scaledHi), _mm_packus_epi16(restLo, restHi));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), out);
+  }
+
+  // Two pixels in 16-bit channels: what remains of dst under src.
+  static __m128i Under(__m128i src, __m128i dst) {
+    __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xFF), 0xFF);
+    __m128i p = _mm_mullo_epi16(dst, _mm_sub_epi16(_mm_set1_epi16(255), alpha));
+    p = _mm_add_epi16(_mm_add_epi16(p, _mm_srli_epi16(p, 8)), _mm_set1_epi16(0x80));
+    return _mm_srli_epi16(p, 8);
+  }
+#endif
 
   static uint32_t Coverage(const CoverageRun& run, int x, const uint8_t* mask) {
     uint32_t c = run.coverage[x - run.x0];
