@@ -5,10 +5,8 @@
 namespace vantrel {
 namespace {
 
-// A cancelled transfer ends at its next step, but a read already waiting for the server may go
-// on until its receive time-out (Wine does not end it when its handle is closed). The program
-// waits this long for it, then leaves it to end with the process.
-constexpr unsigned kJoinTimeoutMs = 3000;
+// A stopped transfer ends within a wait slice of its fetch; this bounds the wait for the thread.
+constexpr unsigned kStopTimeoutMs = 10000;
 
 }  // namespace
 
@@ -22,15 +20,11 @@ BackgroundDownload::BackgroundDownload(Work work)
         state->ended = true;
       }) {}
 
+// The download's main-thread calls only report progress, so none of them destroys a download:
+// the main thread runs them while it waits here.
 BackgroundDownload::~BackgroundDownload() {
   state_->cancel.Cancel();
-  if (MainThreadIsRunningCallOf(thread_.get_id()) ||
-      !WaitRunningMainThreadCalls([this] { return state_->ended.load(); }, kJoinTimeoutMs)) {
-    // Only a download still running as the program ends gets here: its thread keeps only its
-    // own state alive and is left to end with the process.
-    thread_.detach();
-    return;
-  }
+  WaitRunningMainThreadCalls([this] { return state_->ended.load(); }, kStopTimeoutMs);
   thread_.join();
 }
 

@@ -11,7 +11,7 @@ namespace vantrel {
 // A download on a thread of its own. Its work reports progress by handing calls to the main
 // thread; failures end it silently (the background mechanisms report them to nobody).
 // Destroying it stops the transfer and joins its thread, running the main-thread calls it may be
-// waiting in meanwhile.
+// waiting in meanwhile; a stopped transfer ends within a second.
 class BackgroundDownload {
  public:
   using Work = std::function<void(FetchCancel& cancel)>;
@@ -26,7 +26,7 @@ class BackgroundDownload {
   bool Running() const { return !state_->ended; }
 
  private:
-  // Shared with the thread, which may outlive this object only as the program ends.
+  // Shared with the thread.
   struct State {
     FetchCancel cancel;
     std::atomic<bool> ended = false;

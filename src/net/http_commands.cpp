@@ -273,8 +273,7 @@ void HttpProgress(Call& call) {
 void HttpClose(Call& call) {
   HttpClient& client = ClientOf(call);
   HttpClient::Slot& slot = SlotArg(call, 1);
-  if (slot.download) slot.download->Cancel();
-  RetireDownload(client, slot);
+  slot.download.reset();  // stops the download and waits for its thread
   slot.open = false;
   client.JoinEnded();
 }

@@ -42,7 +42,7 @@ class HttpClient {
     std::unique_ptr<BackgroundDownload> download;
   };
   std::array<Slot, kDownloaderSlots> slots;
-  // Downloads of downloaders replaced or closed: still reporting into their slot until they end.
+  // Downloads of replaced downloaders: still reporting into their slot until they end.
   std::list<std::unique_ptr<BackgroundDownload>> retired;
 
   // Joins the downloads that have ended.

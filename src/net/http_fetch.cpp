@@ -14,6 +14,9 @@ namespace vantrel {
 namespace {
 
 constexpr DWORD kTimeoutMs = 30000;
+// The system's calls run in the background; a fetch waits for each in slices this long, looking
+// at its cancel between them.
+constexpr DWORD kSliceMs = 250;
 
 // Closes an internet handle when it goes out of scope.
 struct InternetHandle {
@@ -48,12 +51,57 @@ std::string InternetReason(DWORD error) {
   throw Failure("Cannot download from " + fetch.address.host + ": " + InternetReason(error));
 }
 
-void SetTimeouts(HINTERNET session) {
+// The session takes the connect time-out; the request takes the send and receive ones.
+void SetTimeouts(HINTERNET handle) {
   DWORD timeout = kTimeoutMs;
   for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT,
                        INTERNET_OPTION_RECEIVE_TIMEOUT}) {
-    InternetSetOptionA(session, option, &timeout, sizeof timeout);
+    InternetSetOptionA(handle, option, &timeout, sizeof timeout);
   }
+}
+
+// What a request's background calls report into. The system may still be completing a call after
+// the fetch has given up on it, so this lives until the system closes the request handle.
+struct AsyncCall {
+  HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  DWORD error = ERROR_SUCCESS;
+  DWORD got = 0;
+  std::string block;
+  ~AsyncCall() {
+    if (done) CloseHandle(done);
+  }
+};
+
+void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, void* info, DWORD) {
+  auto* call = reinterpret_cast<AsyncCall*>(context);
+  if (!call) return;
+  if (status == INTERNET_STATUS_REQUEST_COMPLETE) {
+    call->error = static_cast<INTERNET_ASYNC_RESULT*>(info)->dwError;
+    SetEvent(call->done);
+  } else if (status == INTERNET_STATUS_HANDLE_CLOSING) {
+    delete call;
+  }
+}
+
+void Begin(AsyncCall& call) {
+  call.error = ERROR_SUCCESS;
+  ResetEvent(call.done);
+}
+
+// Finishes a call begun with Begin: one that went on in the background is waited for, a slice at a
+// time, until it completes, the fetch is stopped or the time-out passes.
+void Finish(BOOL completed, AsyncCall& call, const HttpFetch& fetch, const FetchCancel& cancel) {
+  if (!completed) {
+    DWORD error = GetLastError();
+    if (error != ERROR_IO_PENDING) FailWith(fetch, cancel, error);
+    ULONGLONG deadline = GetTickCount64() + kTimeoutMs + kSliceMs;
+    while (WaitForSingleObject(call.done, kSliceMs) != WAIT_OBJECT_0) {
+      if (cancel.Cancelled()) throw Failure("The download was stopped.");
+      if (GetTickCount64() > deadline) FailWith(fetch, cancel, ERROR_INTERNET_TIMEOUT);
+    }
+    if (call.error != ERROR_SUCCESS) FailWith(fetch, cancel, call.error);
+  }
+  if (cancel.Cancelled()) throw Failure("The download was stopped.");
 }
 
 void SetProxyCredentials(HINTERNET request, const HttpProxy& proxy) {
@@ -93,24 +141,13 @@ void Fetch(const HttpFetch& fetch, const FetchProgress& progress, FetchCancel& c
            const std::function<void(std::string_view)>& take) {
   const HttpProxy& proxy = fetch.proxy;
   std::string proxyName = proxy.host + ":" + std::to_string(proxy.port);
-  InternetHandle session(
-      InternetOpenA(fetch.userAgent.c_str(),
-                    proxy.host.empty() ? INTERNET_OPEN_TYPE_DIRECT : INTERNET_OPEN_TYPE_PROXY,
-                    proxy.host.empty() ? nullptr : proxyName.c_str(), nullptr, 0));
+  InternetHandle session(InternetOpenA(
+      fetch.userAgent.c_str(),
+      proxy.host.empty() ? INTERNET_OPEN_TYPE_DIRECT : INTERNET_OPEN_TYPE_PROXY,
+      proxy.host.empty() ? nullptr : proxyName.c_str(), nullptr, INTERNET_FLAG_ASYNC));
   if (!session.handle) FailWith(fetch, cancel, GetLastError());
-  if (!cancel.Attach(session.handle)) {
-    session.handle = nullptr;  // closed by the cancel already
-    throw Failure("The download was stopped.");
-  }
-  struct Detach {
-    FetchCancel& cancel;
-    InternetHandle& session;
-    ~Detach() {
-      cancel.Detach();
-      if (cancel.Cancelled()) session.handle = nullptr;  // Cancel closed it
-    }
-  } detach{cancel, session};
   SetTimeouts(session.handle);
+  InternetSetStatusCallbackA(session.handle, OnStatus);
 
   const HttpAddress& address = fetch.address;
   InternetHandle connection(InternetConnectA(
@@ -125,10 +162,22 @@ void Fetch(const HttpFetch& fetch, const FetchProgress& progress, FetchCancel& c
   DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE |
                 INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_COOKIES;
   if (address.secure) flags |= INTERNET_FLAG_SECURE;
-  InternetHandle request(HttpOpenRequestA(
-      connection.handle, "GET", address.path.c_str(), fetch.http10 ? "HTTP/1.0" : nullptr, nullptr,
-      fetch.acceptTypes.empty() ? nullptr : accept.data(), flags, 0));
-  if (!request.handle) FailWith(fetch, cancel, GetLastError());
+  auto* call = new AsyncCall;  // deleted as the system closes the request handle
+  if (!call->done) {
+    DWORD error = GetLastError();
+    delete call;
+    FailWith(fetch, cancel, error);
+  }
+  call->block.resize(fetch.blockSize);
+  InternetHandle request(HttpOpenRequestA(connection.handle, "GET", address.path.c_str(),
+                                          fetch.http10 ? "HTTP/1.0" : nullptr, nullptr,
+                                          fetch.acceptTypes.empty() ? nullptr : accept.data(),
+                                          flags, reinterpret_cast<DWORD_PTR>(call)));
+  if (!request.handle) {
+    delete call;
+    FailWith(fetch, cancel, GetLastError());
+  }
+  SetTimeouts(request.handle);
   SetProxyCredentials(request.handle, proxy);
   std::string headers = fetch.extraHeaders;
   if (!fetch.hostHeader.empty()) headers += "Host: " + fetch.hostHeader + "\r\n";
@@ -136,53 +185,29 @@ void Fetch(const HttpFetch& fetch, const FetchProgress& progress, FetchCancel& c
     HttpAddRequestHeadersA(request.handle, headers.c_str(), static_cast<DWORD>(headers.size()),
                            HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
   }
-  if (!HttpSendRequestA(request.handle, nullptr, 0, nullptr, 0)) {
-    FailWith(fetch, cancel, GetLastError());
-  }
+  Begin(*call);
+  Finish(HttpSendRequestA(request.handle, nullptr, 0, nullptr, 0), *call, fetch, cancel);
   CheckStatus(request.handle);
 
   DWORD length = 0;
   bool stated = QueryNumber(request.handle, HTTP_QUERY_CONTENT_LENGTH, length);
   if (fetch.requireLength && !stated) throw Failure("The server stated no length.");
-  std::string block(fetch.blockSize, '\0');
   std::uint64_t received = 0;
   for (;;) {
-    DWORD got = 0;
-    if (!InternetReadFile(request.handle, block.data(), static_cast<DWORD>(block.size()), &got)) {
-      FailWith(fetch, cancel, GetLastError());
-    }
-    if (cancel.Cancelled()) throw Failure("The download was stopped.");
-    if (got == 0) break;
-    take(std::string_view(block.data(), got));
-    received += got;
+    Begin(*call);
+    call->got = 0;
+    Finish(InternetReadFile(request.handle, call->block.data(),
+                            static_cast<DWORD>(call->block.size()), &call->got),
+           *call, fetch, cancel);
+    if (call->got == 0) break;
+    take(std::string_view(call->block.data(), call->got));
+    received += call->got;
     if (progress) progress(received, stated ? length : 0);
   }
   if (stated && received < length) throw Failure("The connection closed before the end.");
 }
 
 }  // namespace
-
-void FetchCancel::Cancel() {
-  std::lock_guard lock(mutex_);
-  cancelled_ = true;
-  if (session_) InternetCloseHandle(static_cast<HINTERNET>(session_));
-  session_ = nullptr;
-}
-
-bool FetchCancel::Attach(void* session) {
-  std::lock_guard lock(mutex_);
-  if (cancelled_) {
-    InternetCloseHandle(static_cast<HINTERNET>(session));
-    return false;
-  }
-  session_ = session;
-  return true;
-}
-
-void FetchCancel::Detach() {
-  std::lock_guard lock(mutex_);
-  session_ = nullptr;
-}
 
 void FetchToFile(const HttpFetch& fetch, const std::string& path, const FetchProgress& progress,
                  FetchCancel& cancel, const std::function<void()>& beforeSave) {

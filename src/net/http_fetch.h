@@ -2,7 +2,6 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,20 +33,15 @@ struct HttpFetch {
   HttpProxy proxy;
 };
 
-// Lets another thread stop a fetch: the fetch fails at its next step, waits included.
+// Lets another thread stop a fetch: the fetch fails at its next step, or within a second when it
+// is waiting for the network.
 class FetchCancel {
  public:
-  void Cancel();
+  void Cancel() { cancelled_ = true; }
   bool Cancelled() const { return cancelled_; }
 
-  // For the fetch: the handle that Cancel closes, and whether it was closed.
-  bool Attach(void* session);
-  void Detach();
-
  private:
-  std::mutex mutex_;
   std::atomic<bool> cancelled_ = false;
-  void* session_ = nullptr;
 };
 
 // After each block: bytes received so far and the stated length (0 when none was stated).

@@ -49,7 +49,7 @@ Shape OutlineShape(const std::vector<char>& buffer) {
   size_t at = 0;
   while (at + sizeof(TTPOLYGONHEADER) <= buffer.size()) {
     const auto* header = reinterpret_cast<const TTPOLYGONHEADER*>(buffer.data() + at);
-    size_t end = std::min(buffer.size(), at + header->cb);
+    size_t end = std::min(buffer.size(), at + static_cast<size_t>(header->cb));
     render::Path& path = group.paths.emplace_back();
     path.fill0 = 1;
     path.start = ToPoint(header->pfxStart);

@@ -68,7 +68,8 @@ class RecordingServer(http.server.ThreadingHTTPServer):
 
 class OriginHandler(http.server.BaseHTTPRequestHandler):
     """GET /file/N (N bytes), /nolength/N, /slow/N (blocks of 1 KiB, 50 ms apart),
-    /stall/N (half, then waits for the release), /drop/N (half, then closes), /redirect/N,
+    /stall/N (half, then waits for the release), /silent (sends nothing until the release),
+    /drop/N (half, then closes), /redirect/N,
     /auth/N (user:pass), /missing."""
 
     protocol_version = "HTTP/1.0"
@@ -91,6 +92,9 @@ class OriginHandler(http.server.BaseHTTPRequestHandler):
             self.answer_in_blocks(body, pause=0.05)
         elif kind == "stall":
             self.answer_in_blocks(body[: size // 2], total=size, stall=True)
+        elif kind == "silent":
+            self.server.release.wait(60)
+            self.close_connection = True
         elif kind == "drop":
             self.answer_in_blocks(body[: size // 2], total=size)
         elif kind == "redirect":

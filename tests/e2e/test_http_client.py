@@ -256,12 +256,12 @@ def test_close_stops_a_stalled_download(client, origin):
     client.run("getfile", url=url(origin, "/stall/8192"), file=client.file("st.bin"))
     client.wait(lambda: (client.run("progress"), client.get("progress"))[1].endswith(",8192"),
                 "half")
+    assert (client.folder / "st.bin.part").exists()
     client.run("close")
+    # The close has stopped the download and waited for it: the read that was waiting is over.
+    assert list(client.folder.iterdir()) == []
     report = client.run("getfile", error_button=True)
     assert "slot 2 is not open" in str(report), report
-    origin.release.set()  # the read already waiting ends now; the download ends unsuccessful
-    client.wait(lambda: not (client.folder / "st.bin.part").exists(), "partial file removed")
-    assert list(client.folder.iterdir()) == []
 
 
 def test_getstr_reads_without_writing(client, origin):
@@ -278,3 +278,14 @@ def test_ending_the_program_stops_a_running_download(client, origin):
     client.projector.close()
     assert client.projector.wait(WAIT) == 0, client.projector.describe()
     assert not (client.folder / "end.bin").exists()
+
+
+def test_ending_the_program_stops_a_download_waiting_for_a_silent_server(client, origin):
+    client.run("open", slot=3)
+    client.run("getfile", url=url(origin, "/silent"), file=client.file("quiet.bin"))
+    client.wait(lambda: origin.requests_for("/silent"), "request")
+    assert (client.folder / "quiet.bin.part").exists()
+    client.projector.close()
+    # The server still sends nothing: the program ends without waiting for it.
+    assert client.projector.wait(10) == 0, client.projector.describe()
+    assert list(client.folder.iterdir()) == []

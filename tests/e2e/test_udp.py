@@ -2,13 +2,17 @@
 running projector and receives what the movie sends; the movie's variables are read back
 through the remote-control server."""
 
+import os
+import shutil
 import socket
+import subprocess
 import time
+from pathlib import Path
 from concurrent.futures import ThreadPoolExecutor
 
 import pytest
 
-from conftest import call
+from conftest import _read, call, parse_debug_strings, trace_lines
 from loopback import LOOPBACK, free_port, http_get
 from swfasm import Actions, Movie
 
@@ -187,3 +191,48 @@ def test_connection_state_as_the_system_reports_it(udp):
     # Wine reports a LAN connection whenever the machine has an interface that is up.
     assert udp.variable("online") == b"true\r\n"
     assert udp.variable("how") == b"Connected through LAN\r\n"
+
+
+# Inside a network namespace of its own, 10.77.0.0/24 is routed to the loopback interface but
+# owned by nobody: an echo request sent there is dropped and never answered.
+NAMESPACE_SETUP = "ip link set lo up && ip route add 10.77.0.0/24 dev lo && exec \"$@\""
+SILENT_ADDRESS = "10.77.0.2"
+
+
+def ping_movie() -> bytes:
+    actions = Actions()
+    call(actions, "checkconnection_ping", '"127.0.0.1","5000",answered')
+    call(actions, "checkconnection_ping", f'"{SILENT_ADDRESS}","700",unanswered')
+    actions.trace_text("answered").trace_var("answered")
+    actions.trace_text("unanswered").trace_var("unanswered")
+    movie = Movie(width=160, height=120, frame_rate=12)
+    movie.frame(actions.stop())
+    return movie.to_bytes()
+
+
+@pytest.mark.skipif(os.geteuid() != 0, reason="a network namespace needs root")
+def test_ping_that_gets_no_answer_times_out(build_projector, wine, tmp_path):
+    exe = build_projector(ping_movie(), name="ping")
+    # A prefix of its own, so that its wineserver starts inside the namespace: Wine's sockets
+    # belong to the wineserver's namespace.
+    prefix = tmp_path / "prefix"
+    shutil.copytree(wine.prefix, prefix, symlinks=True)
+    env = {**wine.env, "WINEPREFIX": str(prefix), "WINEDEBUG": "-all,+debugstr"}
+    out, err = tmp_path / "ping.out", tmp_path / "ping.err"
+    wanted = ["answered", "true", "unanswered", "false"]
+    with open(out, "wb") as o, open(err, "wb") as e, open(os.devnull, "rb") as devnull:
+        proc = subprocess.Popen(
+            ["unshare", "-n", "sh", "-c", NAMESPACE_SETUP, "_", wine.loader, str(exe)],
+            stdin=devnull, stdout=o, stderr=e, env=env, cwd=tmp_path)
+    try:
+        deadline = time.monotonic() + 60
+        while len(trace_lines(parse_debug_strings(_read(err)))) < len(wanted):
+            assert proc.poll() is None and time.monotonic() < deadline, _read(err)[-2000:]
+            time.sleep(0.1)
+    finally:
+        # Ends the program with the namespace's wineserver.
+        wineserver = str(Path(wine.loader).with_name("wineserver"))
+        subprocess.run([wineserver, "-k"], env=env, timeout=30)
+        subprocess.run([wineserver, "-w"], env=env, timeout=30)
+        proc.wait(30)
+    assert trace_lines(parse_debug_strings(_read(err))) == wanted
