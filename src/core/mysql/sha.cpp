@@ -5,9 +5,6 @@
 namespace vantrel {
 namespace {
 
-constexpr std::uint32_t RotateLeft(std::uint32_t x, int n) {
-  return (x << n) | (x >> (32 - n));
-}
 constexpr std::uint32_t RotateRight(std::uint32_t x, int n) {
   return (x >> n) | (x << (32 - n));
 }
@@ -48,33 +45,6 @@ constexpr std::uint32_t kSha256Constants[64] = {
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
 
 }  // namespace
-
-Sha1Digest Sha1(std::string_view bytes) {
-  std::array<std::uint32_t, 5> h = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476, 0xc3d2e1f0};
-  const std::string padded = Padded(bytes);
-  for (std::size_t block = 0; block < padded.size(); block += 64) {
-    std::uint32_t w[80];
-    for (int i = 0; i < 16; ++i) w[i] = BigEndianWord(padded, block + 4 * i);
-    for (int i = 16; i < 80; ++i) w[i] = RotateLeft(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
-    std::uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
-    for (int i = 0; i < 80; ++i) {
-      std::uint32_t f, k;
-      if (i < 20) {
-        f = (b & c) | (~b & d), k = 0x5a827999;
-      } else if (i < 40) {
-        f = b ^ c ^ d, k = 0x6ed9eba1;
-      } else if (i < 60) {
-        f = (b & c) | (b & d) | (c & d), k = 0x8f1bbcdc;
-      } else {
-        f = b ^ c ^ d, k = 0xca62c1d6;
-      }
-      const std::uint32_t next = RotateLeft(a, 5) + f + e + k + w[i];
-      e = d, d = c, c = RotateLeft(b, 30), b = a, a = next;
-    }
-    h[0] += a, h[1] += b, h[2] += c, h[3] += d, h[4] += e;
-  }
-  return DigestOf<20>(h);
-}
 
 Sha256Digest Sha256(std::string_view bytes) {
   std::array<std::uint32_t, 8> h = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
