@@ -268,6 +268,10 @@ void Engine::MouseWheel(int delta) {
   impl_->RunPending();
 }
 
+bool Engine::HandCursor() const {
+  return impl_->vm && impl_->vm->input.handCursor;
+}
+
 bool Engine::CursorVisible() const {
   return !impl_->vm || impl_->vm->input.cursorVisible;
 }

@@ -33,6 +33,11 @@ struct InputState {
   Object* keyObject = nullptr;
   Object* mouseObject = nullptr;
   Object* stageObject = nullptr;
+  // The button or clip with mouse handlers the mouse is over, the one pressed, and whether the
+  // hand cursor shows over it.
+  Object* mouseOver = nullptr;
+  Object* mousePressed = nullptr;
+  bool handCursor = false;
 
   void Trace(std::vector<GcCell*>& work) const;
 };

@@ -161,7 +161,7 @@ class StepBuilder {
       return;
     }
     if (state.character == player::CharacterKind::Button) {
-      if (auto parts = library_.ButtonOf(state.characterId))
+      if (auto parts = library_.ButtonOf(state.characterId, state.buttonState))
         for (const ButtonPart& part : *parts)
           Character(part.characterId, 0, player::Multiply(toDevice, part.matrix),
                     Concatenate(colors, part.colors));
