@@ -118,7 +118,7 @@ Object* NewGlobalObject(Vm& vm, const char* name, std::initializer_list<Method> 
 }  // namespace
 
 void InputState::Trace(std::vector<GcCell*>& work) const {
-  for (Object* object : {keyObject, mouseObject, stageObject, mouseOver, mousePressed})
+  for (Object* object : {keyObject, mouseObject, stageObject, mouseOver, mousePressed, focus})
     if (object) work.push_back(object);
 }
 
@@ -140,6 +140,7 @@ void QueueKeyEvent(Vm& vm, bool down, int keyCode, int ascii) {
         vm.queue.push_back({clip, handler.code});
   });
   Broadcast(vm, input.keyObject, down ? "onKeyDown" : "onKeyUp");
+  if (down) TrackFocusKeys(vm, keyCode);
 }
 
 void QueueMouseEvent(Vm& vm, MouseEvent event) {

@@ -38,6 +38,7 @@ struct InputState {
   Object* mouseOver = nullptr;
   Object* mousePressed = nullptr;
   bool handCursor = false;
+  Object* focus = nullptr;  // the button Tab moved to, framed in yellow
 
   void Trace(std::vector<GcCell*>& work) const;
 };

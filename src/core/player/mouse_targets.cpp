@@ -1,5 +1,8 @@
 #include "core/player/mouse_targets.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/player/clip_geometry.h"
 #include "core/player/drawing.h"
 #include "core/player/geometry.h"
@@ -196,7 +199,55 @@ bool HandCursor(Vm& vm) {
   return use.IsUndefined() || vm.ToBoolean(use);
 }
 
+void CollectTargets(Vm& vm, Object* clip, std::vector<Object*>& out, int nesting) {
+  for (const auto& [depth, child] : clip->clip->children) {
+    ClipState& state = *child->clip;
+    if (state.removed || !state.visible || state.clipLayer || nesting > kMaxNesting) continue;
+    if (IsMouseTarget(vm, child))
+      out.push_back(child);
+    else if (state.timeline)
+      CollectTargets(vm, child, out, nesting + 1);
+  }
+}
+
+Rect StageBoundsOf(Vm& vm, const Object* clip) {
+  return TransformRect(ClipBounds(*vm.movie, clip), ClipToStage(clip));
+}
+
+void MoveFocus(Vm& vm, bool backward) {
+  std::vector<Object*> targets;
+  if (Live(vm.root)) CollectTargets(vm, vm.root, targets, 0);
+  if (targets.empty()) return;
+  std::vector<std::pair<Rect, Object*>> placed;
+  for (Object* target : targets) placed.push_back({StageBoundsOf(vm, target), target});
+  std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
+    if (a.first.yMin != b.first.yMin) return a.first.yMin < b.first.yMin;
+    return a.first.xMin < b.first.xMin;
+  });
+  size_t count = placed.size(), next = backward ? count - 1 : 0;
+  for (size_t i = 0; i < count; ++i)
+    if (placed[i].second == vm.input.focus) next = (backward ? i + count - 1 : i + 1) % count;
+  vm.input.focus = placed[next].second;
+}
+
 }  // namespace
+
+void TrackFocusKeys(Vm& vm, int keyCode) {
+  constexpr int kTab = 9, kEnter = 13, kSpace = 32;
+  constexpr size_t kShift = 16;
+  InputState& input = vm.input;
+  if (!Live(input.focus)) input.focus = nullptr;
+  if (keyCode == kTab) MoveFocus(vm, input.down[kShift]);
+  if ((keyCode == kEnter || keyCode == kSpace) && input.focus) {
+    Run(vm, input.focus, kPress);
+    Run(vm, input.focus, kRelease);
+  }
+}
+
+Rect FocusBounds(Vm& vm) {
+  if (!Live(vm.input.focus)) return {};
+  return StageBoundsOf(vm, vm.input.focus);
+}
 
 bool ClipHitsPoint(Vm& vm, Object* clip, double x, double y) {
   if (!Live(clip)) return false;

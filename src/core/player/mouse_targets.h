@@ -1,5 +1,6 @@
 #pragma once
 #include "core/player/input_state.h"
+#include "core/player/movie.h"
 
 namespace vantrel::player {
 
@@ -15,5 +16,10 @@ Object* MouseTargetAt(Vm& vm, double x, double y);
 // Follows the mouse over buttons and such clips after the event: their states, the actions and
 // handlers of their transitions, and whether the hand cursor shows.
 void TrackMouseTargets(Vm& vm, MouseEvent event);
+// Tab and Shift+Tab move the focus between buttons and clips with mouse handlers, in reading
+// order of their places on the stage; Enter and Space press and release the focused one.
+void TrackFocusKeys(Vm& vm, int keyCode);
+// Where the focused one lies on the stage, twips; not valid when nothing has the focus.
+Rect FocusBounds(Vm& vm);
 
 }  // namespace vantrel::player

@@ -305,5 +305,36 @@ TEST(ButtonEvents, DefineButtonReleasesAndTakesItsColourTransform) {
   EXPECT_EQ(pointer.Take(), Trace{"old release"});
 }
 
+// The ring button at the top left and a square one right of it: Tab goes in reading order and
+// round again, Shift+Tab back, Enter and Space press and release the focused button.
+TEST(ButtonFocus, TabMovesTheYellowFrameAndEnterPresses) {
+  Pointer pointer(RingButtonMovie(
+      {{kDefineButton2,
+        Button2(12, {{0x09, 2}}, {{0x0004, "second press"}, {0x0008, "second release"}})},
+       {kPlaceObject2, PlaceTag({.depth = 3, .character = 12, .matrix = {1, 0, 0, 1, 6000, 0}})}}));
+  constexpr uint32_t kYellow = 0xFFFFFF00;
+  constexpr int kTab = 9, kEnter = 13, kSpace = 32, kShift = 16;
+  player::Engine& engine = pointer.Engine();
+  pointer.Take();
+  EXPECT_TRUE(Near(pointer.Pixel(100, 201), kWhite));
+  struct Step {
+    std::vector<int> keys;  // pressed in turn, released at the end
+    Trace expected;
+    int frameX, frameY;  // a pixel of the yellow frame
+  };
+  const std::vector<Step> steps = {
+      {{kTab, kEnter}, {"press", "release"}, 100, 201},
+      {{kTab, kSpace}, {"second press", "second release"}, 350, 101},
+      {{kTab, kEnter}, {"press", "release"}, 201, 100},
+      {{kShift, kTab, kEnter}, {"second press", "second release"}, 299, 50},
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    for (int key : steps[i].keys) engine.KeyDown(key, key == kSpace ? ' ' : 0);
+    for (int key : steps[i].keys) engine.KeyUp(key, 0);
+    EXPECT_EQ(pointer.Take(), steps[i].expected) << "step " << i;
+    EXPECT_TRUE(Near(pointer.Pixel(steps[i].frameX, steps[i].frameY), kYellow)) << "step " << i;
+  }
+}
+
 }  // namespace
 }  // namespace vantrel::render::testing
