@@ -15,6 +15,7 @@ SAVED = "movie buttons: saved"
 WIDTH, HEIGHT = 320, 240
 DEFINE_SHAPE, DEFINE_BUTTON2, PLACE_OBJECT2 = 2, 34, 26
 RELEASE = 0x0008
+VK_TAB, VK_ENTER = 0x09, 0x0D
 
 
 @pytest.fixture
@@ -49,7 +50,8 @@ def place(character: int, depth: int) -> bytes:
 
 def button_movie(out_path: str) -> bytes:
     """A button over the left half of the stage saves a file when released; every mouse release
-    is traced with its count, so that a click beside the button can be seen to do nothing."""
+    is traced with its count, and every key pressed with its code, so that a click beside the
+    button or a key that presses nothing can be seen to do nothing."""
     save = Actions()
     save.set_var("file", out_path).set_var("text", "pressed by hand")
     save.set_var("args", "file,text").fscommand_var("vantrel.savetofile", "args")
@@ -62,6 +64,11 @@ def button_movie(out_path: str) -> bytes:
     up.push("mouse up ").push("ups").get_variable().add2().trace()
     a.push("m").get_variable().push("onMouseUp").define_function("", [], up).set_member()
     a.push("m").get_variable().push(1, "Mouse").get_variable().push("addListener")
+    a.call_method().pop()
+    key = Actions().push("key down ").push(0, "Key").get_variable().push("getCode")
+    key.call_method().add2().trace()
+    a.push("m").get_variable().push("onKeyDown").define_function("", [], key).set_member()
+    a.push("m").get_variable().push(1, "Key").get_variable().push("addListener")
     a.call_method().pop()
     a.trace_text(READY).stop()
     tags = (rectangle_shape(1, WIDTH * 10, HEIGHT * 20, 0x3060C0),
@@ -97,4 +104,20 @@ def test_a_click_on_a_button_calls_a_host_command(build_projector, start_project
     click(mouse, main[0]["hwnd"], (left + (right - left) // 4, middle_y))
     assert projector.wait_trace(SAVED, 15), projector.describe()
     assert projector.wait_trace("mouse up 2", 15), projector.describe()
+    assert out.read_bytes() == b"pressed by hand"
+
+
+def test_tab_then_enter_presses_the_button(build_projector, start_projector, tmp_path):
+    out = tmp_path / "keyed.txt"
+    exe = build_projector(button_movie(Wine.windows_path(out)),
+                          record=record_with({2: "BT1", 5: "DES"}))
+    projector = start_projector(exe)
+    assert projector.wait_trace(READY, 30), projector.describe()
+    projector.key(VK_ENTER)
+    assert projector.wait_trace("key down 13", 15), projector.describe()
+    assert not out.exists()  # Enter alone presses nothing: no button has the focus yet
+
+    projector.key(VK_TAB)
+    projector.key(VK_ENTER)
+    assert projector.wait_trace(SAVED, 15), projector.describe()
     assert out.read_bytes() == b"pressed by hand"
