@@ -140,6 +140,7 @@ void QueueKeyEvent(Vm& vm, bool down, int keyCode, int ascii) {
         vm.queue.push_back({clip, handler.code});
   });
   Broadcast(vm, input.keyObject, down ? "onKeyDown" : "onKeyUp");
+  QueueButtonKeyPress(vm, pressCode);
   if (down) TrackFocusKeys(vm, keyCode);
 }
 

@@ -244,6 +244,23 @@ void TrackFocusKeys(Vm& vm, int keyCode) {
   }
 }
 
+static void QueueKeyPressIn(Vm& vm, Object* clip, int pressCode, int nesting) {
+  for (const auto& [depth, child] : clip->clip->children) {
+    ClipState& state = *child->clip;
+    if (state.removed || nesting > kMaxNesting) continue;
+    if (state.timeline) QueueKeyPressIn(vm, child, pressCode, nesting + 1);
+    if (state.character != CharacterKind::Button) continue;
+    auto button = vm.movie->buttons.find(state.characterId);
+    if (button == vm.movie->buttons.end()) continue;
+    for (const ButtonAction& action : button->second.actions)
+      if (action.keyCode == pressCode) vm.queue.push_back({clip, action.code});
+  }
+}
+
+void QueueButtonKeyPress(Vm& vm, int pressCode) {
+  if (pressCode > 0 && Live(vm.root)) QueueKeyPressIn(vm, vm.root, pressCode, 0);
+}
+
 Rect FocusBounds(Vm& vm) {
   if (!Live(vm.input.focus)) return {};
   return StageBoundsOf(vm, vm.input.focus);

@@ -19,6 +19,8 @@ void TrackMouseTargets(Vm& vm, MouseEvent event);
 // Tab and Shift+Tab move the focus between buttons and clips with mouse handlers, in reading
 // order of their places on the stage; Enter and Space press and release the focused one.
 void TrackFocusKeys(Vm& vm, int keyCode);
+// Runs the actions of the buttons on stage that wait for the key (its on(keyPress) code).
+void QueueButtonKeyPress(Vm& vm, int pressCode);
 // Where the focused one lies on the stage, twips; not valid when nothing has the focus.
 Rect FocusBounds(Vm& vm);
 

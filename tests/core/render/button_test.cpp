@@ -336,5 +336,24 @@ TEST(ButtonFocus, TabMovesTheYellowFrameAndEnterPresses) {
   }
 }
 
+TEST(ButtonFocus, KeyPressRunsTheButtonsThatWaitForTheKey) {
+  constexpr uint16_t kKeyA = 'a' << 9, kKeyLeft = 1 << 9;
+  Pointer pointer(
+      MovieWith({{kDefineShape3, Square(2, kGreen)},
+                 {kDefineButton2, Button2(12, {{0x09, 2}}, {{kKeyA, "a"}, {kKeyLeft, "left"}})},
+                 {kPlaceObject2, PlaceTag({.depth = 1, .character = 12})}}));
+  pointer.Take();
+  struct Case {
+    int keyCode, ascii;
+    Trace expected;
+  };
+  const Case cases[] = {{65, 'a', {"a"}}, {65, 'A', {}}, {37, 0, {"left"}}, {66, 'b', {}}};
+  for (const Case& c : cases) {
+    pointer.Engine().KeyDown(c.keyCode, c.ascii);
+    pointer.Engine().KeyUp(c.keyCode, c.ascii);
+    EXPECT_EQ(pointer.Take(), c.expected) << c.keyCode << " " << c.ascii;
+  }
+}
+
 }  // namespace
 }  // namespace vantrel::render::testing
