@@ -160,6 +160,10 @@ LRESULT BuiltinPlayer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         SetCursor(nullptr);
         return TRUE;
       }
+      if (LOWORD(lParam) == HTCLIENT && engine_->HandCursor()) {
+        SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND)));
+        return TRUE;
+      }
       break;
     case WM_DESTROY: {
       HWND window = window_;
@@ -278,8 +282,7 @@ void BuiltinPlayer::ShowLoadFailure(const std::wstring& path, const std::string&
     loadFailureReport_(path, reason);
     return;
   }
-  std::wstring text =
-      L"The movie \"" + path + L"\" cannot be played: " + ToWide(reason) + L".";
+  std::wstring text = L"The movie \"" + path + L"\" cannot be played: " + ToWide(reason) + L".";
   HWND owner = window_ ? GetAncestor(window_, GA_ROOT) : nullptr;
   MessageBoxW(owner, text.c_str(), L"Vantrel", MB_OK | MB_ICONERROR);
 }
@@ -383,7 +386,12 @@ void BuiltinPlayer::MouseAt(LPARAM position) {
   mouseX_ = x;
   mouseY_ = y;
   UpdateClock();
+  bool hand = engine_->HandCursor();
   engine_->MouseMove(x, y);
+  // The cursor was set for this position before the movie knew what lies under it.
+  if (engine_->HandCursor() != hand && engine_->CursorVisible())
+    SetCursor(LoadCursorW(nullptr,
+                          reinterpret_cast<LPCWSTR>(engine_->HandCursor() ? IDC_HAND : IDC_ARROW)));
 }
 
 // The movie gets lines to scroll: whole notches times the system's lines per notch.

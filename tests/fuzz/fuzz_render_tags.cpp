@@ -53,7 +53,7 @@ void Read(int code, std::span<const uint8_t> body) {
       return;
     case kTagDefineButton:
     case kTagDefineButton2:
-      ParseButtonUpState(code, body);
+      ParseButtonState(code, body, 0x0F);
       return;
     default:
       DecodeBitmapTag(code, body, {});

@@ -2,6 +2,7 @@
 
 #include "core/player/clip_geometry.h"
 #include "core/player/drawing.h"
+#include "core/player/mouse_targets.h"
 #include "core/player/vm.h"
 #include "core/text/ascii.h"
 
@@ -303,8 +304,8 @@ Value GlobalToLocal(Vm& vm, Value self, std::span<const Value> args) {
   return MovePoint(vm, self, args, false);
 }
 
-// A point in the root's coordinates, or another clip; both go by bounding boxes on the stage
-// (the shape flag is served by the box as well).
+// A point in the root's coordinates, or another clip; both go by bounding boxes on the stage,
+// unless the shape flag asks for the point to be tested against the shapes themselves.
 Value HitTest(Vm& vm, Value self, std::span<const Value> args) {
   Object* clip = ClipOf(self);
   if (!clip) return Value::Bool(false);
@@ -312,6 +313,8 @@ Value HitTest(Vm& vm, Value self, std::span<const Value> args) {
     double x = vm.ToNumber(args[0]), y = vm.ToNumber(args[1]);
     if (!std::isfinite(x) || !std::isfinite(y)) return Value::Bool(false);
     Rect point = TransformRect({x * 20, y * 20, x * 20, y * 20, true}, ClipToStage(vm.root));
+    if (args.size() >= 3 && vm.ToBoolean(args[2]))
+      return Value::Bool(ClipHitsPoint(vm, clip, point.xMin, point.yMin));
     return Value::Bool(Contains(StageBounds(vm, clip), point.xMin, point.yMin));
   }
   if (args.size() == 1) {

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/player/mouse_targets.h"
 #include "core/player/vm.h"
 
 namespace vantrel::player {
@@ -117,7 +118,7 @@ Object* NewGlobalObject(Vm& vm, const char* name, std::initializer_list<Method> 
 }  // namespace
 
 void InputState::Trace(std::vector<GcCell*>& work) const {
-  for (Object* object : {keyObject, mouseObject, stageObject})
+  for (Object* object : {keyObject, mouseObject, stageObject, mouseOver, mousePressed, focus})
     if (object) work.push_back(object);
 }
 
@@ -139,6 +140,8 @@ void QueueKeyEvent(Vm& vm, bool down, int keyCode, int ascii) {
         vm.queue.push_back({clip, handler.code});
   });
   Broadcast(vm, input.keyObject, down ? "onKeyDown" : "onKeyUp");
+  QueueButtonKeyPress(vm, pressCode);
+  if (down) TrackFocusKeys(vm, keyCode);
 }
 
 void QueueMouseEvent(Vm& vm, MouseEvent event) {
@@ -158,6 +161,7 @@ void QueueMouseEvent(Vm& vm, MouseEvent event) {
       Broadcast(vm, vm.input.mouseObject, "onMouseUp");
       break;
   }
+  TrackMouseTargets(vm, event);
 }
 
 void QueueMouseWheel(Vm& vm, int delta) {

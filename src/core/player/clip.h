@@ -35,6 +35,12 @@ constexpr uint32_t kEventKeyDown = 0x0040;
 constexpr uint32_t kEventKeyUp = 0x0080;
 constexpr uint32_t kEventKeyPress = 0x20000;
 
+// A button's states, as the flags of its records.
+constexpr uint8_t kButtonUp = 0x01;
+constexpr uint8_t kButtonOver = 0x02;
+constexpr uint8_t kButtonDown = 0x04;
+constexpr uint8_t kButtonHit = 0x08;
+
 // What the timeline puts at one depth at a given frame.
 struct TimelinePlacement {
   int key = -1;  // frame * 65536 + the command's index in it
@@ -92,6 +98,7 @@ struct ClipState {
   std::shared_ptr<const render::Shape> picture;  // a JPEG, PNG or GIF loaded into the clip
   std::shared_ptr<TextFieldState> textField;     // set for text fields only
   std::vector<ClipEventCode> clipEvents;
+  uint8_t buttonState = kButtonUp;  // the state a button shows
   void Trace(std::vector<GcCell*>& work) const;
 
   int TotalFrames() const { return timeline ? static_cast<int>(timeline->frames.size()) : 1; }

@@ -14,6 +14,8 @@ struct DisplayAccess {
   static const Object* Root(const Engine& engine);
   static std::shared_ptr<const Movie> PlayedMovie(const Engine& engine);
   static render::DeviceFonts* Fonts(const Engine& engine);
+  // The stage twips the yellow focus rectangle frames; not valid when nothing has the focus.
+  static Rect FocusRect(const Engine& engine);
 };
 
 }  // namespace vantrel::player

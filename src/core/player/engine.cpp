@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/player/display_access.h"
+#include "core/player/mouse_targets.h"
 #include "core/player/movie.h"
 #include "core/player/vm.h"
 
@@ -268,6 +269,10 @@ void Engine::MouseWheel(int delta) {
   impl_->RunPending();
 }
 
+bool Engine::HandCursor() const {
+  return impl_->vm && impl_->vm->input.handCursor;
+}
+
 bool Engine::CursorVisible() const {
   return !impl_->vm || impl_->vm->input.cursorVisible;
 }
@@ -320,6 +325,10 @@ void Engine::SetDeviceFonts(std::shared_ptr<render::DeviceFonts> fonts) {
 
 render::DeviceFonts* DisplayAccess::Fonts(const Engine& engine) {
   return engine.impl_->fonts.get();
+}
+
+Rect DisplayAccess::FocusRect(const Engine& engine) {
+  return engine.impl_->vm ? FocusBounds(*engine.impl_->vm) : Rect{};
 }
 
 const Object* DisplayAccess::Root(const Engine& engine) {

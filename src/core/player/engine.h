@@ -129,6 +129,7 @@ class Engine {
   void MouseUp();
   void MouseWheel(int delta);  // lines to scroll, positive away from the user
   bool CursorVisible() const;  // false after Mouse.hide()
+  bool HandCursor() const;     // the mouse is over a button that shows the hand
 
   // The display: the player's client size in pixels, and how the movie is fitted into it.
   void SetDisplaySize(int width, int height);

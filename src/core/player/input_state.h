@@ -33,6 +33,12 @@ struct InputState {
   Object* keyObject = nullptr;
   Object* mouseObject = nullptr;
   Object* stageObject = nullptr;
+  // The button or clip with mouse handlers the mouse is over, the one pressed, and whether the
+  // hand cursor shows over it.
+  Object* mouseOver = nullptr;
+  Object* mousePressed = nullptr;
+  bool handCursor = false;
+  Object* focus = nullptr;  // the button Tab moved to, framed in yellow
 
   void Trace(std::vector<GcCell*>& work) const;
 };

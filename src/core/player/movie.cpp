@@ -29,6 +29,7 @@ enum TagCode : int {
   kDefineFont = 10,
   kDefineText = 11,
   kDoAction = 12,
+  kDefineButtonCxform = 23,
   kDefineBitsLossless = 20,
   kDefineBitsJpeg2 = 21,
   kDefineShape2 = 22,
@@ -252,6 +253,11 @@ class TagParser {
       case kDefineSprite:
         ParseSprite(body, nesting);
         return false;
+      case kDefineButtonCxform: {
+        int id = body.U16();
+        movie_.buttonColors[id] = ReadColorTransform(body, false);
+        return false;
+      }
       case kJpegTables: {
         auto tables = body.Bytes(body.Remaining());
         movie_.jpegTables.assign(tables.begin(), tables.end());
@@ -327,6 +333,36 @@ class TagParser {
     return bounds;
   }
 
+  // DefineButton runs its one block of actions on release; DefineButton2 lists blocks with
+  // the transitions they run on.
+  static ButtonDef ButtonActions(SwfReader body, bool second) {
+    ButtonDef button;
+    if (!second) {
+      while (body.U8() != 0) {
+        body.U16();
+        body.U16();
+        ReadMatrix(body);
+      }
+      button.actions.push_back({kButtonRelease, 0, CopyCode(body.Bytes(body.Remaining()))});
+      return button;
+    }
+    button.trackAsMenu = body.U8() & 0x01;
+    // The offset counts from its own field.
+    size_t actionOffset = body.U16();
+    if (actionOffset < 2) return button;
+    body.Skip(actionOffset - 2);
+    while (body.Remaining() >= 4) {
+      size_t size = body.U16();
+      uint32_t conditions = body.U16();
+      size_t length = size == 0 ? body.Remaining() : size - std::min<size_t>(size, 4);
+      if (length > body.Remaining()) break;
+      button.actions.push_back(
+          {conditions & 0x1FF, static_cast<int>(conditions >> 9), CopyCode(body.Bytes(length))});
+      if (size == 0) break;
+    }
+    return button;
+  }
+
   // Bounds come right after the id in shapes and texts. A malformed record leaves the
   // character without bounds rather than failing the movie.
   void NoteBounds(int code, int id, SwfReader& body) {
@@ -389,6 +425,12 @@ class TagParser {
     }
     if (!kind) return;
     movie_.characters[id] = *kind;
+    if (*kind == CharacterKind::Button) {
+      try {
+        movie_.buttons[id] = ButtonActions(body, code == kDefineButton2);
+      } catch (const SwfError&) {
+      }
+    }
     if (*kind != CharacterKind::Other) NoteBounds(code, id, body);
   }
 

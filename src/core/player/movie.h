@@ -85,6 +85,29 @@ struct CharacterTag {
   std::vector<uint8_t> body;  // after the character id
 };
 
+// The transitions a button's actions run on: DefineButton2's conditions, read as a 16-bit
+// number; the key of a keyPress is kept apart.
+constexpr uint32_t kButtonRollOver = 0x0001;
+constexpr uint32_t kButtonRollOut = 0x0002;
+constexpr uint32_t kButtonPress = 0x0004;
+constexpr uint32_t kButtonRelease = 0x0008;
+constexpr uint32_t kButtonDragOut = 0x0010;
+constexpr uint32_t kButtonDragOver = 0x0020;
+constexpr uint32_t kButtonReleaseOutside = 0x0040;
+constexpr uint32_t kButtonMenuDragOver = 0x0080;  // idle to down, for buttons tracked as menus
+constexpr uint32_t kButtonMenuDragOut = 0x0100;   // down to idle, for buttons tracked as menus
+
+struct ButtonAction {
+  uint32_t conditions = 0;
+  int keyCode = 0;  // the keyPress code, 0 for none
+  Code code;
+};
+
+struct ButtonDef {
+  bool trackAsMenu = false;
+  std::vector<ButtonAction> actions;
+};
+
 // The ScriptLimits tag: how deep calls may nest and how long one script may run before the
 // player abandons it. A movie without the tag gets the player's defaults.
 struct ScriptLimits {
@@ -108,6 +131,8 @@ struct Movie {
   std::vector<uint8_t> jpegTables;                         // JPEGTables, shared by DefineBits
   std::unordered_map<std::string, int> exports;            // ExportAssets, by lower-case name
   std::unordered_map<int, std::vector<Code>> initActions;  // DoInitAction, by sprite
+  std::unordered_map<int, ButtonDef> buttons;
+  std::unordered_map<int, ColorTransform> buttonColors;  // DefineButtonCxform, by button
 };
 
 // The body of a compressed (CWS) movie after its 8-byte header, at most `expected` bytes. A stream

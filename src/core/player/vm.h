@@ -19,7 +19,8 @@
 
 namespace vantrel::render {
 class DeviceFonts;
-}
+class CharacterLibrary;
+}  // namespace vantrel::render
 
 namespace vantrel::player {
 
@@ -99,6 +100,7 @@ class Vm {
   Object* textFieldProto = nullptr;
   Object* textFormatProto = nullptr;
   std::shared_ptr<render::DeviceFonts> deviceFonts;  // what text fields measure with; may be null
+  std::shared_ptr<render::CharacterLibrary> shapes;  // the movie's shapes for hit tests, when used
   Object* root = nullptr;
   Value* frameRegisters = nullptr;  // the running frame script's four registers
 

@@ -34,8 +34,9 @@ const player::CharacterTag* CharacterLibrary::Tag(int id) const {
 // cached as null.
 template <typename T, typename Decode>
 std::shared_ptr<const T> CharacterLibrary::Cached(
-    std::unordered_map<int, std::shared_ptr<const T>>& cache, int id, Decode decode) {
-  auto found = cache.find(id);
+    std::unordered_map<int, std::shared_ptr<const T>>& cache, int id, Decode decode, int key) {
+  if (key < 0) key = id;
+  auto found = cache.find(key);
   if (found != cache.end()) return found->second;
   std::shared_ptr<const T> value;
   try {
@@ -43,7 +44,7 @@ std::shared_ptr<const T> CharacterLibrary::Cached(
   } catch (const player::SwfError& error) {
     problems_.push_back("character " + std::to_string(id) + ": " + error.message);
   }
-  cache[id] = value;
+  cache[key] = value;
   return value;
 }
 
@@ -105,13 +106,21 @@ std::shared_ptr<const StaticText> CharacterLibrary::TextOf(int id) {
   });
 }
 
-std::shared_ptr<const std::vector<ButtonPart>> CharacterLibrary::ButtonOf(int id) {
-  return Cached(buttons_, id, [&]() -> std::shared_ptr<const std::vector<ButtonPart>> {
-    const player::CharacterTag* tag = Tag(id);
-    if (!tag || (tag->code != kTagDefineButton && tag->code != kTagDefineButton2)) return nullptr;
-    return std::make_shared<const std::vector<ButtonPart>>(
-        ParseButtonUpState(tag->code, tag->body));
-  });
+// DefineButton takes its colours from a DefineButtonCxform of its own.
+std::shared_ptr<const std::vector<ButtonPart>> CharacterLibrary::ButtonOf(int id, int state) {
+  return Cached(
+      buttons_, id,
+      [&]() -> std::shared_ptr<const std::vector<ButtonPart>> {
+        const player::CharacterTag* tag = Tag(id);
+        if (!tag || (tag->code != kTagDefineButton && tag->code != kTagDefineButton2))
+          return nullptr;
+        auto parts = ParseButtonState(tag->code, tag->body, state);
+        auto colors = movie_->buttonColors.find(id);
+        if (tag->code == kTagDefineButton && colors != movie_->buttonColors.end())
+          for (ButtonPart& part : parts) part.colors = colors->second;
+        return std::make_shared<const std::vector<ButtonPart>>(std::move(parts));
+      },
+      id * 16 + (state & 0x0F));
 }
 
 }  // namespace vantrel::render

@@ -25,7 +25,8 @@ class CharacterLibrary {
   std::shared_ptr<const Shape> MorphOf(int id, int ratio);
   std::shared_ptr<const StaticText> TextOf(int id);
   std::shared_ptr<const Bitmap> BitmapOf(int id);
-  std::shared_ptr<const std::vector<ButtonPart>> ButtonOf(int id);
+  // The parts of a button in a state (player::kButtonUp and its kin).
+  std::shared_ptr<const std::vector<ButtonPart>> ButtonOf(int id, int state);
   bool IsMorph(int id) const;
   const std::vector<std::string>& Problems() const { return problems_; }
 
@@ -33,8 +34,9 @@ class CharacterLibrary {
   const player::CharacterTag* Tag(int id) const;
   std::shared_ptr<const Font> FontOf(int id);
   template <typename T, typename Decode>
+  // Kept under the key, the id unless another is given.
   std::shared_ptr<const T> Cached(std::unordered_map<int, std::shared_ptr<const T>>& cache, int id,
-                                  Decode decode);
+                                  Decode decode, int key = -1);
 
   std::shared_ptr<const player::Movie> movie_;
   std::unordered_map<int, std::shared_ptr<const Shape>> shapes_;
@@ -43,6 +45,7 @@ class CharacterLibrary {
   std::unordered_map<int, std::shared_ptr<const StaticText>> texts_;
   std::unordered_map<int, std::shared_ptr<const Bitmap>> bitmaps_;
   std::unordered_map<int, std::shared_ptr<const Font>> fonts_;
+  // By id * 16 + state.
   std::unordered_map<int, std::shared_ptr<const std::vector<ButtonPart>>> buttons_;
   std::vector<std::string> problems_;
 };

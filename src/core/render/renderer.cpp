@@ -74,6 +74,27 @@ class StepBuilder {
     if (masked) EndMask(mask);
   }
 
+  // Two pixels of yellow around the stage rectangle, over everything.
+  void FocusFrame(const Rect& around) {
+    constexpr double kWidth = 40;
+    auto shape = std::make_shared<Shape>();
+    shape->bounds = {around.xMin - kWidth, around.yMin - kWidth, around.xMax + kWidth,
+                     around.yMax + kWidth, true};
+    StyleGroup group;
+    group.fills.push_back({.kind = FillKind::Solid, .color = 0xFFFFFF00});
+    for (const Rect& r : {shape->bounds, around}) {
+      Path path;
+      path.fill1 = 1;
+      path.start = {r.xMin, r.yMin};
+      for (Point p : {Point{r.xMax, r.yMin}, Point{r.xMax, r.yMax}, Point{r.xMin, r.yMax},
+                      Point{r.xMin, r.yMin}})
+        path.segments.push_back({.to = p});
+      group.paths.push_back(std::move(path));
+    }
+    shape->groups.push_back(std::move(group));
+    AddShape(std::move(shape), stage_, ColorTransform{});
+  }
+
  private:
   static ColorTransform OwnColors(const ClipState& state) {
     ColorTransform colors = state.colorTransform;
@@ -161,7 +182,7 @@ class StepBuilder {
       return;
     }
     if (state.character == player::CharacterKind::Button) {
-      if (auto parts = library_.ButtonOf(state.characterId))
+      if (auto parts = library_.ButtonOf(state.characterId, state.buttonState))
         for (const ButtonPart& part : *parts)
           Character(part.characterId, 0, player::Multiply(toDevice, part.matrix),
                     Concatenate(colors, part.colors));
@@ -335,6 +356,8 @@ std::vector<DrawStep> Renderer::BuildSteps(const player::Engine& engine, int wid
   StepBuilder builder(LibraryFor(movie), steps, stage, fields_,
                       player::DisplayAccess::Fonts(engine));
   builder.Visit(root, stage, ColorTransform{}, 0);
+  Rect focus = player::DisplayAccess::FocusRect(engine);
+  if (focus.valid) builder.FocusFrame(focus);
   fields_.EndFrame();
   return steps;
 }

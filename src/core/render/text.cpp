@@ -98,7 +98,7 @@ StaticText ParseStaticText(int tagCode, std::span<const uint8_t> body,
   return text;
 }
 
-std::vector<ButtonPart> ParseButtonUpState(int tagCode, std::span<const uint8_t> body) {
+std::vector<ButtonPart> ParseButtonState(int tagCode, std::span<const uint8_t> body, int state) {
   SwfReader reader(body);
   bool second = tagCode == kTagDefineButton2;
   if (second) {
@@ -114,7 +114,7 @@ std::vector<ButtonPart> ParseButtonUpState(int tagCode, std::span<const uint8_t>
     part.depth = reader.U16();
     part.matrix = player::ReadMatrix(reader);
     if (second) part.colors = player::ReadColorTransform(reader, true);
-    if (flags & 0x01) parts.push_back(part);
+    if (flags & state) parts.push_back(part);
     // Filters and blend modes come in records of many sizes; later records are not read.
     if (second && (flags & 0x30)) break;
   }

@@ -30,7 +30,7 @@ struct PlacedGlyph {
   Argb color = 0xFF000000;
 };
 
-// What a button shows in its up state: characters by depth.
+// What a button shows in one of its states: characters by depth.
 struct ButtonPart {
   int characterId = 0;
   int depth = 0;
@@ -52,8 +52,8 @@ Font ParseFont(int tagCode, std::span<const uint8_t> body);
 StaticText ParseStaticText(int tagCode, std::span<const uint8_t> body,
                            const std::unordered_map<int, std::shared_ptr<const Font>>& fonts);
 
-// The up state of DefineButton and DefineButton2, from the bytes after the button id, in depth
-// order. Throws player::SwfError.
-std::vector<ButtonPart> ParseButtonUpState(int tagCode, std::span<const uint8_t> body);
+// The records of DefineButton and DefineButton2 in one state (the record flag: 1 up, 2 over,
+// 4 down, 8 hit), from the bytes after the button id, in depth order. Throws player::SwfError.
+std::vector<ButtonPart> ParseButtonState(int tagCode, std::span<const uint8_t> body, int state);
 
 }  // namespace vantrel::render

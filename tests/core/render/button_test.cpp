@@ -1,0 +1,359 @@
+// Buttons and clips with mouse handlers follow the mouse: hit tests against the shapes
+// themselves, the topmost target, the transitions' actions and the states drawn.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/player/engine.h"
+#include "core/render/hit_test.h"
+#include "core/render/shape_parser.h"
+#include "render_fixture.h"
+
+namespace vantrel::render::testing {
+namespace {
+
+using player::testing::Actions;
+
+constexpr int kDefineShape3 = 32, kDefineShape4 = 83, kDefineButton = 7, kDefineButton2 = 34,
+              kDefineButtonCxform = 23, kDefineSprite = 39, kPlaceObject2 = 26, kDoAction = 12;
+constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF,
+                   kBlack = 0xFF000000;
+
+// A 200 x 200 pixel square at the origin with a 100 x 100 hole in its middle: both outlines
+// turn the same way, so the hole is one only under the even-odd rule.
+Bytes Ring(int code, uint16_t id, uint32_t color, uint8_t shape4Flags = 0) {
+  Records records;
+  records.Rect(0, 0, 4000, 4000, 0, 1).Rect(1000, 1000, 3000, 3000, 0, 1);
+  return ShapeTag(code, id, {SolidFill(color)}, {}, records, {0, 4000, 0, 4000}, shape4Flags);
+}
+
+Bytes Square(uint16_t id, uint32_t color) {
+  Records records;
+  records.Rect(0, 0, 2000, 2000, 0, 1);
+  return ShapeTag(kDefineShape3, id, {SolidFill(color)}, {}, records, {0, 2000, 0, 2000});
+}
+
+struct ButtonRecord {
+  uint8_t states;  // 1 up, 2 over, 4 down, 8 hit
+  uint16_t character;
+};
+
+struct CondAction {
+  uint16_t conditions;
+  std::string trace;
+};
+
+// DefineButton2 whose actions trace the text given for each condition.
+Bytes Button2(uint16_t id, const std::vector<ButtonRecord>& records,
+              const std::vector<CondAction>& actions) {
+  BitWriter w;
+  w.U16(id);
+  w.Byte(0);
+  Bytes parts;
+  for (const ButtonRecord& record : records) {
+    BitWriter r;
+    r.Byte(record.states);
+    r.U16(record.character);
+    r.U16(1);
+    WriteMatrix(r, {});
+    r.Align();
+    r.Byte(0);  // a colour transform with neither part
+    Bytes bytes = r.Take();
+    parts.insert(parts.end(), bytes.begin(), bytes.end());
+  }
+  parts.push_back(0);
+  w.U16(static_cast<uint32_t>(parts.size() + 2));
+  w.Append(parts);
+  for (size_t i = 0; i < actions.size(); ++i) {
+    Bytes code = Actions().TraceText(actions[i].trace).Build();
+    bool last = i + 1 == actions.size();
+    w.U16(last ? 0 : static_cast<uint32_t>(code.size() + 4));
+    w.U16(actions[i].conditions);
+    w.Append(code);
+  }
+  return w.Take();
+}
+
+const std::vector<CondAction> kTraceAll = {
+    {0x0001, "rollOver"}, {0x0002, "rollOut"},  {0x0004, "press"},         {0x0008, "release"},
+    {0x0010, "dragOut"},  {0x0020, "dragOver"}, {0x0040, "releaseOutside"}};
+
+class TraceHost : public player::EngineHost {
+ public:
+  void OnFSCommand(const std::string&, const std::string&) override {}
+  void OnTrace(const std::string& text) override { traces.push_back(text); }
+  std::vector<std::string> traces;
+};
+
+// The movie plays its first frame; the tests move and press the mouse and read the traces.
+class Pointer {
+ public:
+  explicit Pointer(player::testing::Movie movie) : engine_(host_) {
+    engine_.Load(movie.Build());
+    engine_.SetDisplaySize(550, 400);
+    engine_.Tick();
+    canvas_.Resize(550, 400);
+  }
+  std::vector<std::string> Take() {
+    std::vector<std::string> out;
+    out.swap(host_.traces);
+    return out;
+  }
+  player::Engine& Engine() { return engine_; }
+  uint32_t Pixel(int x, int y) {
+    renderer_.Render(engine_, canvas_, engine_.BackgroundColor());
+    return canvas_.pixels[static_cast<size_t>(y) * canvas_.width + x];
+  }
+
+ private:
+  TraceHost host_;
+  player::Engine engine_;
+  Renderer renderer_;
+  Canvas canvas_;
+};
+
+using Trace = std::vector<std::string>;
+
+TEST(ShapeHitTest, FillRuleDecidesHoles) {
+  struct Case {
+    const char* name;
+    int code;
+    uint8_t flags;
+    double x, y;
+    bool hit;
+  };
+  const Case cases[] = {
+      {"ring even-odd", kDefineShape3, 0, 500, 500, true},
+      {"hole even-odd", kDefineShape3, 0, 2000, 2000, false},
+      {"outside", kDefineShape3, 0, 4500, 2000, false},
+      {"hole non-zero", kDefineShape4, 0x04, 2000, 2000, true},
+      {"ring non-zero", kDefineShape4, 0x04, 3500, 3900, true},
+  };
+  for (const Case& c : cases) {
+    Bytes tag = Ring(c.code, 1, kRed, c.flags);
+    Shape shape = ParseShape(c.code, std::span<const uint8_t>(tag).subspan(2));
+    EXPECT_EQ(ShapeContains(shape, {c.x, c.y}), c.hit) << c.name;
+  }
+}
+
+TEST(ShapeHitTest, LinesAreHitWithinHalfTheirWidth) {
+  Records records;
+  records.Move(0, 0, 0, 0, 1).Line(4000, 0);
+  Bytes tag = ShapeTag(kDefineShape3, 1, {}, {Line3(200, kBlack)}, records);
+  Shape shape = ParseShape(kDefineShape3, std::span<const uint8_t>(tag).subspan(2));
+  EXPECT_TRUE(ShapeContains(shape, {2000, 90}));
+  EXPECT_FALSE(ShapeContains(shape, {2000, 150}));
+}
+
+// A ring button "b" at depth 1 (over: a green square, down: a blue one); a plain green square
+// over its corner at depth 2.
+player::testing::Movie RingButtonMovie(std::vector<std::pair<int, Bytes>> more = {}) {
+  std::vector<std::pair<int, Bytes>> tags = {
+      {kDefineShape3, Ring(kDefineShape3, 1, kRed)},
+      {kDefineShape3, Square(2, kGreen)},
+      {kDefineShape3, Square(3, kBlue)},
+      {kDefineButton2, Button2(10, {{0x01 | 0x08, 1}, {0x02, 2}, {0x04, 3}}, kTraceAll)},
+      {kPlaceObject2, PlaceTag({.depth = 1, .character = 10, .name = "b"})},
+      {kPlaceObject2, PlaceTag({.depth = 2, .character = 2, .matrix = {1, 0, 0, 1, -1000, -1000}})},
+  };
+  tags.insert(tags.end(), more.begin(), more.end());
+  return MovieWith(tags);
+}
+
+TEST(ButtonEvents, TransitionsRunTheirActions) {
+  struct Step {
+    char what;  // m: move to x, y; d: press; u: release
+    double x, y;
+    Trace expected;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const std::vector<Case> cases = {
+      {"click",
+       {{'m', 180, 180, {"rollOver"}},
+        {'d', 0, 0, {"press"}},
+        {'u', 0, 0, {"release"}},
+        {'m', 300, 300, {"rollOut"}}}},
+      {"the hole misses", {{'m', 100, 100, {}}, {'d', 0, 0, {}}, {'u', 0, 0, {}}}},
+      {"a plain shape above lets the mouse through", {{'m', 20, 20, {"rollOver"}}}},
+      {"release outside",
+       {{'m', 180, 180, {"rollOver"}},
+        {'d', 0, 0, {"press"}},
+        {'m', 100, 100, {"dragOut"}},
+        {'m', 190, 190, {"dragOver"}},
+        {'m', 300, 300, {"dragOut"}},
+        {'u', 0, 0, {"releaseOutside"}},
+        {'m', 180, 180, {"rollOver"}}}},
+      {"a press outside leaves the button idle until it ends",
+       {{'m', 300, 300, {}}, {'d', 0, 0, {}}, {'m', 180, 180, {}}, {'u', 0, 0, {"rollOver"}}}},
+  };
+  for (const Case& c : cases) {
+    Pointer pointer(RingButtonMovie());
+    pointer.Take();
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& step = c.steps[i];
+      if (step.what == 'm') pointer.Engine().MouseMove(step.x, step.y);
+      if (step.what == 'd') pointer.Engine().MouseDown();
+      if (step.what == 'u') pointer.Engine().MouseUp();
+      EXPECT_EQ(pointer.Take(), step.expected) << c.name << ", step " << i;
+    }
+  }
+}
+
+TEST(ButtonEvents, StatesAreDrawnAndTheHandShows) {
+  Pointer pointer(RingButtonMovie());
+  EXPECT_TRUE(Near(pointer.Pixel(180, 20), kRed));
+  EXPECT_TRUE(Near(pointer.Pixel(75, 75), kWhite));
+  pointer.Engine().MouseMove(180, 180);
+  EXPECT_TRUE(pointer.Engine().HandCursor());
+  EXPECT_TRUE(Near(pointer.Pixel(75, 75), kGreen));
+  EXPECT_TRUE(Near(pointer.Pixel(180, 20), kWhite));
+  pointer.Engine().MouseMove(20, 180);
+  pointer.Engine().MouseDown();
+  EXPECT_TRUE(Near(pointer.Pixel(75, 75), kBlue));
+  pointer.Engine().MouseUp();
+  pointer.Engine().MouseMove(300, 300);
+  EXPECT_FALSE(pointer.Engine().HandCursor());
+  EXPECT_TRUE(Near(pointer.Pixel(180, 20), kRed));
+}
+
+TEST(ButtonEvents, EnabledAndUseHandCursor) {
+  Actions disable;
+  disable.Push("b").Op(0x1C).Push("enabled").PushBool(false).Op(0x4F);
+  Pointer disabled(RingButtonMovie({{kDoAction, disable.Build()}}));
+  disabled.Engine().MouseMove(180, 180);
+  disabled.Engine().MouseDown();
+  EXPECT_EQ(disabled.Take(), Trace{});
+  EXPECT_FALSE(disabled.Engine().HandCursor());
+
+  Actions noHand;
+  noHand.Push("b").Op(0x1C).Push("useHandCursor").PushBool(false).Op(0x4F);
+  Pointer arrow(RingButtonMovie({{kDoAction, noHand.Build()}}));
+  arrow.Engine().MouseMove(180, 180);
+  EXPECT_EQ(arrow.Take(), Trace{"rollOver"});
+  EXPECT_FALSE(arrow.Engine().HandCursor());
+}
+
+// A sprite of a square, "c" at depth 3 over the ring's corner, with onPress and onRelease
+// methods (or none); the topmost target takes the mouse.
+TEST(ButtonEvents, ClipsWithHandlersAreButtonsAndTheTopmostWins) {
+  Bytes sprite;
+  Put16(sprite, 20);
+  Put16(sprite, 1);
+  for (const Bytes& tag : {player::testing::Movie::Tag(kPlaceObject2, PlaceTag({.character = 2})),
+                           player::testing::Movie::Tag(1, {}), player::testing::Movie::Tag(0, {})})
+    sprite.insert(sprite.end(), tag.begin(), tag.end());
+
+  Actions handlers;
+  for (const char* method : {"onPress", "onRelease"}) {
+    handlers.GetVariable("c").Push(method);
+    handlers.Function("", {}, Actions().TraceText(std::string("c ") + method));
+    handlers.Op(0x4F);
+  }
+  struct Case {
+    const char* name;
+    bool withHandlers;
+    Trace expected;
+  };
+  const Case cases[] = {
+      {"the clip above takes it", true, {"c onPress", "c onRelease"}},
+      {"a clip without handlers lets it through", false, {"rollOver", "press", "release"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<int, Bytes>> more = {
+        {kDefineSprite, sprite},
+        {kPlaceObject2,
+         PlaceTag({.depth = 3, .character = 20, .matrix = {1, 0, 0, 1, 3000, 3000}, .name = "c"})}};
+    if (c.withHandlers) more.push_back({kDoAction, handlers.Build()});
+    Pointer pointer(RingButtonMovie(more));
+    pointer.Take();
+    pointer.Engine().MouseMove(180, 180);
+    pointer.Engine().MouseDown();
+    pointer.Engine().MouseUp();
+    EXPECT_EQ(pointer.Take(), c.expected) << c.name;
+  }
+}
+
+TEST(ButtonEvents, DefineButtonReleasesAndTakesItsColourTransform) {
+  BitWriter w;
+  w.U16(11);
+  w.Byte(0x0F);
+  w.U16(1);
+  w.U16(1);
+  WriteMatrix(w, {});
+  w.Byte(0);
+  w.Append(Actions().TraceText("old release").Build());
+  // Red times 0 plus 255 blue: blue.
+  BitWriter cx;
+  cx.U16(11);
+  cx.Bits(1, 1);
+  cx.Bits(1, 1);
+  cx.Bits(10, 4);
+  for (int v : {0, 256, 256, 0, 0, 255}) cx.Signed(v, 10);
+  Pointer pointer(MovieWith({{kDefineShape3, Ring(kDefineShape3, 1, kRed)},
+                             {kDefineButton, w.Take()},
+                             {kDefineButtonCxform, cx.Take()},
+                             {kPlaceObject2, PlaceTag({.depth = 1, .character = 11})}}));
+  EXPECT_TRUE(Near(pointer.Pixel(20, 20), kBlue));
+  pointer.Engine().MouseMove(20, 20);
+  pointer.Engine().MouseDown();
+  EXPECT_EQ(pointer.Take(), Trace{});
+  pointer.Engine().MouseUp();
+  EXPECT_EQ(pointer.Take(), Trace{"old release"});
+}
+
+// The ring button at the top left and a square one right of it: Tab goes in reading order and
+// round again, Shift+Tab back, Enter and Space press and release the focused button.
+TEST(ButtonFocus, TabMovesTheYellowFrameAndEnterPresses) {
+  Pointer pointer(RingButtonMovie(
+      {{kDefineButton2,
+        Button2(12, {{0x09, 2}}, {{0x0004, "second press"}, {0x0008, "second release"}})},
+       {kPlaceObject2, PlaceTag({.depth = 3, .character = 12, .matrix = {1, 0, 0, 1, 6000, 0}})}}));
+  constexpr uint32_t kYellow = 0xFFFFFF00;
+  constexpr int kTab = 9, kEnter = 13, kSpace = 32, kShift = 16;
+  player::Engine& engine = pointer.Engine();
+  pointer.Take();
+  EXPECT_TRUE(Near(pointer.Pixel(100, 201), kWhite));
+  struct Step {
+    std::vector<int> keys;  // pressed in turn, released at the end
+    Trace expected;
+    int frameX, frameY;  // a pixel of the yellow frame
+  };
+  const std::vector<Step> steps = {
+      {{kTab, kEnter}, {"press", "release"}, 100, 201},
+      {{kTab, kSpace}, {"second press", "second release"}, 350, 101},
+      {{kTab, kEnter}, {"press", "release"}, 201, 100},
+      {{kShift, kTab, kEnter}, {"second press", "second release"}, 299, 50},
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    for (int key : steps[i].keys) engine.KeyDown(key, key == kSpace ? ' ' : 0);
+    for (int key : steps[i].keys) engine.KeyUp(key, 0);
+    EXPECT_EQ(pointer.Take(), steps[i].expected) << "step " << i;
+    EXPECT_TRUE(Near(pointer.Pixel(steps[i].frameX, steps[i].frameY), kYellow)) << "step " << i;
+  }
+}
+
+TEST(ButtonFocus, KeyPressRunsTheButtonsThatWaitForTheKey) {
+  constexpr uint16_t kKeyA = 'a' << 9, kKeyLeft = 1 << 9;
+  Pointer pointer(
+      MovieWith({{kDefineShape3, Square(2, kGreen)},
+                 {kDefineButton2, Button2(12, {{0x09, 2}}, {{kKeyA, "a"}, {kKeyLeft, "left"}})},
+                 {kPlaceObject2, PlaceTag({.depth = 1, .character = 12})}}));
+  pointer.Take();
+  struct Case {
+    int keyCode, ascii;
+    Trace expected;
+  };
+  const Case cases[] = {{65, 'a', {"a"}}, {65, 'A', {}}, {37, 0, {"left"}}, {66, 'b', {}}};
+  for (const Case& c : cases) {
+    pointer.Engine().KeyDown(c.keyCode, c.ascii);
+    pointer.Engine().KeyUp(c.keyCode, c.ascii);
+    EXPECT_EQ(pointer.Take(), c.expected) << c.keyCode << " " << c.ascii;
+  }
+}
+
+}  // namespace
+}  // namespace vantrel::render::testing
