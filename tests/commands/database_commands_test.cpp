@@ -82,9 +82,12 @@ TEST_F(DatabaseCommands, ConnectFailuresAreSilentAndLeaveItClosed) {
     EXPECT_EQ(Get("ok"), "false") << text;
   }
   // Jet is missing here and so is the ODBC Access driver it falls back to.
-  EXPECT_EQ(Run("connecttodb", "\"missing.mdb\",\"pw\""), "");
-  Run("dbsuccess", "ok");
-  EXPECT_EQ(Get("ok"), "false");
+  for (const char* jet : {"connecttodb", "connecttodb_ro", "connecttodb_abs", "connecttodb_ro_abs"}) {
+    ASSERT_TRUE(Connect());
+    EXPECT_EQ(Run(jet, "\"missing.mdb\",\"pw\""), "") << jet;
+    Run("dbsuccess", "ok");
+    EXPECT_EQ(Get("ok"), "false") << jet;
+  }
 }
 
 TEST_F(DatabaseCommands, MsdasqlStringsGoThroughOdbc) {

@@ -95,8 +95,12 @@ def test_rows_nulls_and_insert_ids(run_movie, mariadb, compression, tmp_path):
     call(a, "mysqlquery", "sql,bad", {"sql": "SELECT * FROM nowhere"})
     call(a, "mysqlgetlasterror", "error")
     call(a, "mysqlgetstat", "stat")
+    call(a, "mysqlquery", "sql,again", {"sql": f"SELECT name FROM {table} WHERE id = 3"})
+    call(a, "mysqlclose", "")
+    call(a, "mysqlisconnected", "closed")
+    call(a, "mysqlgetresults", "\"\",\"\",kept")
     trace_vars(a, "ok", "created", "inserted", "id", "selected", "rows", "null", "stay",
-               "nofield", "bad", "error", "stat")
+               "nofield", "bad", "error", "stat", "closed", "kept")
     values = traced(run(run_movie, a))
     assert values["ok"] == values["created"] == values["inserted"] == values["selected"] == "true"
     assert values["id"] == "3"
@@ -106,6 +110,7 @@ def test_rows_nulls_and_insert_ids(run_movie, mariadb, compression, tmp_path):
     assert values["bad"] == "false"
     assert "nowhere" in values["error"]
     assert values["stat"].startswith("Uptime: ")
+    assert values["closed"] == "false" and values["kept"] == "c"
 
 
 def test_megabyte_blob_comes_whole(run_movie, mariadb, tmp_path):
