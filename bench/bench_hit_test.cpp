@@ -75,9 +75,10 @@ vantrel::player::testing::Movie ButtonsMovie(int count, std::vector<Box>& boxes)
   movie.RawTag(kDefineButton2, RingButton(2, 1));
   for (int i = 0; i < count; ++i) {
     double x = (i % kColumns) * kCellWidth, y = (i / kColumns % kRows) * kCellHeight;
-    movie.RawTag(kPlaceObject2, PlaceTag({.depth = i + 1,
+    auto twips = [](double pixels) { return static_cast<int32_t>(pixels * 20); };
+    movie.RawTag(kPlaceObject2, PlaceTag({.depth = static_cast<uint16_t>(i + 1),
                                           .character = 2,
-                                          .matrix = {1, 0, 0, 1, x * 20, y * 20}}));
+                                          .matrix = {1, 0, 0, 1, twips(x), twips(y)}}));
     boxes.push_back({x, y, x + kSide, y + kSide});
   }
   movie.EmptyFrame();

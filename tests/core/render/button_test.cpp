@@ -566,11 +566,12 @@ TEST(FocusRect, GlobalAndPerClip) {
   };
   for (const Case& c : cases) {
     Actions script;
-    for (const auto& [clip, shown] : c.settings) {
-      if (clip.empty())
+    for (const auto& setting : c.settings) {
+      bool shown = setting.second;
+      if (setting.first.empty())
         script.Push("_focusrect").PushBool(shown).Op(0x1D);
       else
-        SetMember(script, clip, "_focusrect", [shown](Actions& v) { v.PushBool(shown); });
+        SetMember(script, setting.first, "_focusrect", [shown](Actions& v) { v.PushBool(shown); });
     }
     Pointer pointer(StageMovie(script));
     pointer.Engine().KeyDown(kTab, 0);
