@@ -97,10 +97,13 @@ def show(a: Actions, *pieces) -> None:
     a.string_add().trace()
 
 
-def text_field(a: Actions, parent: str, name: str, depth: int, box, html: str) -> None:
+def text_field(a: Actions, parent: str, name: str, depth: int, box, html: str,
+               wrap: bool = False) -> None:
     x, y, width, height = box
     call(a, parent, "createTextField", name, depth, x, y, width, height)
     field = f"{parent}.{name}"
+    put(a, field, "multiline", wrap)
+    put(a, field, "wordWrap", wrap)
     put(a, field, "html", True)
     put(a, field, "selectable", False)
     put(a, field, "htmlText", html)
@@ -187,7 +190,7 @@ def screen() -> Actions:
     text_field(a, "_root", "about", 11, (40, 70, 560, 40),
                "<font face='_sans' size='14' color='#D8E6F3'>A Windows projector: this movie is "
                "drawn by Vantrel's built-in player, and each button asks the host for "
-               "something.</font>")
+               "something.</font>", wrap=True)
     buttons = (("computer", "Computer name", computer_name()),
                ("file", "Write and read a file", file_round_trip()),
                ("move", "Move the window", move_window()),
@@ -198,6 +201,11 @@ def screen() -> Actions:
     for name, value in (("border", True), ("background", True), ("backgroundColor", 0xFFFFFF),
                         ("borderColor", 0x9CC3E6), ("multiline", True), ("wordWrap", True)):
         put(a, OUTPUT, name, value)
+    a.push("format", 0, "TextFormat").new_object().set_variable()
+    put(a, "format", "font", "_sans")
+    put(a, "format", "size", 16)
+    put(a, "format", "leftMargin", 6)
+    call(a, OUTPUT, "setNewTextFormat", Var("format"))
     show(a, "Click a button: it calls the host, and the answer shows here.")
     return a
 

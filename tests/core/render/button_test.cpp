@@ -457,7 +457,7 @@ TEST(Dragging, TheClipFollowsTheMouse) {
        {"200 100 /pad", "20 100 "}},
       {"the action, limits given right to left", action(true, {200, 100, 0, 0}), {{450, 150}},
        {"200 100 /pad"}},
-      {"the ring button's timeline", method({1}), {{180, 180}}, {"180 180 /"}},
+      {"the ring button's timeline", method({1}), {{180, 180}}, {"180 180 /", "rollOver"}},
   };
   for (const Case& c : cases) {
     Actions script;
@@ -533,6 +533,9 @@ TEST(TabOrder, TabIndexTabEnabledAndTabChildren) {
        {ring, square, clip, ring}},
       {"tabChildren false", [&](Actions& a) { SetMember(a, "box", "tabChildren", flag(false)); },
        {ring, square, clip, ring}},
+      {"tabEnabled false keeps the children",
+       [&](Actions& a) { SetMember(a, "box", "tabEnabled", flag(false)); },
+       {ring, square, square, clip}},
   };
   for (const Case& c : cases) {
     Actions script;
@@ -587,8 +590,9 @@ TEST(FocusKeys, TheFocusedClipHearsItsKeys) {
   SetHandler(script, "c", "onPress", Actions().TraceText("c press"));
   SetHandler(script, "c", "onKeyDown", Actions().TraceText("c key down"));
   SetHandler(script, "c", "onKeyUp", Actions().TraceText("c key up"));
-  for (const char* other : {"b", "s", "box"})
+  for (const char* other : {"b", "s"})
     SetMember(script, other, "tabEnabled", [](Actions& v) { v.PushBool(false); });
+  SetMember(script, "box", "tabChildren", [](Actions& v) { v.PushBool(false); });
   Pointer pointer(StageMovie(script));
   pointer.Take();
   pointer.Engine().KeyDown(kA, 'a');
