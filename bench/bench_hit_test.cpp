@@ -75,10 +75,11 @@ vantrel::player::testing::Movie ButtonsMovie(int count, std::vector<Box>& boxes)
   movie.RawTag(kDefineButton2, RingButton(2, 1));
   for (int i = 0; i < count; ++i) {
     double x = (i % kColumns) * kCellWidth, y = (i / kColumns % kRows) * kCellHeight;
-    auto twips = [](double pixels) { return static_cast<int32_t>(pixels * 20); };
-    movie.RawTag(kPlaceObject2, PlaceTag({.depth = static_cast<uint16_t>(i + 1),
-                                          .character = 2,
-                                          .matrix = {1, 0, 0, 1, twips(x), twips(y)}}));
+    vantrel::render::testing::Placement place;
+    place.depth = static_cast<uint16_t>(i + 1);
+    place.character = 2;
+    place.matrix = {1, 0, 0, 1, static_cast<int32_t>(x * 20), static_cast<int32_t>(y * 20)};
+    movie.RawTag(kPlaceObject2, PlaceTag(place));
     boxes.push_back({x, y, x + kSide, y + kSide});
   }
   movie.EmptyFrame();
