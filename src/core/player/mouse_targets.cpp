@@ -168,6 +168,11 @@ Object* TargetIn(Vm& vm, Object* clip, const render::Point& parentPoint, int nes
   for (auto it = state.children.rbegin(); it != state.children.rend(); ++it) {
     Object* child = it->second;
     if (!child->clip || child->clip->removed) continue;
+    if (child->clip->character == CharacterKind::Button) {
+      // The shape test before the property look-up: most buttons are not under the mouse.
+      if (HitsIn(vm, child, p, nesting + 1) && Enabled(vm, child)) return child;
+      continue;
+    }
     if (IsMouseTarget(vm, child)) {
       if (TargetHits(vm, child, p, nesting + 1)) return child;
       continue;
