@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "core/player/clip_geometry.h"
+#include "core/player/dragging.h"
 #include "core/player/drawing.h"
 #include "core/player/mouse_targets.h"
 #include "core/player/vm.h"
@@ -324,6 +325,24 @@ Value HitTest(Vm& vm, Value self, std::span<const Value> args) {
   return Value::Bool(false);
 }
 
+// startDrag(lockCenter, left, top, right, bottom): the limits, in the parent's pixels, only when
+// all four are given.
+Value StartDragMethod(Vm& vm, Value self, std::span<const Value> args) {
+  Object* clip = ClipOf(self);
+  if (!clip) return Value();
+  Rect limits;
+  if (args.size() >= 5)
+    limits = {vm.ToNumber(args[1]) * 20, vm.ToNumber(args[2]) * 20, vm.ToNumber(args[3]) * 20,
+              vm.ToNumber(args[4]) * 20, true};
+  StartDrag(vm, clip, vm.ToBoolean(Arg(args, 0)), limits);
+  return Value();
+}
+
+Value StopDragMethod(Vm& vm, Value, std::span<const Value>) {
+  StopDrag(vm);
+  return Value();
+}
+
 }  // namespace
 
 // Object.registerClass: a function, or null to forget the symbol's class.
@@ -371,7 +390,9 @@ void InstallClipBuiltins(Vm& vm) {
                           {"getBounds", GetBounds},
                           {"localToGlobal", LocalToGlobal},
                           {"globalToLocal", GlobalToLocal},
-                          {"hitTest", HitTest}})
+                          {"hitTest", HitTest},
+                          {"startDrag", StartDragMethod},
+                          {"stopDrag", StopDragMethod}})
     DefineMethod(vm, vm.clipProto, m.name, m.fn);
   vm.global->Define("MovieClip", Value::Obj(movieClip), kDontEnum);
 }

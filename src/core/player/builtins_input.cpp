@@ -1,6 +1,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/player/dragging.h"
 #include "core/player/mouse_targets.h"
 #include "core/player/vm.h"
 
@@ -118,7 +119,8 @@ Object* NewGlobalObject(Vm& vm, const char* name, std::initializer_list<Method> 
 }  // namespace
 
 void InputState::Trace(std::vector<GcCell*>& work) const {
-  for (Object* object : {keyObject, mouseObject, stageObject, mouseOver, mousePressed, focus})
+  for (Object* object :
+       {keyObject, mouseObject, stageObject, mouseOver, mousePressed, focus, drag.clip})
     if (object) work.push_back(object);
 }
 
@@ -140,6 +142,7 @@ void QueueKeyEvent(Vm& vm, bool down, int keyCode, int ascii) {
         vm.queue.push_back({clip, handler.code});
   });
   Broadcast(vm, input.keyObject, down ? "onKeyDown" : "onKeyUp");
+  QueueFocusKey(vm, down);
   QueueButtonKeyPress(vm, pressCode);
   if (down) TrackFocusKeys(vm, keyCode);
 }
@@ -147,6 +150,7 @@ void QueueKeyEvent(Vm& vm, bool down, int keyCode, int ascii) {
 void QueueMouseEvent(Vm& vm, MouseEvent event) {
   switch (event) {
     case MouseEvent::Move:
+      FollowDrag(vm);
       QueueClipEvents(vm, kEventMouseMove, "onMouseMove");
       Broadcast(vm, vm.input.mouseObject, "onMouseMove");
       break;

@@ -99,6 +99,10 @@ struct ClipState {
   std::shared_ptr<TextFieldState> textField;     // set for text fields only
   std::vector<ClipEventCode> clipEvents;
   uint8_t buttonState = kButtonUp;  // the state a button shows
+  Object* dropTarget = nullptr;     // what lay under the mouse when it was last dragged
+  // The clip's own _focusrect; unset, the global one holds.
+  bool focusRectSet = false;
+  bool focusRect = true;
   void Trace(std::vector<GcCell*>& work) const;
 
   int TotalFrames() const { return timeline ? static_cast<int>(timeline->frames.size()) : 1; }

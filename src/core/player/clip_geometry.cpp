@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/player/drawing.h"
 #include "core/player/object.h"
 #include "core/player/text_field.h"
 
@@ -42,12 +43,20 @@ void UpdateYAxis(ClipState& state) {
   state.matrix.scaleY = std::cos(angle) * state.yScale / 100;
 }
 
+// What the drawing methods drew and a loaded picture lie beneath the children.
+Rect OwnContentBounds(const ClipState& state) {
+  Rect bounds;
+  if (state.drawing && !state.drawing->Empty()) bounds = state.drawing->Snapshot()->bounds;
+  if (state.picture) bounds = UnionRect(bounds, state.picture->bounds);
+  return bounds;
+}
+
 Rect BoundsAt(const Movie& movie, const Object* clip, int nesting) {
   const ClipState& state = *clip->clip;
   if (state.textField) return state.textField->bounds;
   if (auto own = movie.bounds.find(state.characterId); own != movie.bounds.end())
     return own->second;
-  Rect bounds;
+  Rect bounds = OwnContentBounds(state);
   if (nesting >= kMaxBoundsNesting) return bounds;
   for (const auto& [depth, child] : state.children) {
     if (child->clip->removed) continue;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/player/dragging.h"
 #include "core/player/stage.h"
 
 namespace vantrel::player {
@@ -39,6 +40,8 @@ struct InputState {
   Object* mousePressed = nullptr;
   bool handCursor = false;
   Object* focus = nullptr;  // the button Tab moved to, framed in yellow
+  bool focusRect = true;    // the global _focusrect: whether the focus shows its frame
+  DragState drag;
 
   void Trace(std::vector<GcCell*>& work) const;
 };

@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 
+#include "core/player/dragging.h"
 #include "core/player/opcodes.h"
 #include "core/player/swf_reader.h"
 #include "core/player/url_request.h"
@@ -826,14 +827,20 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       break;
     }
     case +ActionCode::StartDrag: {
-      Pop();
+      Value source = Pop();
       bool lock = vm_.ToBoolean(Pop());
-      (void)lock;
-      if (vm_.ToBoolean(Pop()))
-        for (int i = 0; i < 4; ++i) Pop();
+      Rect limits;
+      if (vm_.ToBoolean(Pop())) {
+        double bottom = PopNumber(), right = PopNumber(), top = PopNumber(), left = PopNumber();
+        limits = {left * 20, top * 20, right * 20, bottom * 20, true};
+      }
+      Object* clip = source.IsObject() ? source.object
+                                       : vm_.ResolveTargetPath(act_.target, vm_.ToString(source));
+      if (clip && clip->clip) StartDrag(vm_, clip, lock, limits);
       break;
     }
     case +ActionCode::EndDrag:
+      StopDrag(vm_);
       break;
     case +ActionCode::StringLess: {
       std::string a = PopString(), b = PopString();

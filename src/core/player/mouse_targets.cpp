@@ -1,6 +1,7 @@
 #include "core/player/mouse_targets.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "core/player/clip_geometry.h"
@@ -84,10 +85,12 @@ bool ContentHits(Vm& vm, ClipState& state, const render::Point& p) {
   return false;
 }
 
-// The point in the parent's space.
-bool HitsIn(Vm& vm, Object* clip, const render::Point& parentPoint, int nesting) {
+bool HitsIn(Vm& vm, Object* clip, const render::Point& parentPoint, int nesting);
+
+// The clip's content or its children's, whether the clip shows or not.
+bool HitsEvenHidden(Vm& vm, Object* clip, const render::Point& parentPoint, int nesting) {
   ClipState& state = *clip->clip;
-  if (state.removed || !state.visible || state.clipLayer || nesting > kMaxNesting) return false;
+  if (state.removed || state.clipLayer || nesting > kMaxNesting) return false;
   Matrix inverse;
   if (!Invert(state.matrix, inverse)) return false;
   render::Point p = render::Transform(inverse, parentPoint);
@@ -97,9 +100,46 @@ bool HitsIn(Vm& vm, Object* clip, const render::Point& parentPoint, int nesting)
   return false;
 }
 
+// The point in the parent's space.
+bool HitsIn(Vm& vm, Object* clip, const render::Point& parentPoint, int nesting) {
+  return clip->clip->visible && HitsEvenHidden(vm, clip, parentPoint, nesting);
+}
+
+std::optional<bool> Flag(Vm& vm, Object* clip, const char* name) {
+  Value value = vm.GetProperty(clip, name, Value::Obj(clip));
+  if (value.IsUndefined()) return std::nullopt;
+  return vm.ToBoolean(value);
+}
+
+// A clip's hitArea: another clip whose shapes take the mouse for it, shown or not.
+Object* HitAreaOf(Vm& vm, Object* clip) {
+  if (clip->clip->character == CharacterKind::Button) return nullptr;
+  Value area = vm.GetProperty(clip, "hitArea", Value::Obj(clip));
+  return area.IsObject() && Live(area.object) && area.object != clip ? area.object : nullptr;
+}
+
+// The point in the target's parent's space.
+bool TargetHits(Vm& vm, Object* target, const render::Point& parentPoint, int nesting) {
+  Object* area = HitAreaOf(vm, target);
+  if (!area) return HitsIn(vm, target, parentPoint, nesting);
+  if (!target->clip->visible) return false;
+  render::Point stage = render::Transform(ClipToStage(target->clip->parent), parentPoint);
+  Matrix inverse;
+  if (!Invert(ClipToStage(area->clip->parent), inverse)) return false;
+  return HitsEvenHidden(vm, area, render::Transform(inverse, stage), 0);
+}
+
 bool Enabled(Vm& vm, Object* clip) {
-  Value enabled = vm.GetProperty(clip, "enabled", Value::Obj(clip));
-  return enabled.IsUndefined() || vm.ToBoolean(enabled);
+  return Flag(vm, clip, "enabled").value_or(true);
+}
+
+// A button of a menu takes the release of a press that began on another one.
+bool TracksAsMenu(Vm& vm, Object* clip) {
+  if (!Live(clip)) return false;
+  if (auto flag = Flag(vm, clip, "trackAsMenu")) return *flag;
+  if (clip->clip->character != CharacterKind::Button) return false;
+  auto button = vm.movie->buttons.find(clip->clip->characterId);
+  return button != vm.movie->buttons.end() && button->second.trackAsMenu;
 }
 
 bool HasMouseHandler(Vm& vm, Object* clip) {
@@ -128,8 +168,13 @@ Object* TargetIn(Vm& vm, Object* clip, const render::Point& parentPoint, int nes
   for (auto it = state.children.rbegin(); it != state.children.rend(); ++it) {
     Object* child = it->second;
     if (!child->clip || child->clip->removed) continue;
+    if (child->clip->character == CharacterKind::Button) {
+      // The shape test before the property look-up: most buttons are not under the mouse.
+      if (HitsIn(vm, child, p, nesting + 1) && Enabled(vm, child)) return child;
+      continue;
+    }
     if (IsMouseTarget(vm, child)) {
-      if (HitsIn(vm, child, p, nesting + 1)) return child;
+      if (TargetHits(vm, child, p, nesting + 1)) return child;
       continue;
     }
     if (Object* found = TargetIn(vm, child, p, nesting + 1)) return found;
@@ -152,10 +197,11 @@ void Run(Vm& vm, Object* target, const Transition& transition) {
   vm.queue.push_back({target, nullptr, transition.method});
 }
 
-void ShowState(Object* clip, const InputState& input) {
+void ShowState(Vm& vm, Object* clip) {
   if (!Live(clip)) return;
+  const InputState& input = vm.input;
   bool over = input.mouseOver == clip;
-  bool pressed = input.mousePressed == clip;
+  bool pressed = input.mousePressed == clip || (input.mousePressed && TracksAsMenu(vm, clip));
   clip->clip->buttonState = over && pressed               ? kButtonDown
                             : over && !input.mousePressed ? kButtonOver
                                                           : kButtonUp;
@@ -188,6 +234,10 @@ void Release(Vm& vm) {
     return;
   }
   Run(vm, pressed, kReleaseOutside);
+  if (TracksAsMenu(vm, input.mouseOver)) {
+    Run(vm, input.mouseOver, kRelease);
+    return;
+  }
   Run(vm, input.mouseOver, kRollOver);
 }
 
@@ -195,17 +245,22 @@ bool HandCursor(Vm& vm) {
   const InputState& input = vm.input;
   Object* over = input.mouseOver;
   if (!Live(over) || (input.mousePressed && input.mousePressed != over)) return false;
-  Value use = vm.GetProperty(over, "useHandCursor", Value::Obj(over));
-  return use.IsUndefined() || vm.ToBoolean(use);
+  return Flag(vm, over, "useHandCursor").value_or(true);
 }
 
+// tabEnabled takes a clip into the order or leaves it out whatever its handlers;
+// tabChildren false keeps out what a clip holds.
 void CollectTargets(Vm& vm, Object* clip, std::vector<Object*>& out, int nesting) {
   for (const auto& [depth, child] : clip->clip->children) {
     ClipState& state = *child->clip;
     if (state.removed || !state.visible || state.clipLayer || nesting > kMaxNesting) continue;
-    if (IsMouseTarget(vm, child))
+    if (!state.timeline && state.character != CharacterKind::Button) continue;
+    std::optional<bool> tabEnabled = Flag(vm, child, "tabEnabled");
+    if (tabEnabled.value_or(IsMouseTarget(vm, child))) {
       out.push_back(child);
-    else if (state.timeline)
+      continue;
+    }
+    if (state.timeline && Flag(vm, child, "tabChildren").value_or(true))
       CollectTargets(vm, child, out, nesting + 1);
   }
 }
@@ -214,20 +269,69 @@ Rect StageBoundsOf(Vm& vm, const Object* clip) {
   return TransformRect(ClipBounds(*vm.movie, clip), ClipToStage(clip));
 }
 
-void MoveFocus(Vm& vm, bool backward) {
+// Where one stands in the Tab order: by tabIndex, or by its place on the stage.
+struct TabPlace {
+  double index;
+  double top, left;
+  Object* target;
+};
+
+// Once any of them has a tabIndex, only those with one take part, in its order; else the
+// order is that of reading: top to bottom, then left to right.
+std::vector<Object*> TabOrder(Vm& vm) {
   std::vector<Object*> targets;
   if (Live(vm.root)) CollectTargets(vm, vm.root, targets, 0);
-  if (targets.empty()) return;
-  std::vector<std::pair<Rect, Object*>> placed;
-  for (Object* target : targets) placed.push_back({StageBoundsOf(vm, target), target});
-  std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
-    if (a.first.yMin != b.first.yMin) return a.first.yMin < b.first.yMin;
-    return a.first.xMin < b.first.xMin;
+  std::vector<TabPlace> places;
+  bool indexed = false;
+  for (Object* target : targets) {
+    Value index = vm.GetProperty(target, "tabIndex", Value::Obj(target));
+    if (!index.IsUndefined() && !indexed) {
+      indexed = true;
+      places.clear();
+    }
+    if (indexed && index.IsUndefined()) continue;
+    Rect bounds = StageBoundsOf(vm, target);
+    places.push_back({indexed ? vm.ToNumber(index) : 0, bounds.yMin, bounds.xMin, target});
+  }
+  std::stable_sort(places.begin(), places.end(), [](const TabPlace& a, const TabPlace& b) {
+    if (a.index != b.index) return a.index < b.index;
+    if (a.top != b.top) return a.top < b.top;
+    return a.left < b.left;
   });
-  size_t count = placed.size(), next = backward ? count - 1 : 0;
+  std::vector<Object*> order;
+  for (const TabPlace& place : places) order.push_back(place.target);
+  return order;
+}
+
+void MoveFocus(Vm& vm, bool backward) {
+  std::vector<Object*> order = TabOrder(vm);
+  if (order.empty()) return;
+  size_t count = order.size(), next = backward ? count - 1 : 0;
   for (size_t i = 0; i < count; ++i)
-    if (placed[i].second == vm.input.focus) next = (backward ? i + count - 1 : i + 1) % count;
-  vm.input.focus = placed[next].second;
+    if (order[i] == vm.input.focus) next = (backward ? i + count - 1 : i + 1) % count;
+  vm.input.focus = order[next];
+}
+
+bool ShowsFocusRect(Vm& vm, const Object* clip) {
+  const ClipState& state = *clip->clip;
+  return state.focusRectSet ? state.focusRect : vm.input.focusRect;
+}
+
+// The innermost clip with a timeline whose content lies under the point (in the clip's
+// parent's space); the dragged clip and what it holds are left out.
+Object* DropTargetIn(Vm& vm, Object* clip, const render::Point& parentPoint,
+                     const Object* dragged, int nesting) {
+  ClipState& state = *clip->clip;
+  if (clip == dragged || state.removed || !state.visible || state.clipLayer ||
+      nesting > kMaxNesting)
+    return nullptr;
+  Matrix inverse;
+  if (!Invert(state.matrix, inverse)) return nullptr;
+  render::Point p = render::Transform(inverse, parentPoint);
+  for (auto it = state.children.rbegin(); it != state.children.rend(); ++it)
+    if (Object* found = DropTargetIn(vm, it->second, p, dragged, nesting + 1)) return found;
+  if (!ContentHits(vm, state, p)) return nullptr;
+  return state.timeline ? clip : state.parent;
 }
 
 }  // namespace
@@ -262,8 +366,19 @@ void QueueButtonKeyPress(Vm& vm, int pressCode) {
 }
 
 Rect FocusBounds(Vm& vm) {
-  if (!Live(vm.input.focus)) return {};
+  if (!Live(vm.input.focus) || !ShowsFocusRect(vm, vm.input.focus)) return {};
   return StageBoundsOf(vm, vm.input.focus);
+}
+
+void QueueFocusKey(Vm& vm, bool down) {
+  Object* focus = vm.input.focus;
+  if (Live(focus) && focus->clip->timeline)
+    vm.queue.push_back({focus, nullptr, down ? "onKeyDown" : "onKeyUp"});
+}
+
+Object* DropTargetAt(Vm& vm, double x, double y, const Object* dragged) {
+  if (!Live(vm.root)) return nullptr;
+  return DropTargetIn(vm, vm.root, {x, y}, dragged, 0);
 }
 
 bool ClipHitsPoint(Vm& vm, Object* clip, double x, double y) {
@@ -291,9 +406,9 @@ void TrackMouseTargets(Vm& vm, MouseEvent event) {
     Run(vm, input.mousePressed, kPress);
   }
   if (event == MouseEvent::Up) Release(vm);
-  for (Object* clip : before) ShowState(clip, input);
-  ShowState(input.mouseOver, input);
-  ShowState(input.mousePressed, input);
+  for (Object* clip : before) ShowState(vm, clip);
+  ShowState(vm, input.mouseOver);
+  ShowState(vm, input.mousePressed);
   input.handCursor = HandCursor(vm);
 }
 

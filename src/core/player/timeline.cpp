@@ -465,14 +465,18 @@ Value Vm::ClipProperty(Object* clip, int index) {
       return Value::Num(state.TotalFrames());
     case 13:
       return Value::Str(state.name);
-    case 14:
-      return Value::Str("");
+    case 14: {
+      Object* target = state.dropTarget;
+      bool live = target && target->clip && !target->clip->removed;
+      return Value::Str(live ? SlashPath(target) : std::string());
+    }
     case 15:
       return Value::Str("");
     case 16:
       return Value::Num(HighQualityNumber(input.stage.quality));
     case 17:
-      return Value::Bool(true);
+      if (clip == root) return Value::Bool(input.focusRect);
+      return state.focusRectSet ? Value::Bool(state.focusRect) : Value::Null();
     case 18:
       return Value::Num(5);
     case 19:
@@ -524,6 +528,14 @@ void Vm::SetClipProperty(Object* clip, int index, const Value& value) {
       break;
     case 13:
       RenameClip(clip, ToString(value));
+      break;
+    case 17:
+      // The root's is the global one; another clip's follows the global one while unset.
+      if (clip == root)
+        input.focusRect = ToBoolean(value);
+      else
+        state.focusRectSet = !value.IsNullish();
+      state.focusRect = ToBoolean(value);
       break;
     case 16:
       if (usable)

@@ -37,6 +37,7 @@ void ClipState::Trace(std::vector<GcCell*>& work) const {
   if (parent) work.push_back(parent);
   if (mask) work.push_back(mask);
   if (maskOf) work.push_back(maskOf);
+  if (dropTarget) work.push_back(dropTarget);
   for (auto& [depth, child] : children) work.push_back(child);
 }
 

@@ -74,15 +74,18 @@ class StepBuilder {
     if (masked) EndMask(mask);
   }
 
-  // Two pixels of yellow around the stage rectangle, over everything.
+  // Three pixels of yellow just inside the stage rectangle, over everything.
   void FocusFrame(const Rect& around) {
-    constexpr double kWidth = 40;
+    constexpr double kWidth = 60;
     auto shape = std::make_shared<Shape>();
-    shape->bounds = {around.xMin - kWidth, around.yMin - kWidth, around.xMax + kWidth,
-                     around.yMax + kWidth, true};
+    shape->bounds = around;
+    Rect inner = {around.xMin + kWidth, around.yMin + kWidth, around.xMax - kWidth,
+                  around.yMax - kWidth, true};
+    if (inner.xMin >= inner.xMax || inner.yMin >= inner.yMax) inner.valid = false;
     StyleGroup group;
     group.fills.push_back({.kind = FillKind::Solid, .color = 0xFFFFFF00});
-    for (const Rect& r : {shape->bounds, around}) {
+    for (const Rect& r : {around, inner}) {
+      if (!r.valid) continue;
       Path path;
       path.fill1 = 1;
       path.start = {r.xMin, r.yMin};

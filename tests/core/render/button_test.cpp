@@ -2,6 +2,7 @@
 // themselves, the topmost target, the transitions' actions and the states drawn.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -316,17 +317,17 @@ TEST(ButtonFocus, TabMovesTheYellowFrameAndEnterPresses) {
   constexpr int kTab = 9, kEnter = 13, kSpace = 32, kShift = 16;
   player::Engine& engine = pointer.Engine();
   pointer.Take();
-  EXPECT_TRUE(Near(pointer.Pixel(100, 201), kWhite));
+  EXPECT_TRUE(Near(pointer.Pixel(100, 198), kRed));
   struct Step {
     std::vector<int> keys;  // pressed in turn, released at the end
     Trace expected;
-    int frameX, frameY;  // a pixel of the yellow frame
+    int frameX, frameY;  // a pixel of the yellow frame, three pixels wide inside the bounds
   };
   const std::vector<Step> steps = {
-      {{kTab, kEnter}, {"press", "release"}, 100, 201},
-      {{kTab, kSpace}, {"second press", "second release"}, 350, 101},
-      {{kTab, kEnter}, {"press", "release"}, 201, 100},
-      {{kShift, kTab, kEnter}, {"second press", "second release"}, 299, 50},
+      {{kTab, kEnter}, {"press", "release"}, 100, 198},
+      {{kTab, kSpace}, {"second press", "second release"}, 350, 98},
+      {{kTab, kEnter}, {"press", "release"}, 198, 100},
+      {{kShift, kTab, kEnter}, {"second press", "second release"}, 301, 50},
   };
   for (size_t i = 0; i < steps.size(); ++i) {
     for (int key : steps[i].keys) engine.KeyDown(key, key == kSpace ? ' ' : 0);
@@ -353,6 +354,302 @@ TEST(ButtonFocus, KeyPressRunsTheButtonsThatWaitForTheKey) {
     pointer.Engine().KeyUp(c.keyCode, c.ascii);
     EXPECT_EQ(pointer.Take(), c.expected) << c.keyCode << " " << c.ascii;
   }
+}
+
+// Sprite 20 shows the 100 x 100 green square; sprite 21 holds a square button (12) that traces
+// "second press" and "second release".
+Bytes SpriteOf(uint16_t id, uint16_t character) {
+  Bytes sprite;
+  Put16(sprite, id);
+  Put16(sprite, 1);
+  for (const Bytes& tag :
+       {player::testing::Movie::Tag(kPlaceObject2, PlaceTag({.character = character})),
+        player::testing::Movie::Tag(1, {}), player::testing::Movie::Tag(0, {})})
+    sprite.insert(sprite.end(), tag.begin(), tag.end());
+  return sprite;
+}
+
+// obj.method(numbers...), its result dropped.
+Actions& CallOn(Actions& a, const std::string& object, const std::string& method,
+                const std::vector<double>& args = {}) {
+  for (auto it = args.rbegin(); it != args.rend(); ++it) a.PushDouble(*it);
+  a.PushInt(static_cast<int32_t>(args.size())).GetVariable(object).Push(method);
+  return a.Op(0x52).Op(0x17);
+}
+
+Actions& SetMember(Actions& a, const std::string& object, const std::string& name,
+                   const std::function<void(Actions&)>& value) {
+  a.GetVariable(object).Push(name);
+  value(a);
+  return a.Op(0x4F);
+}
+
+Actions& SetHandler(Actions& a, const std::string& object, const std::string& name,
+                    const Actions& body) {
+  return SetMember(a, object, name, [&](Actions& v) { v.Function("", {}, body); });
+}
+
+// trace(object.a + " " + object.b + ...)
+Actions& TraceMembers(Actions& a, const std::string& object,
+                      const std::vector<std::string>& names) {
+  for (size_t i = 0; i < names.size(); ++i) {
+    a.GetVariable(object).Push(names[i]).Op(0x4E);
+    if (i > 0) a.Op(0x47);
+    if (i + 1 < names.size()) a.Push(" ").Op(0x47);
+  }
+  return a.Trace();
+}
+
+// The ring button "b" (0..200 pixels), a square button "s" right of it (300..400, 0..100),
+// clip "c" (300..400 both ways), clip "pad" (400..500, 100..200) and clip "box" holding a
+// square button (0..100, 300..400); then the script.
+player::testing::Movie StageMovie(const Actions& script) {
+  return RingButtonMovie({
+      {kDefineButton2,
+       Button2(12, {{0x09, 2}}, {{0x0004, "second press"}, {0x0008, "second release"}})},
+      {kPlaceObject2, PlaceTag({.depth = 3,
+                                .character = 12,
+                                .matrix = {1, 0, 0, 1, 6000, 0},
+                                .name = "s"})},
+      {kDefineSprite, SpriteOf(20, 2)},
+      {kDefineSprite, SpriteOf(21, 12)},
+      {kPlaceObject2, PlaceTag({.depth = 4,
+                                .character = 20,
+                                .matrix = {1, 0, 0, 1, 6000, 6000},
+                                .name = "c"})},
+      {kPlaceObject2, PlaceTag({.depth = 5,
+                                .character = 20,
+                                .matrix = {1, 0, 0, 1, 8000, 2000},
+                                .name = "pad"})},
+      {kPlaceObject2, PlaceTag({.depth = 6,
+                                .character = 21,
+                                .matrix = {1, 0, 0, 1, 0, 6000},
+                                .name = "box"})},
+      {kDoAction, script.Build()},
+  });
+}
+
+// startDrag from the method and from the action, with and without the centre locked and
+// limits; the drag ends with stopDrag and _droptarget names the clip under the mouse.
+TEST(Dragging, TheClipFollowsTheMouse) {
+  struct Case {
+    const char* name;
+    std::function<void(Actions&)> start;
+    std::vector<std::pair<double, double>> moves;
+    Trace expected;
+  };
+  auto method = [](std::vector<double> args) {
+    return [args](Actions& a) { CallOn(a, "c", "startDrag", args); };
+  };
+  // The action pops the target, the lock, the limit flag, then bottom, right, top, left.
+  auto action = [](bool lock, std::vector<double> limits) {
+    return [lock, limits](Actions& a) {
+      for (double limit : limits) a.PushDouble(limit);
+      a.PushBool(!limits.empty()).PushBool(lock).Push("c").Op(0x27);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"the offset from the mouse is kept", method({0}),
+       {{250, 20}, {260, 250}},
+       {"550 320 ", "560 550 "}},
+      {"the centre is locked", method({1}), {{450, 150}}, {"450 150 /pad"}},
+      {"limits", method({1, 0, 0, 200, 100}), {{450, 150}, {20, 250}},
+       {"200 100 /pad", "20 100 "}},
+      {"the action, limits given right to left", action(true, {200, 100, 0, 0}), {{450, 150}},
+       {"200 100 /pad"}},
+      {"the ring button's timeline", method({1}), {{180, 180}}, {"180 180 /", "rollOver"}},
+  };
+  for (const Case& c : cases) {
+    Actions script;
+    Actions follow;
+    SetHandler(script, "c", "onMouseMove", TraceMembers(follow, "c", {"_x", "_y", "_droptarget"}));
+    c.start(script);
+    Pointer pointer(StageMovie(script));
+    pointer.Take();
+    Trace traces;
+    for (auto [x, y] : c.moves) {
+      pointer.Engine().MouseMove(x, y);
+      for (const std::string& line : pointer.Take()) traces.push_back(line);
+    }
+    EXPECT_EQ(traces, c.expected) << c.name;
+  }
+}
+
+TEST(Dragging, StopDragEndsTheDrag) {
+  Actions script;
+  Actions follow;
+    SetHandler(script, "c", "onMouseMove", TraceMembers(follow, "c", {"_x", "_y", "_droptarget"}));
+  SetHandler(script, "c", "onMouseDown", Actions().Op(0x28));
+  CallOn(script, "c", "startDrag", {1});
+  Pointer pointer(StageMovie(script));
+  pointer.Take();
+  pointer.Engine().MouseMove(450, 150);
+  pointer.Engine().MouseDown();
+  pointer.Engine().MouseMove(20, 20);
+  EXPECT_EQ(pointer.Take(), (Trace{"450 150 /pad", "450 150 /pad"}));
+  EXPECT_TRUE(Near(pointer.Pixel(520, 220), kGreen));
+}
+
+TEST(HitArea, AnotherClipTakesTheMouse) {
+  Actions script;
+  SetHandler(script, "c", "onPress", Actions().TraceText("c press"));
+  SetMember(script, "c", "hitArea", [](Actions& v) { v.GetVariable("pad"); });
+  SetMember(script, "pad", "_visible", [](Actions& v) { v.PushBool(false); });
+  struct Case {
+    double x, y;
+    Trace expected;
+  };
+  const Case cases[] = {{350, 350, {}}, {450, 150, {"c press"}}, {600, 150, {}}};
+  for (const Case& c : cases) {
+    Pointer pointer(StageMovie(script));
+    pointer.Take();
+    pointer.Engine().MouseMove(c.x, c.y);
+    pointer.Engine().MouseDown();
+    EXPECT_EQ(pointer.Take(), c.expected) << c.x << ", " << c.y;
+  }
+}
+
+// Tab then Enter, four times: the traces show which one had the focus each time.
+TEST(TabOrder, TabIndexTabEnabledAndTabChildren) {
+  constexpr int kTab = 9, kEnter = 13;
+  const Trace ring = {"press", "release"}, square = {"second press", "second release"},
+              clip = {"c press"};
+  struct Case {
+    const char* name;
+    std::function<void(Actions&)> script;
+    std::vector<Trace> expected;
+  };
+  auto number = [](double n) { return [n](Actions& v) { v.PushDouble(n); }; };
+  auto flag = [](bool b) { return [b](Actions& v) { v.PushBool(b); }; };
+  const std::vector<Case> cases = {
+      {"reading order", [](Actions&) {}, {ring, square, square, clip}},
+      {"tabIndex leaves out those without one",
+       [&](Actions& a) {
+         SetMember(a, "b", "tabIndex", number(2));
+         SetMember(a, "c", "tabIndex", number(1));
+       },
+       {clip, ring, clip, ring}},
+      {"tabEnabled false", [&](Actions& a) { SetMember(a, "s", "tabEnabled", flag(false)); },
+       {ring, square, clip, ring}},
+      {"tabChildren false", [&](Actions& a) { SetMember(a, "box", "tabChildren", flag(false)); },
+       {ring, square, clip, ring}},
+      {"tabEnabled false keeps the children",
+       [&](Actions& a) { SetMember(a, "box", "tabEnabled", flag(false)); },
+       {ring, square, square, clip}},
+  };
+  for (const Case& c : cases) {
+    Actions script;
+    SetHandler(script, "c", "onPress", Actions().TraceText("c press"));
+    c.script(script);
+    Pointer pointer(StageMovie(script));
+    pointer.Take();
+    for (size_t i = 0; i < c.expected.size(); ++i) {
+      for (int key : {kTab, kEnter}) {
+        pointer.Engine().KeyDown(key, 0);
+        pointer.Engine().KeyUp(key, 0);
+      }
+      EXPECT_EQ(pointer.Take(), c.expected[i]) << c.name << ", Tab " << i;
+    }
+  }
+}
+
+TEST(FocusRect, GlobalAndPerClip) {
+  constexpr uint32_t kYellow = 0xFFFFFF00;
+  constexpr int kTab = 9;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, bool>> settings;  // clip ("" for the root), _focusrect
+    bool ringFramed, squareFramed;
+  };
+  const Case cases[] = {
+      {"shown", {}, true, true},
+      {"hidden for all", {{"", false}}, false, false},
+      {"hidden for one", {{"b", false}}, false, true},
+      {"shown for one against the global", {{"", false}, {"s", true}}, false, true},
+  };
+  for (const Case& c : cases) {
+    Actions script;
+    for (const auto& setting : c.settings) {
+      bool shown = setting.second;
+      if (setting.first.empty())
+        script.Push("_focusrect").PushBool(shown).Op(0x1D);
+      else
+        SetMember(script, setting.first, "_focusrect", [shown](Actions& v) { v.PushBool(shown); });
+    }
+    Pointer pointer(StageMovie(script));
+    pointer.Engine().KeyDown(kTab, 0);
+    EXPECT_EQ(Near(pointer.Pixel(100, 198), kYellow), c.ringFramed) << c.name;
+    pointer.Engine().KeyDown(kTab, 0);
+    EXPECT_EQ(Near(pointer.Pixel(350, 98), kYellow), c.squareFramed) << c.name;
+  }
+}
+
+TEST(FocusKeys, TheFocusedClipHearsItsKeys) {
+  constexpr int kTab = 9, kA = 65;
+  Actions script;
+  SetHandler(script, "c", "onPress", Actions().TraceText("c press"));
+  SetHandler(script, "c", "onKeyDown", Actions().TraceText("c key down"));
+  SetHandler(script, "c", "onKeyUp", Actions().TraceText("c key up"));
+  for (const char* other : {"b", "s"})
+    SetMember(script, other, "tabEnabled", [](Actions& v) { v.PushBool(false); });
+  SetMember(script, "box", "tabChildren", [](Actions& v) { v.PushBool(false); });
+  Pointer pointer(StageMovie(script));
+  pointer.Take();
+  pointer.Engine().KeyDown(kA, 'a');
+  pointer.Engine().KeyUp(kA, 'a');
+  EXPECT_EQ(pointer.Take(), Trace{});
+  pointer.Engine().KeyDown(kTab, 0);
+  pointer.Engine().KeyUp(kTab, 0);
+  EXPECT_EQ(pointer.Take(), Trace{"c key up"});
+  pointer.Engine().KeyDown(kA, 'a');
+  pointer.Engine().KeyUp(kA, 'a');
+  EXPECT_EQ(pointer.Take(), (Trace{"c key down", "c key up"}));
+}
+
+TEST(ButtonEvents, TrackAsMenuTakesTheReleaseOfAnotherPress) {
+  Actions script;
+  SetMember(script, "s", "trackAsMenu", [](Actions& v) { v.PushBool(true); });
+  Pointer pointer(StageMovie(script));
+  pointer.Take();
+  pointer.Engine().MouseMove(180, 180);
+  pointer.Engine().MouseDown();
+  pointer.Engine().MouseMove(350, 50);
+  pointer.Engine().MouseUp();
+  EXPECT_EQ(pointer.Take(),
+            (Trace{"rollOver", "press", "dragOut", "releaseOutside", "second release"}));
+}
+
+// What the drawing methods drew and what a text field covers count in a clip's size, its
+// bounds and its exact hit test.
+TEST(ClipGeometry, DrawingsAndTextFieldsHaveSizes) {
+  Actions script;
+  script.PushInt(50).Push("d").PushInt(2).GetVariable("_root").Push("createEmptyMovieClip");
+  script.Op(0x52).Op(0x17);
+  CallOn(script, "d", "beginFill", {0xFF0000});
+  CallOn(script, "d", "moveTo", {0, 0});
+  CallOn(script, "d", "lineTo", {40, 0});
+  CallOn(script, "d", "lineTo", {40, 30});
+  CallOn(script, "d", "lineTo", {0, 30});
+  CallOn(script, "d", "endFill");
+  SetMember(script, "d", "_x", [](Actions& v) { v.PushInt(200); });
+  SetMember(script, "d", "_y", [](Actions& v) { v.PushInt(300); });
+  TraceMembers(script, "d", {"_width", "_height"});
+  script.PushInt(51).Push("e").PushInt(2).GetVariable("_root").Push("createEmptyMovieClip");
+  script.Op(0x52).Op(0x17);
+  script.PushInt(50).PushInt(100).PushInt(20).PushInt(10).PushInt(1).Push("t").PushInt(6);
+  script.GetVariable("e").Push("createTextField").Op(0x52).Op(0x17);
+  TraceMembers(script, "e", {"_width", "_height"});
+  for (auto [x, y] : {std::pair{210, 310}, {250, 310}, {239, 329}}) {
+    script.PushBool(true).PushInt(y).PushInt(x).PushInt(3).GetVariable("d").Push("hitTest");
+    script.Op(0x52).Trace();
+  }
+  script.GetVariable("_root").PushInt(1).GetVariable("d").Push("getBounds").Op(0x52);
+  script.StoreRegister(1).Op(0x17);
+  for (const char* side : {"xMin", "yMin", "xMax", "yMax"})
+    script.PushRegister(1).Push(side).Op(0x4E).Trace();
+  Pointer pointer(StageMovie(script));
+  EXPECT_EQ(pointer.Take(),
+            (Trace{"40 30", "100 50", "true", "false", "true", "200", "300", "240", "330"}));
 }
 
 }  // namespace
