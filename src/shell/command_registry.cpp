@@ -14,6 +14,8 @@
 #include "core/bridge/dispatch_commands.h"
 #include "media/image_commands.h"
 #include "media/swf_commands.h"
+#include "net/ftp_commands.h"
+#include "net/ftp_sessions.h"
 #include "net/http_commands.h"
 #include "net/remote_control_commands.h"
 #include "net/udp_commands.h"
@@ -45,6 +47,8 @@ CommandTable BuildTable() {
   RegisterRemoteControlCommands(table);
   RegisterUdpCommands(table);
   RegisterHttpCommands(table);
+  RegisterFtpCommands(table);
+  RegisterFtpSessionCommands(table);
   RegisterImageCommands(table);
   RegisterSwfWriterCommands(table);
   return table;
