@@ -18,6 +18,7 @@
 #include "net/ftp_sessions.h"
 #include "net/http_commands.h"
 #include "net/remote_control_commands.h"
+#include "net/tftp_commands.h"
 #include "net/udp_commands.h"
 
 namespace vantrel {
@@ -49,6 +50,7 @@ CommandTable BuildTable() {
   RegisterHttpCommands(table);
   RegisterFtpCommands(table);
   RegisterFtpSessionCommands(table);
+  RegisterTftpCommands(table);
   RegisterImageCommands(table);
   RegisterSwfWriterCommands(table);
   return table;
