@@ -17,6 +17,7 @@
 #include "net/ftp_commands.h"
 #include "net/ftp_sessions.h"
 #include "net/http_commands.h"
+#include "net/mail_commands.h"
 #include "net/remote_control_commands.h"
 #include "net/tftp_commands.h"
 #include "net/udp_commands.h"
@@ -51,6 +52,7 @@ CommandTable BuildTable() {
   RegisterFtpCommands(table);
   RegisterFtpSessionCommands(table);
   RegisterTftpCommands(table);
+  RegisterMailCommands(table);
   RegisterImageCommands(table);
   RegisterSwfWriterCommands(table);
   return table;
