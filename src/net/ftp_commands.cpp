@@ -8,6 +8,7 @@
 #include "core/bridge/call.h"
 #include "core/failure.h"
 #include "core/net/ftp_protocol.h"
+#include "core/net/host_port.h"
 #include "core/text/lists.h"
 #include "net/ftp_client.h"
 #include "net/network_wait.h"
@@ -39,9 +40,9 @@ FtpJob JobArgs(Call& call) {
   job.user = call.ResolveArg(2);
   job.password = call.ResolveArg(3);
   job.folder = call.ResolveArg(4);
-  std::optional<FtpUrl> address = ParseFtpUrl(host + "/x");
-  job.host = address ? address->host : host;
-  job.port = address ? address->port : kDefaultPort;
+  HostPort address = ParseHostPort(host, kDefaultPort);
+  job.host = address.host;
+  job.port = address.port;
   job.passive = TransfersOf(call).passive;
   return job;
 }

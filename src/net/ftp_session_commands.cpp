@@ -8,6 +8,7 @@
 #include "bridge/bridge_host.h"
 #include "core/bridge/call.h"
 #include "core/failure.h"
+#include "core/net/host_port.h"
 #include "core/text/lists.h"
 #include "net/ftp_sessions.h"
 #include "net/network_wait.h"
@@ -131,15 +132,10 @@ void Connect(FtpSession& session) {
 }
 
 // The server argument: a name or address, or "name:port".
-void SetServer(FtpSession& session, std::string server) {
-  std::size_t colon = server.rfind(':');
-  if (colon != std::string::npos && colon + 1 < server.size() &&
-      server.find_first_not_of("0123456789", colon + 1) == std::string::npos &&
-      server.size() - colon <= 6) {
-    session.port = std::stoi(server.substr(colon + 1));
-    server.resize(colon);
-  }
-  session.server = server;
+void SetServer(FtpSession& session, const std::string& server) {
+  HostPort address = ParseHostPort(server, session.port);
+  session.server = address.host;
+  session.port = address.port;
 }
 
 std::string Trimmed(std::string text) {

@@ -10,6 +10,7 @@
 #include "bridge/bridge_host.h"
 #include "core/bridge/call.h"
 #include "core/failure.h"
+#include "core/net/host_port.h"
 #include "core/net/mail_message.h"
 #include "net/network_wait.h"
 #include "net/smtp_client.h"
@@ -112,7 +113,9 @@ void ServerSend(Call& call, bool withLogIn) {
   MailState& mail = MailOf(call);
   int k = 1;
   SmtpServer server;
-  server.host = call.ResolveArg(k++);
+  HostPort address = ParseHostPort(call.ResolveArg(k++), server.port);
+  server.host = address.host;
+  server.port = address.port;
   if (withLogIn) {
     server.user = call.ResolveArg(k++);
     server.password = call.ResolveArg(k++);
