@@ -95,7 +95,9 @@ void SendMail(Call& call) {
       bool sent = false;
       WaitForNetwork(call, [&] {
         try {
-          SendSmtp({host}, message, cancel);
+          SmtpServer exchanger;
+          exchanger.host = host;
+          SendSmtp(exchanger, message, cancel);
           sent = true;
         } catch (const std::exception&) {
           sent = false;
