@@ -94,6 +94,7 @@ void RecordOutcome(FtpSession& session, bool success, FtpErrorCode error) {
   session.status.success = success;
   session.status.error = error;
   session.status.lastReply = session.client.LastReply().text;
+  session.status.connected = session.client.Connected();
 }
 
 using Operation = std::function<void(FtpSession&)>;
@@ -125,10 +126,10 @@ void RunOperation(Call& call, FtpSession& session, Operation operation) {
   }
 }
 
-void Connect(FtpSession& session) {
-  session.connectedServer = session.server;
-  session.connectedPort = session.port;
-  session.client.Connect(session.server, session.port);
+void Connect(FtpSession& session, const std::string& server, int port) {
+  session.connectedServer = server;
+  session.connectedPort = port;
+  session.client.Connect(server, port);
 }
 
 // The server argument: a name or address, or "name:port".
@@ -165,7 +166,9 @@ void FtpConnect(Call& call) {
   slot = std::make_unique<FtpSession>(
       [&sessions, number](const std::string& line) { sessions.Log(number, line); });
   SetServer(*slot, server);
-  RunOperation(call, *slot, Connect);
+  RunOperation(call, *slot, [server = slot->server, port = slot->port](FtpSession& s) {
+    Connect(s, server, port);
+  });
 }
 
 void RefreshCurrentDir(FtpSession& session) {
@@ -178,10 +181,12 @@ void FtpLogin(Call& call) {
   FtpSession& session = SessionArg(call);
   session.user = call.ResolveArg(2);
   session.password = call.ResolveArg(3);
-  RunOperation(call, session, [user = session.user, password = session.password](FtpSession& s) {
+  RunOperation(call, session, [user = session.user, password = session.password,
+                                server = session.server, port = session.port,
+                                initialDir = session.initialDir](FtpSession& s) {
     // Settings given after the connect (port, server) take effect here.
-    if (!s.client.Connected() || s.connectedServer != s.server || s.connectedPort != s.port) {
-      Connect(s);
+    if (!s.client.Connected() || s.connectedServer != server || s.connectedPort != port) {
+      Connect(s, server, port);
     }
     s.client.Login(user, password);
     bool resume = s.client.SupportsResume();
@@ -189,7 +194,7 @@ void FtpLogin(Call& call) {
       std::lock_guard<std::mutex> guard(s.lock);
       s.status.supportsResume = resume;
     }
-    if (!s.initialDir.empty()) s.client.Expect("CWD " + s.initialDir);
+    if (!initialDir.empty()) s.client.Expect("CWD " + initialDir);
     RefreshCurrentDir(s);
   });
 }
@@ -296,7 +301,7 @@ void WriteTruth(Call& call, bool value) {
 
 void FtpIsConnected(Call& call) {
   FtpSession& session = SessionArg(call);
-  WriteTruth(call, !session.busy && session.client.Connected());
+  WriteTruth(call, session.Status().connected);
 }
 
 void FtpIsBusy(Call& call) {

@@ -22,6 +22,7 @@ inline constexpr int kFtpSessionSlots = 10;
 // operation, read by the main thread: always through the session's lock.
 struct FtpSessionStatus {
   bool success = false;
+  bool connected = false;
   FtpErrorCode error = FtpErrorCode::kNone;
   std::string lastReply;
   std::string currentDir;
@@ -59,7 +60,7 @@ class FtpSession {
   FtpProxy proxy;
   bool async = false;
   int keepAliveSeconds = 0;
-  // The server and port of the connection made last.
+  // The server and port of the connection made last (the operation's thread only).
   std::string connectedServer;
   int connectedPort = 0;
 
