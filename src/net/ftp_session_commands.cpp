@@ -116,6 +116,12 @@ void RunOperation(Call& call, FtpSession& session, Operation operation) {
       success = false;
       error = FtpErrorCodeOf(failure);
     }
+    // After an abort or a time-out, replies still on their way would answer later commands:
+    // the connection is closed.
+    if (error == FtpErrorCode::kCanceled || error == FtpErrorCode::kTimeOut) {
+      session.client.Cancel().Reset();
+      session.client.Disconnect();
+    }
     RecordOutcome(session, success, error);
     session.busy = false;
   };

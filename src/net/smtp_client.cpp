@@ -114,6 +114,46 @@ void SendSmtp(const SmtpServer& server, const MailMessage& message, const FetchC
   }
 }
 
+namespace {
+
+// Records of one query; freed when it goes.
+class DnsAnswer {
+ public:
+  DnsAnswer(const std::string& name, WORD type, PIP4_ARRAY servers) {
+    if (DnsQuery_A(name.c_str(), type, DNS_QUERY_BYPASS_CACHE, servers,
+                   reinterpret_cast<PDNS_RECORD*>(&records_), nullptr) != 0) {
+      records_ = nullptr;
+    }
+  }
+  ~DnsAnswer() {
+    if (records_) DnsRecordListFree(reinterpret_cast<PDNS_RECORD>(records_), DnsFreeRecordList);
+  }
+  DnsAnswer(const DnsAnswer&) = delete;
+  DnsAnswer& operator=(const DnsAnswer&) = delete;
+
+  PDNS_RECORDA First() const { return records_; }
+
+  // The IPv4 address the answer holds for the name, dotted; empty when none.
+  std::string AddressOf(const std::string& name) const {
+    for (PDNS_RECORDA record = records_; record; record = record->pNext) {
+      if (record->wType == DNS_TYPE_A && record->pName &&
+          lstrcmpiA(record->pName, name.c_str()) == 0) {
+        in_addr address{};
+        address.s_addr = record->Data.A.IpAddress;
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &address, text, sizeof text);
+        return text;
+      }
+    }
+    return "";
+  }
+
+ private:
+  PDNS_RECORDA records_ = nullptr;
+};
+
+}  // namespace
+
 std::vector<std::string> MailExchangers(const std::string& domain, const std::string& dnsServer) {
   IP4_ARRAY servers{};
   PIP4_ARRAY serverList = nullptr;
@@ -124,22 +164,22 @@ std::vector<std::string> MailExchangers(const std::string& domain, const std::st
     servers.AddrArray[0] = address.s_addr;
     serverList = &servers;
   }
-  PDNS_RECORDA records = nullptr;
-  if (DnsQuery_A(domain.c_str(), DNS_TYPE_MX, DNS_QUERY_BYPASS_CACHE, serverList,
-                 reinterpret_cast<PDNS_RECORD*>(&records), nullptr) != 0) {
-    return {};
-  }
+  DnsAnswer answer(domain, DNS_TYPE_MX, serverList);
   std::vector<std::pair<int, std::string>> found;
-  for (PDNS_RECORDA record = records; record; record = record->pNext) {
+  for (PDNS_RECORDA record = answer.First(); record; record = record->pNext) {
     if (record->wType == DNS_TYPE_MX && record->Flags.S.Section == DnsSectionAnswer) {
       found.emplace_back(record->Data.MX.wPreference, record->Data.MX.pNameExchange);
     }
   }
-  DnsRecordListFree(reinterpret_cast<PDNS_RECORD>(records), DnsFreeRecordList);
   std::stable_sort(found.begin(), found.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
+  // An exchanger's address from the same server: a name another resolver may not know.
   std::vector<std::string> hosts;
-  for (auto& [preference, host] : found) hosts.push_back(std::move(host));
+  for (auto& [preference, host] : found) {
+    std::string address = answer.AddressOf(host);
+    if (address.empty() && serverList) address = DnsAnswer(host, DNS_TYPE_A, serverList).AddressOf(host);
+    hosts.push_back(address.empty() ? host : address);
+  }
   return hosts;
 }
 
