@@ -1,5 +1,6 @@
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <string_view>
 
 #include "core/net/tftp_packet.h"
@@ -16,9 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (packet->opcode == TftpOpcode::kRead || packet->opcode == TftpOpcode::kWrite) {
       if (auto path = ServedRelativePath(packet->fileName)) {
-        if (path->find("..") == 0 || path->find("\\..") != std::string::npos ||
-            path->find(':') != std::string::npos || path->front() == '\\') {
-          __builtin_trap();
+        if (path->find(':') != std::string::npos || path->front() == '\\') __builtin_trap();
+        std::size_t start = 0;
+        while (start <= path->size()) {
+          std::size_t end = std::min(path->find('\\', start), path->size());
+          std::string_view component = std::string_view(*path).substr(start, end - start);
+          if (component.empty() || component.back() == '.' || component.back() == ' ') {
+            __builtin_trap();
+          }
+          start = end + 1;
         }
       }
     }
