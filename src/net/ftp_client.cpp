@@ -29,13 +29,20 @@ FtpErrorCode FtpErrorCodeOf(const std::exception& failure) {
   if (auto* ftp = dynamic_cast<const FtpFailure*>(&failure)) return ftp->code;
   if (auto* net = dynamic_cast<const NetFailure*>(&failure)) {
     switch (net->kind) {
-      case NetFailureKind::kRefused: return FtpErrorCode::kConnectionRefused;
-      case NetFailureKind::kTimeout: return FtpErrorCode::kTimeOut;
-      case NetFailureKind::kResolve: return FtpErrorCode::kAddressResolutionError;
-      case NetFailureKind::kReset: return FtpErrorCode::kConnReset;
-      case NetFailureKind::kClosed: return FtpErrorCode::kPrematureDisconnect;
-      case NetFailureKind::kCancelled: return FtpErrorCode::kCanceled;
-      case NetFailureKind::kOther: return FtpErrorCode::kGeneralWinsockError;
+      case NetFailureKind::kRefused:
+        return FtpErrorCode::kConnectionRefused;
+      case NetFailureKind::kTimeout:
+        return FtpErrorCode::kTimeOut;
+      case NetFailureKind::kResolve:
+        return FtpErrorCode::kAddressResolutionError;
+      case NetFailureKind::kReset:
+        return FtpErrorCode::kConnReset;
+      case NetFailureKind::kClosed:
+        return FtpErrorCode::kPrematureDisconnect;
+      case NetFailureKind::kCancelled:
+        return FtpErrorCode::kCanceled;
+      case NetFailureKind::kOther:
+        return FtpErrorCode::kGeneralWinsockError;
     }
   }
   return FtpErrorCode::kInternalError;
@@ -202,7 +209,8 @@ std::string FtpClient::Listing(const std::string& command) {
   std::unique_ptr<TcpStream> data = OpenData(command, 0);
   std::string text;
   std::vector<char> block(kDataBlock);
-  while (std::size_t got = data->ReadSome(block.data(), block.size())) text.append(block.data(), got);
+  while (std::size_t got = data->ReadSome(block.data(), block.size()))
+    text.append(block.data(), got);
   data.reset();
   FinishData();
   return text;
@@ -250,7 +258,8 @@ void FtpClient::CopyTo(FtpClient& target, const std::string& source,
                   &parts[3]) != 4) {
     throw FtpFailure(FtpErrorCode::kProtocolError, "The target server has no IPv4 address.");
   }
-  for (int i = 0; i < 4; ++i) address[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(parts[i]);
+  for (int i = 0; i < 4; ++i)
+    address[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(parts[i]);
   Expect("PORT " + PortArgument(address, endpoint.port));
   target.Write("STOR " + targetPath);
   NumericReply stored = target.ReadReply();

@@ -14,11 +14,27 @@ namespace vantrel {
 
 // The error codes a session keeps, numbered as "ftp_error" names them.
 enum class FtpErrorCode {
-  kNone = 0, kInternalError = 3, kGeneralWinsockError = 4, kConnReset = 6, kConnectTimeOut = 7,
-  kConnectionRefused = 11, kProtocolError = 12, kCanceled = 13, kAddressResolutionError = 15,
-  kPrematureDisconnect = 16, kFileOpen = 20, kFileWrite = 21, kFileRead = 22,
-  kFileNotFound = 23, kTimeOut = 24, kAccessDenied = 26, kDataError = 27,
-  kResumeFailed = 28, kPermissionDenied = 29, kBadUrl = 30, kNotConnected = 18
+  kNone = 0,
+  kInternalError = 3,
+  kGeneralWinsockError = 4,
+  kConnReset = 6,
+  kConnectTimeOut = 7,
+  kConnectionRefused = 11,
+  kProtocolError = 12,
+  kCanceled = 13,
+  kAddressResolutionError = 15,
+  kPrematureDisconnect = 16,
+  kFileOpen = 20,
+  kFileWrite = 21,
+  kFileRead = 22,
+  kFileNotFound = 23,
+  kTimeOut = 24,
+  kAccessDenied = 26,
+  kDataError = 27,
+  kResumeFailed = 28,
+  kPermissionDenied = 29,
+  kBadUrl = 30,
+  kNotConnected = 18
 };
 
 // A failed FTP step: the message a user is shown and the code a session keeps.
@@ -35,7 +51,7 @@ struct FtpSettings {
   int timeoutMs = 30000;
   bool passive = false;  // active (PORT) data connections unless set
   bool binary = true;
-  std::string account;   // sent when the server asks for one (332)
+  std::string account;  // sent when the server asks for one (332)
 };
 
 // One FTP control connection and the data connections of its transfers. All calls block, each
@@ -77,8 +93,8 @@ class FtpClient {
   void Download(const std::string& path, std::int64_t offset,
                 const std::function<void(std::string_view)>& take, const Progress& progress);
   // STOR (or APPE) from `read`, which fills the buffer and gives how much (0 at the end).
-  void Upload(const std::string& command, const std::function<std::size_t(char*, std::size_t)>& read,
-              const Progress& progress);
+  void Upload(const std::string& command,
+              const std::function<std::size_t(char*, std::size_t)>& read, const Progress& progress);
   // Copies a file from this server straight to the other's (PASV there, PORT here).
   void CopyTo(FtpClient& target, const std::string& source, const std::string& targetPath);
   // Whether the server announced REST STREAM in its features (asked once per connection).

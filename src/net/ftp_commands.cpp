@@ -77,8 +77,9 @@ void SendFtpFile(Call& call) {
   std::string remote = call.ResolveArg(6);
   RunJob(call, job, "Sendfile failed, or folder Exists.", [&](FtpClient& client) {
     UploadFile file(local);
-    client.Upload("STOR " + remote,
-                  [&](char* buffer, std::size_t size) { return file.Read(buffer, size); }, nullptr);
+    client.Upload(
+        "STOR " + remote, [&](char* buffer, std::size_t size) { return file.Read(buffer, size); },
+        nullptr);
   });
 }
 
@@ -159,30 +160,30 @@ void FtpGet(Call& call) {
   transfers.grabberStatusVar = call.NameArg(5);
   if (transfers.grabber && !transfers.grabber->Running()) transfers.grabber.reset();
   if (transfers.grabber) return;
-  transfers.grabber = std::make_unique<BackgroundDownload>([&transfers, url, file, user,
-                                                           password](FetchCancel& cancel) {
-    try {
-      std::optional<FtpUrl> address = ParseFtpUrl(url);
-      if (!address) throw Failure("\"" + url + "\" is not an FTP address.");
-      FtpClient client(cancel);
-      client.settings.passive = true;
-      client.Connect(address->host, address->port);
-      client.Login(user, password);
-      DownloadFile target(file, DownloadFile::Mode::kReplace);
-      client.Download(
-          address->path, 0, [&](std::string_view block) { target.Write(block); },
-          [&](std::int64_t received) {
-            ReportGrabber(transfers, cancel, std::to_string(received));
-          });
-      target.Commit();
-      client.Disconnect();
-      ReportGrabber(transfers, cancel, "Done.");
-    } catch (const FtpFailure& failure) {
-      ReportGrabber(transfers, cancel, failure.message());
-    } catch (const Failure& failure) {
-      ReportGrabber(transfers, cancel, failure.message());
-    }
-  });
+  transfers.grabber = std::make_unique<BackgroundDownload>(
+      [&transfers, url, file, user, password](FetchCancel& cancel) {
+        try {
+          std::optional<FtpUrl> address = ParseFtpUrl(url);
+          if (!address) throw Failure("\"" + url + "\" is not an FTP address.");
+          FtpClient client(cancel);
+          client.settings.passive = true;
+          client.Connect(address->host, address->port);
+          client.Login(user, password);
+          DownloadFile target(file, DownloadFile::Mode::kReplace);
+          client.Download(
+              address->path, 0, [&](std::string_view block) { target.Write(block); },
+              [&](std::int64_t received) {
+                ReportGrabber(transfers, cancel, std::to_string(received));
+              });
+          target.Commit();
+          client.Disconnect();
+          ReportGrabber(transfers, cancel, "Done.");
+        } catch (const FtpFailure& failure) {
+          ReportGrabber(transfers, cancel, failure.message());
+        } catch (const Failure& failure) {
+          ReportGrabber(transfers, cancel, failure.message());
+        }
+      });
 }
 
 constexpr char kJobArgs[] =
@@ -213,7 +214,8 @@ constexpr CommandEntry kCommands[] = {
     {"ftpgetfilelist",
      "as the FTP jobs (1 to 4); 5: mask or path; 6: \"true\" or \"false\" (resolved); 7: result "
      "(name)",
-     "the listing's lines joined by \",\"", "Lists the folder: LIST for \"true\", NLST for "
+     "the listing's lines joined by \",\"",
+     "Lists the folder: LIST for \"true\", NLST for "
      "\"false\", nothing for another word.",
      FtpGetFileList, 3},
     {"ftpsetpassive", "none", "", "The FTP jobs use passive data connections.", FtpSetPassive},

@@ -21,17 +21,44 @@ namespace {
 constexpr int kKeepAliveSeconds = 30;
 constexpr unsigned kStopTimeoutMs = 10000;
 
-constexpr std::string_view kErrorNames[] = {
-    "ftpNone", "ftpNetworkDown", "ftpInvalidAddress", "ftpInternalError",
-    "ftpGeneralWinsockError", "ftpConnAborted", "ftpConnReset", "ftpConnectTimeOut",
-    "ftpOutofSockets", "ftpNetworkUnreachable", "ftpAddressNotAvailable",
-    "ftpConnectionRefused", "ftpProtocolError", "ftpCanceled", "ftpUnknown",
-    "ftpAddressResolutionError", "ftpPrematureDisconnect", "ftpHostUnreachable", "ftpNoServer",
-    "ftpNoProxyServer", "ftpFileOpen", "ftpFileWrite", "ftpFileRead", "ftpFileNotFound",
-    "ftpTimeOut", "ftpServerDown", "ftpAccessDenied", "ftpDataError", "ftpResumeFailed",
-    "ftpPermissionDenied", "ftpBadURL", "ftpTransferType", "ftpTransferPort",
-    "ftpTransferFatalPort", "ftpTransferGet", "ftpTransferPut", "ftpTransferFatalError",
-    "ftpTransferResumeFailed"};
+constexpr std::string_view kErrorNames[] = {"ftpNone",
+                                            "ftpNetworkDown",
+                                            "ftpInvalidAddress",
+                                            "ftpInternalError",
+                                            "ftpGeneralWinsockError",
+                                            "ftpConnAborted",
+                                            "ftpConnReset",
+                                            "ftpConnectTimeOut",
+                                            "ftpOutofSockets",
+                                            "ftpNetworkUnreachable",
+                                            "ftpAddressNotAvailable",
+                                            "ftpConnectionRefused",
+                                            "ftpProtocolError",
+                                            "ftpCanceled",
+                                            "ftpUnknown",
+                                            "ftpAddressResolutionError",
+                                            "ftpPrematureDisconnect",
+                                            "ftpHostUnreachable",
+                                            "ftpNoServer",
+                                            "ftpNoProxyServer",
+                                            "ftpFileOpen",
+                                            "ftpFileWrite",
+                                            "ftpFileRead",
+                                            "ftpFileNotFound",
+                                            "ftpTimeOut",
+                                            "ftpServerDown",
+                                            "ftpAccessDenied",
+                                            "ftpDataError",
+                                            "ftpResumeFailed",
+                                            "ftpPermissionDenied",
+                                            "ftpBadURL",
+                                            "ftpTransferType",
+                                            "ftpTransferPort",
+                                            "ftpTransferFatalPort",
+                                            "ftpTransferGet",
+                                            "ftpTransferPut",
+                                            "ftpTransferFatalError",
+                                            "ftpTransferResumeFailed"};
 
 struct NamedCode {
   std::string_view word;
@@ -39,11 +66,10 @@ struct NamedCode {
 };
 
 constexpr NamedCode kServerTypes[] = {
-    {"AutoDetect", 0}, {"UNIX", 2},        {"ULTRIX", 3},      {"Clix", 4},
-    {"Chameleon", 5},  {"NCSA", 6},        {"QVT", 7},         {"ftpstBSD", 8},
-    {"ftpstSunOS", 9}, {"VmsMultinet", 10}, {"VmsUcx", 11},     {"MVS", 12},
-    {"VM", 13},        {"VMVPS", 14},      {"MSFTP", 15},      {"NetTerm", 16},
-    {"ServU", 17},     {"WFTPD", 18},      {"Netware", 20},    {"NetPresenz", 21}};
+    {"AutoDetect", 0}, {"UNIX", 2},   {"ULTRIX", 3},   {"Clix", 4},       {"Chameleon", 5},
+    {"NCSA", 6},       {"QVT", 7},    {"ftpstBSD", 8}, {"ftpstSunOS", 9}, {"VmsMultinet", 10},
+    {"VmsUcx", 11},    {"MVS", 12},   {"VM", 13},      {"VMVPS", 14},     {"MSFTP", 15},
+    {"NetTerm", 16},   {"ServU", 17}, {"WFTPD", 18},   {"Netware", 20},   {"NetPresenz", 21}};
 
 constexpr NamedCode kProxyTypes[] = {{"None", 0}, {"Host", 1}, {"HostUser", 2},
                                      {"Open", 3}, {"Site", 4}, {"UserSite", 5}};
@@ -187,22 +213,23 @@ void FtpLogin(Call& call) {
   FtpSession& session = SessionArg(call);
   session.user = call.ResolveArg(2);
   session.password = call.ResolveArg(3);
-  RunOperation(call, session, [user = session.user, password = session.password,
-                                server = session.server, port = session.port,
-                                initialDir = session.initialDir](FtpSession& s) {
-    // Settings given after the connect (port, server) take effect here.
-    if (!s.client.Connected() || s.connectedServer != server || s.connectedPort != port) {
-      Connect(s, server, port);
-    }
-    s.client.Login(user, password);
-    bool resume = s.client.SupportsResume();
-    {
-      std::lock_guard<std::mutex> guard(s.lock);
-      s.status.supportsResume = resume;
-    }
-    if (!initialDir.empty()) s.client.Expect("CWD " + initialDir);
-    RefreshCurrentDir(s);
-  });
+  RunOperation(
+      call, session,
+      [user = session.user, password = session.password, server = session.server,
+       port = session.port, initialDir = session.initialDir](FtpSession& s) {
+        // Settings given after the connect (port, server) take effect here.
+        if (!s.client.Connected() || s.connectedServer != server || s.connectedPort != port) {
+          Connect(s, server, port);
+        }
+        s.client.Login(user, password);
+        bool resume = s.client.SupportsResume();
+        {
+          std::lock_guard<std::mutex> guard(s.lock);
+          s.status.supportsResume = resume;
+        }
+        if (!initialDir.empty()) s.client.Expect("CWD " + initialDir);
+        RefreshCurrentDir(s);
+      });
 }
 
 void FtpAccount(Call& call) {
@@ -395,7 +422,8 @@ std::string DetailList(const std::vector<FtpListEntry>& entries) {
   if (entries.empty()) return ".";
   std::vector<std::string> items;
   for (const FtpListEntry& e : entries) {
-    items.push_back(DelimitedList({e.name, e.dateTime, e.size, e.attributes, e.owner, e.group}, ","));
+    items.push_back(
+        DelimitedList({e.name, e.dateTime, e.size, e.attributes, e.owner, e.group}, ","));
   }
   return DelimitedList(items, ";");
 }
@@ -473,8 +501,8 @@ void DeleteFile(FtpSession& s, const std::string& file) {
 void MoveFile(FtpSession& s, const std::string& file, const std::string& target) {
   std::size_t slash = file.find_last_of('/');
   std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
-  s.client.Rename(file, target.empty() || target.back() == '/' ? target + name
-                                                                 : target + "/" + name);
+  s.client.Rename(file,
+                  target.empty() || target.back() == '/' ? target + name : target + "/" + name);
 }
 
 void SetTransferStatus(FtpSession& s, std::int64_t bytes, std::int64_t ms, std::int64_t resume) {
@@ -495,11 +523,12 @@ void GetFile(FtpSession& s, const std::string& remote, const std::string& local)
   SetTransferStatus(s, 0, 0, 0);
   DownloadFile file(local, DownloadFile::Mode::kReplace);
   std::int64_t bytes = 0;
-  s.client.Download(remote, 0, [&](std::string_view block) { file.Write(block); },
-                    [&](std::int64_t received) {
-                      bytes = received;
-                      SetTransferStatus(s, bytes, MsSince(start), 0);
-                    });
+  s.client.Download(
+      remote, 0, [&](std::string_view block) { file.Write(block); },
+      [&](std::int64_t received) {
+        bytes = received;
+        SetTransferStatus(s, bytes, MsSince(start), 0);
+      });
   file.Commit();
   SetTransferStatus(s, bytes, MsSince(start), 0);
 }
@@ -509,12 +538,12 @@ void SendFile(FtpSession& s, const std::string& local, const std::string& remote
   SetTransferStatus(s, 0, 0, 0);
   UploadFile file(local);
   std::int64_t bytes = 0;
-  s.client.Upload("STOR " + remote,
-                  [&](char* buffer, std::size_t size) { return file.Read(buffer, size); },
-                  [&](std::int64_t sent) {
-                    bytes = sent;
-                    SetTransferStatus(s, bytes, MsSince(start), 0);
-                  });
+  s.client.Upload(
+      "STOR " + remote, [&](char* buffer, std::size_t size) { return file.Read(buffer, size); },
+      [&](std::int64_t sent) {
+        bytes = sent;
+        SetTransferStatus(s, bytes, MsSince(start), 0);
+      });
   SetTransferStatus(s, bytes, MsSince(start), 0);
 }
 
@@ -598,9 +627,8 @@ void FtpTransfer(Call& call) {
   std::vector<std::string> to{call.ResolveArg(3)};
   FtpSession& target = SecondSession(call, 4);
   if (&target == &session) throw Failure("A server-to-server copy needs two sessions.");
-  RunOperation(call, session, [from, to, &target](FtpSession& s) {
-    TransferFile(s, target, from[0], to[0]);
-  });
+  RunOperation(call, session,
+               [from, to, &target](FtpSession& s) { TransferFile(s, target, from[0], to[0]); });
 }
 
 void FtpMTransfer(Call& call) {
@@ -633,8 +661,8 @@ constexpr char kTwoNames[] =
 constexpr char kStatus[] = "read the outcome with ftp_success, ftp_error and ftp_lastreply";
 
 constexpr CommandEntry kCommands[] = {
-    {"ftp_connect", "1: session 1 to 10 (resolved, StrictInt); 2: server, or server:port (resolved)",
-     kStatus,
+    {"ftp_connect",
+     "1: session 1 to 10 (resolved, StrictInt); 2: server, or server:port (resolved)", kStatus,
      "Makes a new session in the slot (one there is closed) and connects to port 21 unless "
      "another is given.",
      FtpConnect},
@@ -670,8 +698,7 @@ constexpr CommandEntry kCommands[] = {
      "(all resolved)",
      "", "Records the proxy settings of the session.", FtpSetProxy, 6},
     {"ftp_setlogger", "1: session (resolved, LenientInt)", "",
-     "The protocol log follows this session from now on (passwords shown as ****).",
-     FtpSetLogger},
+     "The protocol log follows this session from now on (passwords shown as ****).", FtpSetLogger},
     {"ftp_getloggerdata", "1: result variable (name)", "the whole log, time-stamped lines",
      "Gives the protocol log.", FtpGetLoggerData},
     {"ftp_isconnected", kResult, "\"true\"/\"false\"", "Whether the session is connected.",
@@ -694,8 +721,7 @@ constexpr CommandEntry kCommands[] = {
     {"ftp_refresh", "1: session (resolved, StrictInt)", "",
      "Lists the current remote folder again.", FtpRefresh},
     {"ftp_getfilelist", kResult, "names joined by \",\"; \".\" when none",
-     "Lists the folder and gives its files.",
-     ListQuery<&FtpSessionStatus::files, NameList>},
+     "Lists the folder and gives its files.", ListQuery<&FtpSessionStatus::files, NameList>},
     {"ftp_getdirlist", kResult, "names joined by \",\"; \".\" when none",
      "Lists the folder and gives its folders.", ListQuery<&FtpSessionStatus::dirs, NameList>},
     {"ftp_getfilelist_det", kResult,
@@ -764,8 +790,8 @@ constexpr CommandEntry kCommands[] = {
     {"ftp_msendfile", "1: session; 2: local files; 3: remote files (lists, resolved)", kStatus,
      "Uploads each pair.", PairListCommand<SendFile>},
     {"ftp_mtransferfile",
-     "1: session; 2: sources; 3: targets (lists, resolved); 4: second session (StrictInt)",
-     kStatus, "Server-to-server copy of each pair.", FtpMTransfer},
+     "1: session; 2: sources; 3: targets (lists, resolved); 4: second session (StrictInt)", kStatus,
+     "Server-to-server copy of each pair.", FtpMTransfer},
 };
 
 }  // namespace

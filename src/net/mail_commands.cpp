@@ -1,7 +1,7 @@
 #include "net/mail_commands.h"
 
-#include <windows.h>
 #include <mapi.h>
+#include <windows.h>
 
 #include <chrono>
 #include <thread>
@@ -201,8 +201,8 @@ void SendMailClientSide(Call& call) {
   std::string folder = CurrentFolder();
   HWND owner = HostOf(call).Window().Handle();
   EnableWindow(owner, FALSE);
-  ULONG outcome = send(0, reinterpret_cast<ULONG_PTR>(owner), &message,
-                       MAPI_LOGON_UI | MAPI_DIALOG, 0);
+  ULONG outcome =
+      send(0, reinterpret_cast<ULONG_PTR>(owner), &message, MAPI_LOGON_UI | MAPI_DIALOG, 0);
   EnableWindow(owner, TRUE);
   ChangeCurrentFolder(folder);
   FreeLibrary(mapi);
@@ -215,8 +215,8 @@ void SendMailClientSide(Call& call) {
 
 constexpr CommandEntry kCommands[] = {
     {"sendmail_clientside",
-     "1: recipient; 2: subject; 3: body; 4: attachment files separated by \";\" (all resolved)",
-     "", "Shows the mail program's send window with the message prepared.", SendMailClientSide},
+     "1: recipient; 2: subject; 3: body; 4: attachment files separated by \";\" (all resolved)", "",
+     "Shows the mail program's send window with the message prepared.", SendMailClientSide},
     {"sendmail",
      "1: sender; 2: recipient; 3: subject; 4: body (all resolved); 5: result variable (name)",
      "\"true\" after a successful attempt, \"false\" after each failed one; nothing when the "
@@ -228,7 +228,8 @@ constexpr CommandEntry kCommands[] = {
      "1: SMTP server; 2: user name; 3: password; 4: sender; 5: recipients; 6: blind-copy "
      "recipients (\";\" between); 7: subject; 8: body; 9: \"html\" or attachment files "
      "separated by \";\" (all resolved)",
-     "", "Sends through the server, logging in when it offers AUTH; ignored while another send "
+     "",
+     "Sends through the server, logging in when it offers AUTH; ignored while another send "
      "runs; failures are not reported.",
      SendMailAdv, 3},
     {"sendmail_adv_noauth",

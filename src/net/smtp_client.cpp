@@ -177,7 +177,8 @@ std::vector<std::string> MailExchangers(const std::string& domain, const std::st
   std::vector<std::string> hosts;
   for (auto& [preference, host] : found) {
     std::string address = answer.AddressOf(host);
-    if (address.empty() && serverList) address = DnsAnswer(host, DNS_TYPE_A, serverList).AddressOf(host);
+    if (address.empty() && serverList)
+      address = DnsAnswer(host, DNS_TYPE_A, serverList).AddressOf(host);
     hosts.push_back(address.empty() ? host : address);
   }
   return hosts;

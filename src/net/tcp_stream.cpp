@@ -102,8 +102,8 @@ void TcpStream::Send(std::string_view bytes) {
   SOCKET s = static_cast<SOCKET>(socket_);
   while (!bytes.empty()) {
     WaitReady(true);
-    int sent = send(s, bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 20)),
-                    0);
+    int sent =
+        send(s, bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 20)), 0);
     if (sent == SOCKET_ERROR) {
       int error = WSAGetLastError();
       if (error == WSAEWOULDBLOCK) continue;
@@ -203,7 +203,8 @@ std::unique_ptr<TcpStream> TcpAcceptor::Accept(int timeoutMs, const FetchCancel*
     throw NetFailure(NetFailureKind::kTimeout, "The server did not open the data connection.");
   }
   SOCKET accepted = accept(s, nullptr, nullptr);
-  if (accepted == INVALID_SOCKET) FailSocket("Cannot accept the data connection", WSAGetLastError());
+  if (accepted == INVALID_SOCKET)
+    FailSocket("Cannot accept the data connection", WSAGetLastError());
   u_long nonBlocking = 1;
   ioctlsocket(accepted, FIONBIO, &nonBlocking);
   return std::make_unique<TcpStream>(static_cast<std::uintptr_t>(accepted), timeoutMs, cancel);

@@ -39,8 +39,8 @@ class TftpExchange {
         socket_.SendTo(peer_, packet);
         continue;
       }
-      bool fromPeer = got->from.address == peer_.address &&
-                      (adoptPort ? true : got->from.port == peer_.port);
+      bool fromPeer =
+          got->from.address == peer_.address && (adoptPort ? true : got->from.port == peer_.port);
       if (!fromPeer) {
         socket_.SendTo(got->from, TftpErrorPacket(TftpError::kUnknownTransfer, "Unknown transfer"));
         continue;
@@ -173,16 +173,16 @@ const char* ModeWord(bool ascii) {
 
 }  // namespace
 
-void TftpGet(const std::string& host, int port, const std::string& remote,
-             const std::string& local, const TftpClientSettings& settings,
-             const TftpProgress& progress, const FetchCancel& cancel) {
+void TftpGet(const std::string& host, int port, const std::string& remote, const std::string& local,
+             const TftpClientSettings& settings, const TftpProgress& progress,
+             const FetchCancel& cancel) {
   UdpSocket socket(0, settings.receiveBuffer);
   TftpExchange exchange(socket, PeerOf(host, port), settings.timeoutMs, cancel);
   DownloadFile file(local, DownloadFile::Mode::kReplace);
-  TftpPacket first = exchange.Exchange(
-      TftpRequest(TftpOpcode::kRead, remote, ModeWord(settings.ascii),
-                  RequestOptions(settings.blockSize)),
-      true);
+  TftpPacket first =
+      exchange.Exchange(TftpRequest(TftpOpcode::kRead, remote, ModeWord(settings.ascii),
+                                    RequestOptions(settings.blockSize)),
+                        true);
   int blockSize = kDefaultBlock;
   if (first.opcode == TftpOpcode::kOptionAck) {
     blockSize = AgreedBlockSize(first, settings.blockSize);
@@ -192,17 +192,17 @@ void TftpGet(const std::string& host, int port, const std::string& remote,
   file.Commit();
 }
 
-void TftpPut(const std::string& host, int port, const std::string& local,
-             const std::string& remote, const TftpClientSettings& settings,
-             const TftpProgress& progress, const FetchCancel& cancel) {
+void TftpPut(const std::string& host, int port, const std::string& local, const std::string& remote,
+             const TftpClientSettings& settings, const TftpProgress& progress,
+             const FetchCancel& cancel) {
   std::string data = ReadWhole(local);
   if (settings.ascii) data = ToNetascii(data);
   UdpSocket socket(0, settings.receiveBuffer);
   TftpExchange exchange(socket, PeerOf(host, port), settings.timeoutMs, cancel);
-  TftpPacket answer = exchange.Exchange(
-      TftpRequest(TftpOpcode::kWrite, remote, ModeWord(settings.ascii),
-                  RequestOptions(settings.blockSize)),
-      true);
+  TftpPacket answer =
+      exchange.Exchange(TftpRequest(TftpOpcode::kWrite, remote, ModeWord(settings.ascii),
+                                    RequestOptions(settings.blockSize)),
+                        true);
   int blockSize = kDefaultBlock;
   if (answer.opcode == TftpOpcode::kOptionAck) {
     blockSize = AgreedBlockSize(answer, settings.blockSize);

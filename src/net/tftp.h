@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <functional>
 #include <list>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -26,13 +26,13 @@ using TftpProgress = std::function<void(std::int64_t bytes)>;
 // Reads the remote file into the local one (written under a temporary name, renamed once
 // complete). Every wait lasts at most the time-out, resending the last packet meanwhile; an error
 // packet, a time-out or the cancel fails with Failure.
-void TftpGet(const std::string& host, int port, const std::string& remote,
-             const std::string& local, const TftpClientSettings& settings,
-             const TftpProgress& progress, const FetchCancel& cancel);
+void TftpGet(const std::string& host, int port, const std::string& remote, const std::string& local,
+             const TftpClientSettings& settings, const TftpProgress& progress,
+             const FetchCancel& cancel);
 // Writes the local file to the server under the remote name.
-void TftpPut(const std::string& host, int port, const std::string& local,
-             const std::string& remote, const TftpClientSettings& settings,
-             const TftpProgress& progress, const FetchCancel& cancel);
+void TftpPut(const std::string& host, int port, const std::string& local, const std::string& remote,
+             const TftpClientSettings& settings, const TftpProgress& progress,
+             const FetchCancel& cancel);
 
 // The TFTP file server (IdTrivialFTPServer1): a listener thread and one thread per transfer,
 // serving only inside the folder given at the start; names that would leave it are refused with

@@ -29,8 +29,8 @@ void StartFileServer(Call& call) {
   if (tftp.server) return;
   // The port of the first start stays the server's port.
   if (tftp.serverPort == 0) tftp.serverPort = port;
-  tftp.server = std::make_unique<TftpServer>(tftp.serverPort, CurrentFolder(),
-                                             tftp.client.receiveBuffer);
+  tftp.server =
+      std::make_unique<TftpServer>(tftp.serverPort, CurrentFolder(), tftp.client.receiveBuffer);
 }
 
 void StopFileServer(Call& call) {
@@ -53,8 +53,9 @@ void RunTransfer(Call& call, Transfer transfer, std::int64_t total) {
   tftp.clientCancel.Reset();
   TftpClientSettings settings = tftp.client;
   WaitForNetwork(call, [&] {
-    transfer(host, port, from, to, settings,
-             [&tftp](std::int64_t bytes) { tftp.progress = bytes; }, tftp.clientCancel);
+    transfer(
+        host, port, from, to, settings, [&tftp](std::int64_t bytes) { tftp.progress = bytes; },
+        tftp.clientCancel);
   });
 }
 

@@ -61,8 +61,8 @@ bool IsDeviceName(std::string_view component) {
 bool IsServableComponent(std::string_view component) {
   if (component.empty() || component.back() == '.' || component.back() == ' ') return false;
   for (char c : component) {
-    if (static_cast<unsigned char>(c) < 0x20 || std::string_view("<>\"|?*").find(c) !=
-                                                     std::string_view::npos) {
+    if (static_cast<unsigned char>(c) < 0x20 ||
+        std::string_view("<>\"|?*").find(c) != std::string_view::npos) {
       return false;
     }
   }

@@ -8,24 +8,38 @@
 
 namespace vantrel {
 
-enum class TftpOpcode : std::uint16_t { kRead = 1, kWrite = 2, kData = 3, kAck = 4, kError = 5,
-                                        kOptionAck = 6 };
+enum class TftpOpcode : std::uint16_t {
+  kRead = 1,
+  kWrite = 2,
+  kData = 3,
+  kAck = 4,
+  kError = 5,
+  kOptionAck = 6
+};
 
 // Error codes of TFTP error packets.
-enum class TftpError : std::uint16_t { kUndefined = 0, kFileNotFound = 1, kAccessViolation = 2,
-                                       kDiskFull = 3, kIllegalOperation = 4, kUnknownTransfer = 5,
-                                       kFileExists = 6, kNoSuchUser = 7, kOptionRefused = 8 };
+enum class TftpError : std::uint16_t {
+  kUndefined = 0,
+  kFileNotFound = 1,
+  kAccessViolation = 2,
+  kDiskFull = 3,
+  kIllegalOperation = 4,
+  kUnknownTransfer = 5,
+  kFileExists = 6,
+  kNoSuchUser = 7,
+  kOptionRefused = 8
+};
 
 using TftpOptions = std::vector<std::pair<std::string, std::string>>;
 
 // One decoded packet; the fields its opcode uses are set.
 struct TftpPacket {
   TftpOpcode opcode = TftpOpcode::kError;
-  std::string fileName;    // requests
-  std::string mode;        // requests: "octet" or "netascii" (lower case as received)
-  TftpOptions options;     // requests and option acknowledgements
-  std::uint16_t block = 0; // data and acknowledgements
-  std::string data;        // data
+  std::string fileName;     // requests
+  std::string mode;         // requests: "octet" or "netascii" (lower case as received)
+  TftpOptions options;      // requests and option acknowledgements
+  std::uint16_t block = 0;  // data and acknowledgements
+  std::string data;         // data
   std::uint16_t errorCode = 0;
   std::string errorText;
 };

@@ -30,8 +30,8 @@ TEST(FtpExtendedPassiveReply, GivesThePort) {
   EXPECT_EQ(endpoint->port, 6446);
   EXPECT_EQ(endpoint->host, "");
   EXPECT_EQ(ParseEpsvReply("229 (!!!21!)")->port, 21);
-  for (const char* text : {"229 (|||0|)", "229 (|||70000|)", "229 (||6446|)", "229 (|||6446",
-                           "229 (|||)", "229 ("}) {
+  for (const char* text :
+       {"229 (|||0|)", "229 (|||70000|)", "229 (||6446|)", "229 (|||6446", "229 (|||)", "229 ("}) {
     EXPECT_FALSE(ParseEpsvReply(text)) << text;
   }
 }

@@ -30,8 +30,9 @@ TEST(MailAuth, PlainArgument) {
 }
 
 TEST(MailCompose, PlainTextWithoutAttachments) {
-  MailMessage message{"a@x.org", {"b@y.org", "c@y.org"}, {"hidden@y.org"}, "Hi", "line 1\nline 2",
-                      false, {}, "", "B"};
+  MailMessage message{
+      "a@x.org", {"b@y.org", "c@y.org"}, {"hidden@y.org"}, "Hi", "line 1\nline 2", false, {}, "",
+      "B"};
   std::string text = ComposeMail(message);
   EXPECT_NE(text.find("From: a@x.org\r\nSender: a@x.org\r\nTo: b@y.org, c@y.org\r\n"),
             std::string::npos);
@@ -41,8 +42,15 @@ TEST(MailCompose, PlainTextWithoutAttachments) {
 }
 
 TEST(MailCompose, AttachmentsAsMimeParts) {
-  MailMessage message{"a@x.org", {"b@y.org"}, {}, "Sj\xE9", "<b>x</b>", true,
-                      {{"one.txt", "hello"}, {"t\"wo.bin", "\x01\x02"s}}, "", "=_b_="};
+  MailMessage message{"a@x.org",
+                      {"b@y.org"},
+                      {},
+                      "Sj\xE9",
+                      "<b>x</b>",
+                      true,
+                      {{"one.txt", "hello"}, {"t\"wo.bin", "\x01\x02"s}},
+                      "",
+                      "=_b_="};
   std::string text = ComposeMail(message);
   EXPECT_NE(text.find("Subject: =?windows-1252?B?"), std::string::npos);
   EXPECT_NE(text.find("multipart/mixed; boundary=\"=_b_=\""), std::string::npos);

@@ -9,7 +9,10 @@ using namespace std::string_literals;
 
 TEST(TftpPackets, RequestWithOptionsRoundTrips) {
   std::string bytes = TftpRequest(TftpOpcode::kRead, "a.txt", "octet", {{"blksize", "1500"}});
-  EXPECT_EQ(bytes, "\0\x01"s "a.txt\0octet\0blksize\0" "1500\0"s);
+  EXPECT_EQ(bytes,
+            "\0\x01"s
+            "a.txt\0octet\0blksize\0"
+            "1500\0"s);
   auto packet = DecodeTftpPacket(bytes);
   ASSERT_TRUE(packet);
   EXPECT_EQ(packet->opcode, TftpOpcode::kRead);
@@ -55,10 +58,29 @@ TEST(TftpServedNames, StayInsideTheFolder) {
   EXPECT_EQ(ServedRelativePath("a.txt"), "a.txt");
   EXPECT_EQ(ServedRelativePath("sub/b.bin"), "sub\\b.bin");
   EXPECT_EQ(ServedRelativePath("./sub\\./c"), "sub\\c");
-  for (const char* name :
-       {"", "/etc/passwd", "\\windows\\win.ini", "C:\\boot.ini", "c:boot.ini", "../x",
-        "..\\x", "sub/../../x", "sub/..", "...", ". .", "x.", "x ", "a:stream", "\\\\server\\s",
-        "CON", "nul.txt", "com1", "LPT9.log", "a\x01", "a?b", "sub/", "%2e%2e/x/../y"}) {
+  for (const char* name : {"",
+                           "/etc/passwd",
+                           "\\windows\\win.ini",
+                           "C:\\boot.ini",
+                           "c:boot.ini",
+                           "../x",
+                           "..\\x",
+                           "sub/../../x",
+                           "sub/..",
+                           "...",
+                           ". .",
+                           "x.",
+                           "x ",
+                           "a:stream",
+                           "\\\\server\\s",
+                           "CON",
+                           "nul.txt",
+                           "com1",
+                           "LPT9.log",
+                           "a\x01",
+                           "a?b",
+                           "sub/",
+                           "%2e%2e/x/../y"}) {
     EXPECT_FALSE(ServedRelativePath(name)) << name;
   }
   // An encoded name is only a file name: it stays inside.
