@@ -1,7 +1,9 @@
 #include "net/mail_commands.h"
 
-#include <mapi.h>
+// clang-format off
 #include <windows.h>
+#include <mapi.h>
+// clang-format on
 
 #include <chrono>
 #include <thread>
