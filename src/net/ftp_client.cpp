@@ -139,6 +139,8 @@ std::string FtpClient::CurrentDir() {
 }
 
 std::optional<std::int64_t> FtpClient::Size(const std::string& path) {
+  // Servers size in the transfer type; many refuse in ASCII.
+  Command(settings.binary ? "TYPE I" : "TYPE A");
   NumericReply reply = Command("SIZE " + path);
   if (reply.code != 213) return std::nullopt;
   return ParseSizeReply(reply.LastLineText());
