@@ -74,10 +74,9 @@ def tftp(client, wine, folder, size):
                                                local=wine.windows_path(folder / "t.bin")))
             assert (folder / "t.bin").stat().st_size == size
             print(f"  vantrel getfile, blocks of {block:5} {rate(size, seconds)}")
-            seconds = timed(lambda: tftp_client(port, "get", "t.bin", folder / "hpa.bin", folder,
-                                                block_size=block if block != 512 else 0,
-                                                timeout=LIMIT))
-            print(f"  tftp-hpa get, blocks of {block:5}    {rate(size, seconds)}")
+        seconds = timed(lambda: tftp_client(port, "get", "t.bin", folder / "hpa.bin", folder,
+                                            timeout=LIMIT))
+        print(f"  tftp-hpa get, blocks of   512    {rate(size, seconds)}")
 
 
 def main():

@@ -151,11 +151,14 @@ def test_server_serves_and_accepts_inside_its_folder(client, file_server, tmp_pa
     folder, port = file_server
     body = os.urandom(70000)
     (tmp_path / "up.bin").write_bytes(body)
-    done = tftp_client(port, "put", "up.bin", tmp_path / "up.bin", tmp_path, block_size=1400)
+    done = tftp_client(port, "put", "up.bin", tmp_path / "up.bin", tmp_path)
     assert done.returncode == 0, done.stderr
     assert (folder / "up.bin").read_bytes() == body
     done = tftp_client(port, "get", "inside.txt", tmp_path / "got.txt", tmp_path)
     assert done.returncode == 0 and (tmp_path / "got.txt").read_bytes() == b"inside"
+    # Options (a block size) from the raw peer: the server acknowledges them.
+    code, body = raw_request(port, 1, b"inside.txt", options=b"blksize\0" b"1400\0")
+    assert code == 6 and b"blksize\x001400" in body, body
     # A later change of the current folder does not move the server.
     client.run("chdir", folder=client.wine.windows_path(tmp_path))
     assert raw_request(port, 1, b"secret.txt")[0] == 5

@@ -31,22 +31,22 @@ def tftpd(folder: Path):
 
 
 def tftp_client(port: int, verb: str, remote: str, local: Path, folder: Path,
-                block_size: int = 0, timeout: float = 60) -> subprocess.CompletedProcess:
-    """tftp-hpa's client: one get or put in octet mode."""
+                timeout: float = 60) -> subprocess.CompletedProcess:
+    """tftp-hpa's client: one get or put in octet mode, blocks of 512 bytes (it asks for no
+    options)."""
     args = [TFTP, LOOPBACK, str(port), "-m", "octet"]
-    if block_size:
-        args += ["-c", "blksize", str(block_size)]
     args += ["-c", verb, str(local), remote] if verb == "put" else ["-c", verb, remote, str(local)]
     return subprocess.run(args, cwd=folder, capture_output=True, timeout=timeout)
 
 
-def raw_request(port: int, opcode: int, name: bytes, data: bytes = b"",
+def raw_request(port: int, opcode: int, name: bytes, data: bytes = b"", options: bytes = b"",
                 timeout: float = 3.0) -> tuple[int, bytes]:
-    """Sends a read (1) or write (2) request and gives the first answer's opcode and body; for a
-    write answered by an acknowledgement, sends `data` as block 1 first."""
+    """Sends a read (1) or write (2) request (with the options, NUL-terminated pairs) and gives
+    the first answer's opcode and body; for a write answered by an acknowledgement, sends `data`
+    as block 1 first."""
     with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
         s.settimeout(timeout)
-        s.sendto(struct.pack("!H", opcode) + name + b"\0octet\0", (LOOPBACK, port))
+        s.sendto(struct.pack("!H", opcode) + name + b"\0octet\0" + options, (LOOPBACK, port))
         answer, peer = s.recvfrom(70000)
         code = struct.unpack("!H", answer[:2])[0]
         if code == 4 and opcode == 2:
