@@ -37,7 +37,7 @@ def smtp_server(host: str = "127.0.0.1", port: int = 0, credentials=None):
     def authenticate(server, session, envelope, mechanism, auth_data):
         inbox.logins.append((mechanism, auth_data.login.decode(), auth_data.password.decode()))
         ok = (auth_data.login.decode(), auth_data.password.decode()) == credentials
-        return AuthResult(success=ok)
+        return AuthResult(success=ok, handled=False)
 
     options = {}
     if credentials:

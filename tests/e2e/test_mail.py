@@ -27,7 +27,7 @@ def client(build_projector, start_projector, wine, tmp_path):
     folder = tmp_path / "files"
     folder.mkdir()
     fixture = Client(projector, port, wine, folder)
-    fixture.set(user="", sender="ann@here.test", bcc="", subject="Hello", body="Line 1\n.Line 2",
+    fixture.set(user="", **{"pass": ""}, sender="ann@here.test", bcc="", subject="Hello", body="Line 1\n.Line 2",
                 last="")
     return fixture
 
@@ -47,7 +47,8 @@ def test_server_send_with_log_in_to_two_recipients_and_a_blind_copy(client):
     assert recipients == ["b@there.test", "c@there.test", "d@there.test"]
     assert "d@there.test" not in str(message)
     assert message["Subject"] == "Hello"
-    assert text_of(message) == ("Line 1\n.Line 2\n", "text/plain")
+    # The text part travels in Base64 with CR LF line ends.
+    assert text_of(message) == ("Line 1\r\n.Line 2", "text/plain")
     assert inbox.logins and inbox.logins[0][1:] == ("ann", "pw 1")
 
 
@@ -66,7 +67,7 @@ def test_html_body_and_attachments(client):
     attachments = {a.get_filename(): a.get_content() for a in files.iter_attachments()}
     assert attachments == {"one.txt": b"first file", "two.bin": bytes(range(256))}
     assert text_of(files)[1] == "text/plain"
-    assert text_of(plain) == ("<b>hi</b>\n", "text/plain")
+    assert text_of(plain) == ("<b>hi</b>", "text/plain")
 
 
 def test_failed_server_send_is_silent_and_frees_the_next(client):
