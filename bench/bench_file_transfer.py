@@ -21,6 +21,7 @@ sys.path.insert(0, str(REPO / "tests" / "e2e"))
 
 from bench_network import NoDialogs, Projector, rate  # noqa: E402
 from conftest import Wine, pe_bits, vantrel_bin  # noqa: E402
+import driven_movie  # noqa: E402
 from driven_movie import Client  # noqa: E402
 from ftp_peers import PASSWORD, USER, FtpServer  # noqa: E402
 from tftp_peers import tftp_client, tftpd  # noqa: E402
@@ -28,6 +29,7 @@ import test_ftp  # noqa: E402
 import test_tftp  # noqa: E402
 
 LIMIT = 600.0
+driven_movie.WAIT = LIMIT  # a transfer holds its remote-control request until it ends
 
 
 def timed(action) -> float:
