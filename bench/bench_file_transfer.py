@@ -21,7 +21,6 @@ sys.path.insert(0, str(REPO / "tests" / "e2e"))
 
 from bench_network import NoDialogs, Projector, rate  # noqa: E402
 from conftest import Wine, pe_bits, vantrel_bin  # noqa: E402
-import driven_movie  # noqa: E402
 from driven_movie import Client  # noqa: E402
 from ftp_peers import PASSWORD, USER, FtpServer  # noqa: E402
 from tftp_peers import tftp_client, tftpd  # noqa: E402
@@ -29,7 +28,6 @@ import test_ftp  # noqa: E402
 import test_tftp  # noqa: E402
 
 LIMIT = 600.0
-driven_movie.WAIT = LIMIT  # a transfer holds its remote-control request until it ends
 
 
 def timed(action) -> float:
@@ -91,6 +89,7 @@ def main():
         labels = {**test_ftp.LABELS, **test_tftp.LABELS}
         projector = Projector(wine, bin_dir, folder, labels)
         client = Client(NoDialogs(), projector.port, wine, folder)
+        client.hold = LIMIT  # a transfer holds its remote-control request until it ends
         try:
             print(f"FTP transfer of {ftp_mb} MB with pyftpdlib on loopback (passive):")
             ftp(client, wine, folder, ftp_mb * 1_000_000)

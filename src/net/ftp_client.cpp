@@ -8,7 +8,7 @@
 namespace vantrel {
 namespace {
 
-constexpr std::size_t kDataBlock = 64 * 1024;
+constexpr std::size_t kDataBlock = 256 * 1024;
 constexpr int kAbortReplyTimeoutMs = 2000;
 
 FtpErrorCode CodeOfReply(int code) {

@@ -101,13 +101,16 @@ void TcpStream::WaitReady(bool forWrite) {
 void TcpStream::Send(std::string_view bytes) {
   SOCKET s = static_cast<SOCKET>(socket_);
   while (!bytes.empty()) {
-    WaitReady(true);
+    if (cancel_ && cancel_->Cancelled()) {
+      throw NetFailure(NetFailureKind::kCancelled, "The operation was aborted.");
+    }
     int sent =
         send(s, bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 20)), 0);
     if (sent == SOCKET_ERROR) {
       int error = WSAGetLastError();
-      if (error == WSAEWOULDBLOCK) continue;
-      FailSocket("Cannot send", error);
+      if (error != WSAEWOULDBLOCK) FailSocket("Cannot send", error);
+      WaitReady(true);
+      continue;
     }
     bytes.remove_prefix(static_cast<std::size_t>(sent));
   }
@@ -120,13 +123,17 @@ std::size_t TcpStream::ReadSome(char* buffer, std::size_t size) {
     pending_.erase(0, n);
     return n;
   }
+  // Reading first and waiting only when nothing has come spares a call per block.
   for (;;) {
-    WaitReady(false);
+    if (cancel_ && cancel_->Cancelled()) {
+      throw NetFailure(NetFailureKind::kCancelled, "The operation was aborted.");
+    }
     int got = recv(static_cast<SOCKET>(socket_), buffer,
                    static_cast<int>(std::min<std::size_t>(size, 1 << 20)), 0);
     if (got != SOCKET_ERROR) return static_cast<std::size_t>(got);
     int error = WSAGetLastError();
     if (error != WSAEWOULDBLOCK) FailSocket("Cannot receive", error);
+    WaitReady(false);
   }
 }
 

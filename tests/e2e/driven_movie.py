@@ -33,6 +33,7 @@ class Client:
     def __init__(self, projector, port, wine, folder):
         self.projector, self.port, self.wine, self.folder = projector, port, wine, folder
         self.step = 0
+        self.hold = 10.0  # seconds a command may hold the movie
 
     def set(self, **variables) -> None:
         for name, value in variables.items():
@@ -53,7 +54,7 @@ class Client:
         self.set(step=self.step, **variables)
         # The label's actions run inside the request: an error report holds its answer back.
         with ThreadPoolExecutor(1) as pool:
-            answer = pool.submit(http_get, self.port, f"gotolabel&{label}")
+            answer = pool.submit(http_get, self.port, f"gotolabel&{label}", self.hold)
             report = self.projector.press(*press, timeout=WAIT) if press else None
             assert answer.result() == b"Gone!\r\n"
         self.wait(lambda: self.get("done") == str(self.step), label)
