@@ -82,7 +82,8 @@ def session(client, server, number: int = 1, passive: bool = False) -> None:
     client.run("connect", s=number, server=server.address)
     client.run("passive", s=number, word="true" if passive else "false")
     client.run("login", s=number)
-    assert query(client, "success", "ok", s=number) == "true", client.get("reply")
+    assert query(client, "success", "ok", s=number) == "true", \
+        (query(client, "reply", "reply", s=number), query(client, "error", "err", s=number))
 
 
 # --- one-shot jobs ---------------------------------------------------------------------------
