@@ -100,8 +100,9 @@ class NetasciiReader {
   std::string carry_;
 };
 
-// Receives DATA blocks into the file until a short one, acknowledging each; `first` is the
-// answer to the request (or to the acknowledgement of the options).
+// Receives DATA blocks into the file until a short one, acknowledging each but the last, whose
+// acknowledgement goes once the file is saved (the peer may look at it as soon as it has that);
+// `first` is the answer to the request (or to the acknowledgement of the options).
 void ReceiveBlocks(TftpExchange& exchange, TftpPacket first, int blockSize, bool ascii,
                    DownloadFile& file, const TftpProgress& progress) {
   NetasciiReader reader;
@@ -123,6 +124,7 @@ void ReceiveBlocks(TftpExchange& exchange, TftpPacket first, int blockSize, bool
     if (progress) progress(bytes);
     if (packet.data.size() < static_cast<std::size_t>(blockSize)) {
       file.Write(reader.Rest());
+      file.Commit();
       exchange.Send(TftpAck(expected));
       return;
     }
@@ -189,7 +191,6 @@ void TftpGet(const std::string& host, int port, const std::string& remote, const
     first = exchange.Exchange(TftpAck(0));
   }
   ReceiveBlocks(exchange, std::move(first), blockSize, settings.ascii, file, progress);
-  file.Commit();
 }
 
 void TftpPut(const std::string& host, int port, const std::string& local, const std::string& remote,
@@ -298,7 +299,6 @@ void TftpServer::Serve(std::string request, UdpPeer peer) {
       }
       TftpPacket first = exchange.Exchange(accepted.empty() ? TftpAck(0) : TftpOptionAck(accepted));
       ReceiveBlocks(exchange, std::move(first), blockSize, ascii, *file, nullptr);
-      file->Commit();
     }
   } catch (const std::exception&) {
     // The peer gave up, went silent or the server stops: the transfer ends, the server goes on.
