@@ -39,6 +39,10 @@ UdpSocket::UdpSocket(int port, int receiveBuffer) {
     throw Failure("Cannot listen on UDP port " + std::to_string(port) + ": " +
                   SocketErrorText(error) + ".");
   }
+  // Reads wait a slice at a time, so that a cancel is seen; a blocking read with a time-out
+  // costs the system far less per datagram than a select before each read.
+  DWORD slice = kSliceMs;
+  setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&slice), sizeof slice);
   socket_ = static_cast<std::uintptr_t>(s);
   port_ = ntohs(address.sin_port);
 }
@@ -61,26 +65,18 @@ void UdpSocket::SendTo(const UdpPeer& peer, const std::string& datagram) {
 std::optional<UdpSocket::Received> UdpSocket::Receive(int timeoutMs, const FetchCancel* cancel) {
   SOCKET s = static_cast<SOCKET>(socket_);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  std::string buffer(kLargestDatagram, '\0');
   for (;;) {
     if (cancel && cancel->Cancelled()) {
       throw NetFailure(NetFailureKind::kCancelled, "The transfer was aborted.");
     }
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    deadline - std::chrono::steady_clock::now())
-                    .count();
-    if (left <= 0) return std::nullopt;
-    fd_set set;
-    FD_ZERO(&set);
-    FD_SET(s, &set);
-    timeval slice{0, static_cast<long>(std::min<long long>(left, kSliceMs) * 1000)};
-    int ready = select(0, &set, nullptr, nullptr, &slice);
-    if (ready <= 0) continue;
-    std::string buffer(kLargestDatagram, '\0');
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
     sockaddr_in from{};
     int length = sizeof from;
     int got = recvfrom(s, buffer.data(), kLargestDatagram, 0, reinterpret_cast<sockaddr*>(&from),
                        &length);
-    // An ICMP "port unreachable" from an earlier send shows as a reset: wait on.
+    // A slice without a datagram, or an ICMP "port unreachable" from an earlier send (shown as
+    // a reset): wait on.
     if (got == SOCKET_ERROR) continue;
     buffer.resize(static_cast<std::size_t>(got));
     return Received{std::move(buffer), {from.sin_addr.s_addr, ntohs(from.sin_port)}};
