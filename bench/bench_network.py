@@ -46,9 +46,9 @@ def rate(size: int, seconds: float) -> str:
 class Projector:
     """The client movie running without pytest's fixtures."""
 
-    def __init__(self, wine, bin_dir, folder):
+    def __init__(self, wine, bin_dir, folder, labels=None):
         port = free_port()
-        labels = {**LABELS, "listen": ("socketlistenon", "uport")}
+        labels = labels or {**LABELS, "listen": ("socketlistenon", "uport")}
         exe = build(wine, bin_dir, folder, client_movie(port, labels), "bench-network.exe")
         self.proc = wine.popen([exe], folder / "run.out", folder / "run.err")
         self.port = port

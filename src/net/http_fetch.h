@@ -38,6 +38,8 @@ struct HttpFetch {
 class FetchCancel {
  public:
   void Cancel() { cancelled_ = true; }
+  // Lets a long-lived client take up its next call after a stopped one.
+  void Reset() { cancelled_ = false; }
   bool Cancelled() const { return cancelled_; }
 
  private:

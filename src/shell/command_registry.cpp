@@ -14,8 +14,12 @@
 #include "core/bridge/dispatch_commands.h"
 #include "media/image_commands.h"
 #include "media/swf_commands.h"
+#include "net/ftp_commands.h"
+#include "net/ftp_sessions.h"
 #include "net/http_commands.h"
+#include "net/mail_commands.h"
 #include "net/remote_control_commands.h"
+#include "net/tftp_commands.h"
 #include "net/udp_commands.h"
 
 namespace vantrel {
@@ -45,6 +49,10 @@ CommandTable BuildTable() {
   RegisterRemoteControlCommands(table);
   RegisterUdpCommands(table);
   RegisterHttpCommands(table);
+  RegisterFtpCommands(table);
+  RegisterFtpSessionCommands(table);
+  RegisterTftpCommands(table);
+  RegisterMailCommands(table);
   RegisterImageCommands(table);
   RegisterSwfWriterCommands(table);
   return table;

@@ -3,17 +3,13 @@ is driven through its remote-control server, which also reads its variables back
 record the requests they get."""
 
 import time
-from concurrent.futures import ThreadPoolExecutor
-import urllib.parse
 
 import pytest
 
 import http_peers
-from conftest import call
+from driven_movie import WAIT, Client, client_movie
 from http_peers import body_of
 from loopback import LOOPBACK, free_port, http_get
-from swfasm import Actions, Movie
-WAIT = 30.0
 
 # label: (command, argument string); every unquoted argument is a movie variable the test sets.
 LABELS = {
@@ -31,63 +27,11 @@ LABELS = {
 }
 
 
-def client_movie(port: int, labels=LABELS) -> Movie:
-    """Frame 0 starts the remote-control server; each label runs one command, copies the
-    variable step into done, so that the test knows the command has returned, and goes back to
-    frame 1 to rest."""
-    movie = Movie(width=320, height=240, frame_rate=24)
-    movie.frame(Actions().fscommand("vantrel.starthttp", f'"{port}"').trace_text("ready").stop())
-    movie.frame(Actions().stop())
-    for label, (command, args) in labels.items():
-        actions = Actions()
-        call(actions, command, args)
-        actions.push("done", "step").get_variable().set_variable()
-        # Back to the resting frame: going to the frame the playhead is on runs no actions.
-        movie.frame(actions.goto_frame(1).stop(), label=label)
-        movie.frame(Actions().stop())
-    return movie
-
-
-class Client:
-    def __init__(self, projector, port, wine, folder):
-        self.projector, self.port, self.wine, self.folder = projector, port, wine, folder
-        self.step = 0
-
-    def set(self, **variables) -> None:
-        for name, value in variables.items():
-            text = urllib.parse.quote(str(value), safe="")
-            assert http_get(self.port, f"set&{name}&{text}", WAIT) == b"OK\r\n"
-
-    def get(self, name: str) -> str:
-        return http_get(self.port, f"get&{name}", WAIT).decode("latin-1").removesuffix("\r\n")
-
-    def run(self, label: str, error_button: bool = False, **variables) -> dict | None:
-        """Runs a label's command and waits until it has returned; with error_button, presses
-        Ignore on the error report it shows and returns what the report said."""
-        self.step += 1
-        self.set(step=self.step, **variables)
-        # The label's actions run inside the request: an error report holds its answer back.
-        with ThreadPoolExecutor(1) as pool:
-            answer = pool.submit(http_get, self.port, f"gotolabel&{label}")
-            report = self.projector.press("Error", "Ignore", timeout=WAIT) if error_button else None
-            assert answer.result() == b"Gone!\r\n"
-        self.wait(lambda: self.get("done") == str(self.step), label)
-        return report
-
-    def wait(self, condition, what) -> None:
-        deadline = time.monotonic() + WAIT
-        while not condition():
-            assert time.monotonic() < deadline, (what, self.projector.describe())
-            time.sleep(0.05)
-
-    def file(self, name: str) -> str:
-        return self.wine.windows_path(self.folder / name)
-
-
 @pytest.fixture
 def client(build_projector, start_projector, wine, tmp_path):
     port = free_port()
-    projector = start_projector(build_projector(client_movie(port).to_bytes(), name="client"))
+    movie = client_movie(port, LABELS).to_bytes()
+    projector = start_projector(build_projector(movie, name="client"))
     assert projector.wait_trace("ready"), projector.describe()
     downloads = tmp_path / "downloads"
     downloads.mkdir()
