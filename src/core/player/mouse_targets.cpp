@@ -7,6 +7,7 @@
 #include "core/player/drawing.h"
 #include "core/player/geometry.h"
 #include "core/player/text_field.h"
+#include "core/player/text_input.h"
 #include "core/player/vm.h"
 #include "core/render/hit_test.h"
 #include "core/render/library.h"
@@ -203,7 +204,7 @@ void CollectTargets(Vm& vm, Object* clip, std::vector<Object*>& out, int nesting
   for (const auto& [depth, child] : clip->clip->children) {
     ClipState& state = *child->clip;
     if (state.removed || !state.visible || state.clipLayer || nesting > kMaxNesting) continue;
-    if (IsMouseTarget(vm, child))
+    if (IsMouseTarget(vm, child) || IsTabField(vm, child))
       out.push_back(child);
     else if (state.timeline)
       CollectTargets(vm, child, out, nesting + 1);
@@ -227,7 +228,7 @@ void MoveFocus(Vm& vm, bool backward) {
   size_t count = placed.size(), next = backward ? count - 1 : 0;
   for (size_t i = 0; i < count; ++i)
     if (placed[i].second == vm.input.focus) next = (backward ? i + count - 1 : i + 1) % count;
-  vm.input.focus = placed[next].second;
+  ChangeFocus(vm, placed[next].second);
 }
 
 }  // namespace
@@ -238,7 +239,7 @@ void TrackFocusKeys(Vm& vm, int keyCode) {
   InputState& input = vm.input;
   if (!Live(input.focus)) input.focus = nullptr;
   if (keyCode == kTab) MoveFocus(vm, input.down[kShift]);
-  if ((keyCode == kEnter || keyCode == kSpace) && input.focus) {
+  if ((keyCode == kEnter || keyCode == kSpace) && input.focus && !TextFieldOf(input.focus)) {
     Run(vm, input.focus, kPress);
     Run(vm, input.focus, kRelease);
   }
@@ -262,7 +263,8 @@ void QueueButtonKeyPress(Vm& vm, int pressCode) {
 }
 
 Rect FocusBounds(Vm& vm) {
-  if (!Live(vm.input.focus)) return {};
+  // A text field shows its focus by its caret and selection.
+  if (!Live(vm.input.focus) || TextFieldOf(vm.input.focus)) return {};
   return StageBoundsOf(vm, vm.input.focus);
 }
 
