@@ -77,16 +77,17 @@ std::u16string RestrictOf(Vm& vm, const TextFieldState& field) {
 
 bool ClipboardKey(Vm& vm, Object* clip, TextFieldState& field, int keyCode) {
   Clipboard* clipboard = vm.clipboard.get();
+  // What cannot be selected cannot be copied either.
+  const bool copyable = field.selectable && !field.password && field.caret != field.anchor;
   switch (keyCode) {
     case kKeyA:
       SelectAll(field);
       return true;
     case kKeyC:
-      if (clipboard && field.caret != field.anchor && !field.password)
-        clipboard->SetText(SelectedText(field));
+      if (clipboard && copyable) clipboard->SetText(SelectedText(field));
       return true;
     case kKeyX:
-      if (!field.input || field.caret == field.anchor || field.password) return true;
+      if (!field.input || !copyable) return true;
       if (clipboard) clipboard->SetText(SelectedText(field));
       Followed(vm, clip, field, InsertText(field, {}, {}));
       return true;
