@@ -141,7 +141,7 @@ def field_movie(out_path: str) -> bytes:
     """An input field over the whole stage, bound to the variable "typed"; each change is traced,
     and Enter saves the variable's text to a file through the host."""
     a = Actions()
-    a.push(30, WIDTH, HEIGHT, 0, 0, 1, "t", 6, "_root").get_variable()
+    a.push(HEIGHT, WIDTH, 0, 0, 1, "t", 6, "_root").get_variable()
     a.push("createTextField").call_method().pop()
     set_member(a, "t", "type", "input")
     set_member(a, "t", "variable", "typed")
