@@ -11,6 +11,7 @@
 
 #include "platform/text.h"
 #include "player/gdi_fonts.h"
+#include "player/system_clipboard.h"
 
 namespace vantrel {
 namespace {
@@ -114,6 +115,7 @@ BuiltinPlayer::BuiltinPlayer(HWND parent) {
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BuiltinPlayer::WindowProc));
   engine_->SetDisplaySize(area.right, area.bottom);
+  engine_->SetClipboard(std::make_shared<SystemClipboard>(window_));
 }
 
 BuiltinPlayer::~BuiltinPlayer() {
@@ -270,6 +272,7 @@ void BuiltinPlayer::Tick() {
 void BuiltinPlayer::NewEngine() {
   engine_ = std::make_unique<player::Engine>(static_cast<player::EngineHost&>(*this));
   engine_->SetDeviceFonts(std::make_shared<GdiFonts>());
+  if (window_) engine_->SetClipboard(std::make_shared<SystemClipboard>(window_));
   engine_->SetScaleMode(stageScaleMode_);
   engine_->SetShowMenu(menu_);
   engine_->SetQuality(QualityOf(quality_));
@@ -310,6 +313,7 @@ bool BuiltinPlayer::IsInput(UINT message) {
     case WM_SYSKEYDOWN:
     case WM_KEYUP:
     case WM_SYSKEYUP:
+    case WM_CHAR:
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -334,6 +338,10 @@ bool BuiltinPlayer::Input(UINT message, WPARAM wParam, LPARAM lParam) {
       UpdateClock();
       engine_->KeyUp(static_cast<int>(wParam & 0xFF), keyAscii_[wParam & 0xFF]);
       return message == WM_KEYUP;
+    case WM_CHAR:
+      UpdateClock();
+      engine_->CharTyped(static_cast<char16_t>(wParam));
+      return true;
     case WM_MOUSEMOVE:
       MouseAt(lParam);
       return true;
@@ -343,6 +351,7 @@ bool BuiltinPlayer::Input(UINT message, WPARAM wParam, LPARAM lParam) {
       SetCapture(window_);
       MouseAt(lParam);
       engine_->MouseDown();
+      if (message == WM_LBUTTONDBLCLK) engine_->MouseDoubleClick();
       return true;
     case WM_LBUTTONUP:
       if (GetCapture() == window_) ReleaseCapture();

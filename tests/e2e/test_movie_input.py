@@ -6,7 +6,7 @@ import re
 
 import pytest
 
-from conftest import record_with
+from conftest import Wine, record_with
 from swfasm import Actions, Movie
 from test_input import Input
 
@@ -124,3 +124,63 @@ def test_key_press_click_and_interval_reach_the_listeners(build_projector, start
     assert traced(projector, "key down ") == f"key down {VK_A} {ord('a')}", projector.describe()
     assert traced(projector, "key up ") == f"key up {VK_A}", projector.describe()
     assert traced(projector, "interval 5 ") == "interval 5 true", projector.describe()
+
+
+# --- an input text field typed into ------------------------------------------------------------
+
+TYPED = "movie input: field ready"
+SAVED = "movie input: saved"
+VK_BACK, VK_RETURN, VK_END, VK_LEFT = 0x08, 0x0D, 0x23, 0x25
+
+
+def set_member(a: Actions, obj: str, member: str, value) -> Actions:
+    return a.push(obj).get_variable().push(member, value).set_member()
+
+
+def field_movie(out_path: str) -> bytes:
+    """An input field over the whole stage, bound to the variable "typed"; each change is traced,
+    and Enter saves the variable's text to a file through the host."""
+    a = Actions()
+    a.push(HEIGHT, WIDTH, 0, 0, 1, "t", 6, "_root").get_variable()
+    a.push("createTextField").call_method().pop()
+    set_member(a, "t", "type", "input")
+    set_member(a, "t", "variable", "typed")
+    set_member(a, "t", "border", True)
+    changed = Actions().push("typed ").push("typed").get_variable().add2().trace()
+    a.push("t").get_variable().push("onChanged").define_function("", [], changed).set_member()
+
+    save = Actions()
+    key_text(save, "getCode").push(VK_RETURN).equals2().not_().if_("other")
+    save.set_var("file", out_path).set_var("args", "file,typed")
+    save.fscommand_var("vantrel.savetofile", "args").trace_text(SAVED)
+    save.label("other")
+    a.push("k", 0, "Object").new_object().set_variable()
+    a.push("k").get_variable().push("onKeyDown").define_function("", [], save).set_member()
+    call_method(a, "Key", "addListener", "k")
+    a.trace_text(TYPED).stop()
+    return Movie(width=WIDTH, height=HEIGHT, frame_rate=20).frame(a).to_bytes()
+
+
+def test_text_typed_into_a_field_reaches_a_host_command(build_projector, start_projector,
+                                                         wininfo, user_input, tmp_path):
+    out = tmp_path / "typed.txt"
+    exe = build_projector(field_movie(Wine.windows_path(out)),
+                          record=record_with({2: "BT1", 5: "DES"}))
+    projector = start_projector(exe)
+    assert projector.wait_trace(TYPED, 30), projector.describe()
+    main = [w for w in wininfo.windows(exe=exe, children=True) if w["class"] == "TForm1"]
+    assert len(main) == 1, projector.describe()
+    players = [c for c in main[0]["children"] if c["class"] == "VantrelPlayer"]
+    assert len(players) == 1, main
+    left, top, right, bottom = players[0]["rect"]
+    user_input.click(((left + right) // 2, (top + bottom) // 2), hwnd=main[0]["hwnd"])
+
+    # "vantrl", back over the "l" to put in the "e", then a stray "x" at the end taken back.
+    user_input.keys(*map(ord, "VANTRL"), VK_LEFT, ord("E"), VK_END, ord("X"), VK_BACK,
+                    hwnd=main[0]["hwnd"])
+    assert projector.wait_trace("typed vantrelx", 15), projector.describe()
+    user_input.keys(VK_RETURN, hwnd=main[0]["hwnd"])
+    assert projector.wait_trace(SAVED, 15), projector.describe()
+    assert out.read_bytes() == b"vantrel"
+    typed = [line for line in projector.traces() if line.startswith("typed ")]
+    assert typed[-1] == "typed vantrel", typed

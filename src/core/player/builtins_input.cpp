@@ -3,6 +3,7 @@
 
 #include "core/player/dragging.h"
 #include "core/player/mouse_targets.h"
+#include "core/player/text_input.h"
 #include "core/player/vm.h"
 
 namespace vantrel::player {
@@ -119,8 +120,8 @@ Object* NewGlobalObject(Vm& vm, const char* name, std::initializer_list<Method> 
 }  // namespace
 
 void InputState::Trace(std::vector<GcCell*>& work) const {
-  for (Object* object :
-       {keyObject, mouseObject, stageObject, mouseOver, mousePressed, focus, drag.clip})
+  for (Object* object : {keyObject, mouseObject, stageObject, mouseOver, mousePressed, focus,
+                         drag.clip, selectionObject, selecting})
     if (object) work.push_back(object);
 }
 
@@ -133,7 +134,9 @@ void QueueKeyEvent(Vm& vm, bool down, int keyCode, int ascii) {
   input.down[code] = down;
   input.lastCode = keyCode;
   input.lastAscii = ascii;
-  const int pressCode = down ? PressCodeOf(keyCode, ascii) : 0;
+  // The focused text field takes its keys before the clips, listeners and buttons hear them.
+  const bool taken = down && FieldTakesKey(vm, keyCode, ascii);
+  const int pressCode = down && !taken ? PressCodeOf(keyCode, ascii) : 0;
   ForEachClip(vm.root, [&](Object* clip) {
     vm.QueueEvent(clip, down ? kEventKeyDown : kEventKeyUp);
     if (pressCode == 0) return;
@@ -144,7 +147,7 @@ void QueueKeyEvent(Vm& vm, bool down, int keyCode, int ascii) {
   Broadcast(vm, input.keyObject, down ? "onKeyDown" : "onKeyUp");
   QueueFocusKey(vm, down);
   QueueButtonKeyPress(vm, pressCode);
-  if (down) TrackFocusKeys(vm, keyCode);
+  if (down && !taken) TrackFocusKeys(vm, keyCode);
 }
 
 void QueueMouseEvent(Vm& vm, MouseEvent event) {
@@ -166,6 +169,7 @@ void QueueMouseEvent(Vm& vm, MouseEvent event) {
       break;
   }
   TrackMouseTargets(vm, event);
+  TrackFieldMouse(vm, event);
 }
 
 void QueueMouseWheel(Vm& vm, int delta) {

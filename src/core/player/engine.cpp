@@ -7,6 +7,7 @@
 #include "core/player/display_access.h"
 #include "core/player/mouse_targets.h"
 #include "core/player/movie.h"
+#include "core/player/text_input.h"
 #include "core/player/vm.h"
 
 namespace vantrel::player {
@@ -30,6 +31,7 @@ struct Engine::Impl {
   double timeLimitSeconds = 0;  // the host's override of the movie's script time limit
   StageSettings stage;          // the host's, given to each movie loaded
   std::shared_ptr<render::DeviceFonts> fonts;
+  std::shared_ptr<Clipboard> clipboard;
 
   // Shows frame 1 if no tick has yet; host calls before that act on the first frame.
   void EnsureStarted() {
@@ -76,6 +78,7 @@ void Engine::Load(std::span<const uint8_t> bytes) {
   vm->root->Define("$version", Value::Str(impl_->host.PlayerVersion()));
   vm->input.stage = impl_->stage;
   vm->deviceFonts = impl_->fonts;
+  vm->clipboard = impl_->clipboard;
   vm->loadedAt = impl_->host.ClockMilliseconds();
   impl_->movie = std::move(movie);
   impl_->vm = std::move(vm);
@@ -120,6 +123,7 @@ void Engine::Tick() {
   }
   vm->DrainQueue();
   UpdateBoundFields(*vm, vm->root);
+  BlinkCaret(*vm);
   impl_->MaybeCollect();
 }
 
@@ -237,6 +241,12 @@ void Engine::KeyUp(int keyCode, int ascii) {
   impl_->RunPending();
 }
 
+void Engine::CharTyped(char16_t unit) {
+  if (!impl_->vm) return;
+  TypeCharacter(*impl_->vm, unit);
+  impl_->RunPending();
+}
+
 void Engine::SetKeyToggled(int keyCode, bool toggled) {
   if (impl_->vm && keyCode >= 0 && keyCode < 256)
     impl_->vm->input.toggled[static_cast<size_t>(keyCode)] = toggled;
@@ -260,6 +270,12 @@ void Engine::MouseDown() {
 void Engine::MouseUp() {
   if (!impl_->vm) return;
   QueueMouseEvent(*impl_->vm, MouseEvent::Up);
+  impl_->RunPending();
+}
+
+void Engine::MouseDoubleClick() {
+  if (!impl_->vm) return;
+  SelectWordAtMouse(*impl_->vm);
   impl_->RunPending();
 }
 
@@ -321,6 +337,11 @@ Quality Engine::GetQuality() const {
 void Engine::SetDeviceFonts(std::shared_ptr<render::DeviceFonts> fonts) {
   impl_->fonts = fonts;
   if (impl_->vm) impl_->vm->deviceFonts = std::move(fonts);
+}
+
+void Engine::SetClipboard(std::shared_ptr<Clipboard> clipboard) {
+  impl_->clipboard = clipboard;
+  if (impl_->vm) impl_->vm->clipboard = std::move(clipboard);
 }
 
 render::DeviceFonts* DisplayAccess::Fonts(const Engine& engine) {

@@ -16,6 +16,8 @@ class DeviceFonts;
 
 namespace vantrel::player {
 
+class Clipboard;
+
 // A movie that cannot be parsed: truncated, malformed or not an SWF file.
 struct SwfError {
   std::string message;
@@ -123,10 +125,16 @@ class Engine {
   // ascii is the character the key typed, 0 for none. Positions are movie pixels on the stage.
   void KeyDown(int keyCode, int ascii);
   void KeyUp(int keyCode, int ascii);
+  // A character typed, one UTF-16 unit at a time (the halves of a pair come one after the
+  // other): it goes into the focused input field. Control characters are keys, not text.
+  void CharTyped(char16_t unit);
   void SetKeyToggled(int keyCode, bool toggled);  // the system's state of a lock key
   void MouseMove(double x, double y);
   void MouseDown();
   void MouseUp();
+  // The second press of a double click, after its MouseDown: selects the word under the mouse
+  // in a text field.
+  void MouseDoubleClick();
   void MouseWheel(int delta);  // lines to scroll, positive away from the user
   bool CursorVisible() const;  // false after Mouse.hide()
   bool HandCursor() const;     // the mouse is over a button that shows the hand
@@ -142,6 +150,8 @@ class Engine {
   Quality GetQuality() const;
   // The machine's fonts, for text fields that do not embed theirs; kept across movie loads.
   void SetDeviceFonts(std::shared_ptr<render::DeviceFonts> fonts);
+  // The system's clipboard, for copying and pasting in text fields; kept across movie loads.
+  void SetClipboard(std::shared_ptr<Clipboard> clipboard);
 
  private:
   friend struct DisplayAccess;

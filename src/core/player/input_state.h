@@ -39,9 +39,12 @@ struct InputState {
   Object* mouseOver = nullptr;
   Object* mousePressed = nullptr;
   bool handCursor = false;
-  Object* focus = nullptr;  // the button Tab moved to, framed in yellow
+  Object* focus = nullptr;  // the button Tab moved to, framed in yellow, or a text field
   bool focusRect = true;    // the global _focusrect: whether the focus shows its frame
   DragState drag;
+  Object* selectionObject = nullptr;
+  Object* selecting = nullptr;  // the text field the mouse selects in while its button is down
+  double caretSince = 0;        // the movie clock's time the caret's blink starts from
 
   void Trace(std::vector<GcCell*>& work) const;
 };

@@ -8,6 +8,7 @@
 #include "core/player/drawing.h"
 #include "core/player/geometry.h"
 #include "core/player/text_field.h"
+#include "core/player/text_input.h"
 #include "core/player/vm.h"
 #include "core/render/hit_test.h"
 #include "core/render/library.h"
@@ -254,9 +255,10 @@ void CollectTargets(Vm& vm, Object* clip, std::vector<Object*>& out, int nesting
   for (const auto& [depth, child] : clip->clip->children) {
     ClipState& state = *child->clip;
     if (state.removed || !state.visible || state.clipLayer || nesting > kMaxNesting) continue;
-    if (!state.timeline && state.character != CharacterKind::Button) continue;
+    const bool field = IsTabField(vm, child);
+    if (!state.timeline && state.character != CharacterKind::Button && !field) continue;
     std::optional<bool> tabEnabled = Flag(vm, child, "tabEnabled");
-    if (tabEnabled.value_or(IsMouseTarget(vm, child))) {
+    if (tabEnabled.value_or(field || IsMouseTarget(vm, child))) {
       out.push_back(child);
       continue;
     }
@@ -309,7 +311,7 @@ void MoveFocus(Vm& vm, bool backward) {
   size_t count = order.size(), next = backward ? count - 1 : 0;
   for (size_t i = 0; i < count; ++i)
     if (order[i] == vm.input.focus) next = (backward ? i + count - 1 : i + 1) % count;
-  vm.input.focus = order[next];
+  ChangeFocus(vm, order[next]);
 }
 
 bool ShowsFocusRect(Vm& vm, const Object* clip) {
@@ -342,7 +344,7 @@ void TrackFocusKeys(Vm& vm, int keyCode) {
   InputState& input = vm.input;
   if (!Live(input.focus)) input.focus = nullptr;
   if (keyCode == kTab) MoveFocus(vm, input.down[kShift]);
-  if ((keyCode == kEnter || keyCode == kSpace) && input.focus) {
+  if ((keyCode == kEnter || keyCode == kSpace) && input.focus && !TextFieldOf(input.focus)) {
     Run(vm, input.focus, kPress);
     Run(vm, input.focus, kRelease);
   }
@@ -366,7 +368,9 @@ void QueueButtonKeyPress(Vm& vm, int pressCode) {
 }
 
 Rect FocusBounds(Vm& vm) {
-  if (!Live(vm.input.focus) || !ShowsFocusRect(vm, vm.input.focus)) return {};
+  // A text field shows its focus by its caret and selection.
+  if (!Live(vm.input.focus) || TextFieldOf(vm.input.focus) || !ShowsFocusRect(vm, vm.input.focus))
+    return {};
   return StageBoundsOf(vm, vm.input.focus);
 }
 

@@ -28,7 +28,12 @@ struct TextFieldState {
   std::string variable;  // the variable the field shows and, for input, sets
   AutoSize autoSize = AutoSize::None;
   int scroll = 1;
-  int hscroll = 0;       // pixels
+  int hscroll = 0;  // pixels
+  // Editing: the caret and the other end of the selection, in characters; drawn while the field
+  // has the focus, the caret only in an input field and in the shown phase of its blink.
+  size_t caret = 0, anchor = 0;
+  bool focused = false;
+  bool caretShown = false;
   uint64_t version = 0;  // raised by every change that may move a glyph
 
   // The laid-out text for this version, made on demand.

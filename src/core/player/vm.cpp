@@ -6,6 +6,7 @@
 
 #include "core/player/code_scan.h"
 #include "core/player/interpreter.h"
+#include "core/player/text_input.h"
 
 namespace vantrel::player {
 namespace {
@@ -74,6 +75,7 @@ void Vm::InstallBuiltins() {
   InstallDateBuiltins(*this);
   InstallTimerBuiltins(*this);
   InstallInputBuiltins(*this);
+  InstallSelectionBuiltins(*this);
   InstallStageBuiltins(*this);
 }
 

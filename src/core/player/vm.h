@@ -24,6 +24,8 @@ class CharacterLibrary;
 
 namespace vantrel::player {
 
+class Clipboard;
+
 // Raised by ActionScript's throw; carries the thrown value up to a Try block.
 struct ScriptThrow {
   Value value;
@@ -100,6 +102,7 @@ class Vm {
   Object* textFieldProto = nullptr;
   Object* textFormatProto = nullptr;
   std::shared_ptr<render::DeviceFonts> deviceFonts;  // what text fields measure with; may be null
+  std::shared_ptr<Clipboard> clipboard;              // the system's, for text fields; may be null
   std::shared_ptr<render::CharacterLibrary> shapes;  // the movie's shapes for hit tests, when used
   Object* root = nullptr;
   Value* frameRegisters = nullptr;  // the running frame script's four registers

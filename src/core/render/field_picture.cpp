@@ -1,12 +1,18 @@
 #include "core/render/field_picture.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "core/player/text_editing.h"
 
 namespace vantrel::render {
 namespace {
 
 constexpr double kTwipsPerPixel = 20;
 constexpr double kHalfPixel = 10;
+constexpr double kBreakWidth = 80;  // twips
+constexpr Argb kSelectionColor = 0xFF000000;
+constexpr Argb kSelectedTextColor = 0xFFFFFFFF;
 
 Path RectanglePath(const Rect& r, int fill, int line) {
   Path path;
@@ -84,12 +90,44 @@ std::shared_ptr<const StaticText> FieldText(const player::TextFieldState& field,
     double y = y0 + baseline;
     return y + height > top && y - height < bottom;
   };
+  std::shared_ptr<const Shape> square;
+  // A rectangle of the field's own space drawn with the unit square, like underlines.
+  auto bar = [&](double x, double top, double width, double height, Argb color) {
+    if (!square) square = UnitSquare();
+    Matrix place{width / kEmUnits, height / kEmUnits, 0, 0, x0 + x, y0 + top};
+    text->glyphs.push_back({square, place, color});
+  };
+  size_t selectionBegin = 0, selectionEnd = 0;
+  if (field.focused && field.selectable) {
+    selectionBegin = std::min(field.caret, field.anchor);
+    selectionEnd = std::max(field.caret, field.anchor);
+  }
+  // The selection in black behind the text, which shows white over it.
+  for (const LaidLine& line : layout.lines) {
+    if (selectionBegin >= selectionEnd || line.edges.empty()) break;
+    size_t from = std::max(selectionBegin, line.begin), to = std::min(selectionEnd, line.end);
+    // A selected line break shows as a little room after the line's end.
+    bool breakSelected = selectionEnd > line.end && selectionBegin <= line.end;
+    if (from > to || (from == to && !breakSelected)) continue;
+    double left = line.edges[std::min(from - line.begin, line.edges.size() - 1)];
+    double right = line.edges[std::min(to - line.begin, line.edges.size() - 1)];
+    if (breakSelected) right += kBreakWidth;
+    bar(left, line.top, right - left, line.ascent + line.descent, kSelectionColor);
+  }
+  auto selected = [&](size_t index) { return index >= selectionBegin && index < selectionEnd; };
   for (const LaidGlyph& glyph : layout.glyphs) {
     if (!shown(glyph.baseline, kEmUnits * glyph.scale)) continue;
     Matrix place{glyph.scale, glyph.scale, 0, 0, x0 + glyph.x, y0 + glyph.baseline};
-    text->glyphs.push_back({glyph.outline, place, glyph.color});
+    text->glyphs.push_back(
+        {glyph.outline, place, selected(glyph.index) ? kSelectedTextColor : glyph.color});
   }
-  std::shared_ptr<const Shape> square;
+  if (field.focused && field.input && field.caretShown && field.caret == field.anchor) {
+    player::CaretPlace caret = player::PlaceOfIndex(layout, field.caret);
+    const LaidLine& line = layout.lines[caret.line];
+    double height = std::max(line.ascent + line.descent, kTwipsPerPixel);
+    bar(std::round(caret.x / kTwipsPerPixel) * kTwipsPerPixel, line.top, kTwipsPerPixel, height,
+        field.content.FormatAt(field.caret > 0 ? field.caret - 1 : 0).color);
+  }
   for (const Underline& line : layout.underlines) {
     if (!shown(line.y, line.thickness)) continue;
     if (!square) square = UnitSquare();

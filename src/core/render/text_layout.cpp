@@ -145,17 +145,20 @@ class Layouter {
     // Device text stands on whole pixels.
     double baseline = std::round((line.top + line.ascent) / kTwipsPerPixel) * kTwipsPerPixel;
     double x = left;
+    line.edges.reserve(end - begin + 1);
     for (size_t i = begin; i < end; ++i) {
       const Measured& m = measured_[i];
       const CharFormat& charFormat = text_.FormatAt(i);
+      line.edges.push_back(x);
       if (m.glyph && m.glyph->outline)
-        layout_.glyphs.push_back({m.glyph->outline, x, baseline, m.scale, charFormat.color});
+        layout_.glyphs.push_back({m.glyph->outline, x, baseline, m.scale, charFormat.color, i});
       if (charFormat.underline)
         layout_.underlines.push_back({x, x + m.advance, baseline + kTwipsPerPixel,
                                       std::max(kTwipsPerPixel, charFormat.size), charFormat.color});
       x += m.advance;
       if (IsSpace(text_.text[i])) x += spaceStretch;
     }
+    line.edges.push_back(x);
     if (spaceStretch > 0) line.width = available;
     layout_.lines.push_back(line);
   }
@@ -218,6 +221,40 @@ void StyledText::Append(std::u16string_view more, const CharFormat& format) {
     runs.back().end = text.size();
   else
     runs.push_back({text.size(), format});
+}
+
+void StyledText::Replace(size_t from, size_t to, std::u16string_view with,
+                         const CharFormat& format) {
+  to = std::min(to, text.size());
+  from = std::min(from, to);
+  std::vector<FormatRun> result;
+  auto add = [&](size_t end, const CharFormat& piece) {
+    if (!result.empty() && result.back().end == end) return;
+    if (!result.empty() && result.back().format == piece)
+      result.back().end = end;
+    else
+      result.push_back({end, piece});
+  };
+  auto insert = [&] {
+    if (!with.empty()) add(from + with.size(), format);
+  };
+  size_t start = 0;
+  bool inserted = false;
+  // Unsigned arithmetic: a shift that shortens the text wraps and comes back in the sum.
+  const size_t shift = with.size() - (to - from);
+  for (const FormatRun& run : runs) {
+    size_t end = std::min(run.end, text.size());
+    if (start < from) add(std::min(end, from), run.format);
+    if (end > to) {
+      if (!inserted) insert();
+      inserted = true;
+      add(end + shift, run.format);
+    }
+    start = end;
+  }
+  if (!inserted) insert();
+  text.replace(from, to - from, with);
+  runs = std::move(result);
 }
 
 TextLayout LayOutText(const StyledText& text, const LayoutBox& box, const FontResolver& fonts) {

@@ -38,6 +38,8 @@ struct StyledText {
   void Apply(size_t from, size_t to, const std::function<void(CharFormat&)>& change);
   // Appends text in a format.
   void Append(std::u16string_view more, const CharFormat& format);
+  // Puts text in a format in the place of the characters from..to.
+  void Replace(size_t from, size_t to, std::u16string_view with, const CharFormat& format);
 };
 
 // The field's box and the rules that break its lines. Lengths in twips.
@@ -52,12 +54,16 @@ struct LaidGlyph {
   double x = 0, baseline = 0;  // twips from the field's top left
   double scale = 1;            // em units to twips
   Argb color = 0xFF000000;
+  size_t index = 0;  // the character it draws
 };
 
 struct LaidLine {
   size_t begin = 0, end = 0;   // characters, the line break excluded
   double left = 0, width = 0;  // twips
   double top = 0, ascent = 0, descent = 0, leading = 0;
+  // Where a caret stands before each character of the line and after its last: end - begin + 1
+  // positions, twips from the field's left.
+  std::vector<double> edges;
   double Height() const { return ascent + descent + leading; }
 };
 

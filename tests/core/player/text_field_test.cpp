@@ -5,30 +5,12 @@
 
 #include "clip_builder.h"
 #include "core/player/engine.h"
-#include "core/render/font_face.h"
+#include "square_fonts.h"
 
 namespace vantrel::player {
 namespace {
 
 using namespace testing;
-
-class SquareFonts : public render::DeviceFonts {
-  class Face : public render::FontFace {
-   public:
-    double Ascent() const override { return 800; }
-    double Descent() const override { return 224; }
-    const render::Glyph* GlyphFor(char16_t) override { return &glyph_; }
-
-   private:
-    render::Glyph glyph_{std::make_shared<render::Shape>(), render::kEmUnits};
-  };
-
- public:
-  std::shared_ptr<render::FontFace> Find(std::string_view, bool, bool) override { return face_; }
-
- private:
-  std::shared_ptr<render::FontFace> face_ = std::make_shared<Face>();
-};
 
 struct Recorder : EngineHost {
   void OnFSCommand(const std::string&, const std::string&) override {}
