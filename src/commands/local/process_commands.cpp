@@ -1,6 +1,7 @@
 #include "commands/local/process_commands.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <vector>
 
