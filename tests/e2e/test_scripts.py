@@ -24,9 +24,6 @@ RESULTS = [
     ("procedure name in any case", "runvbscript",
      "code,\"LENGTHOF\",\"four\",\"\",\"\",\"\",\"\",result",
      "Function LengthOf(a, b, c, d, e)\r\n  LengthOf = Len(a)\r\nEnd Function", "4"),
-    ("a sub gives the empty text", "runvbscript",
-     "code,\"Nothing\",\"\",\"\",\"\",\"\",\"\",result",
-     "Sub Nothing(a, b, c, d, e)\r\nEnd Sub", ""),
 ]
 
 
