@@ -2,34 +2,13 @@
 the session there ends every program of that prefix, which a second projector (the witness)
 shows from outside."""
 
-import shutil
-import subprocess
-
 import pytest
 
-from conftest import Projector, WinInfo, Wine
+from conftest import Projector
 from swfasm import Actions, Movie
 from test_files import call
 
 QUESTION = "End the session now?"
-
-
-@pytest.fixture(scope="module")
-def throwaway_wine(wine, bin_dir, tmp_path_factory):
-    """A copy of the test prefix with its own wineserver, removed at the end."""
-    folder = tmp_path_factory.mktemp("throwaway")
-    prefix = folder / "prefix"
-    subprocess.run(["cp", "-a", "--reflink=auto", str(wine.prefix), str(prefix)], check=True,
-                   timeout=300)
-    copy = Wine.__new__(Wine)
-    copy.bits = wine.bits
-    copy.env = {**wine.env, "WINEPREFIX": str(prefix)}
-    copy.loader = wine.loader
-    copy.prefix = prefix
-    yield copy, WinInfo(copy, bin_dir, folder / "wininfo")
-    subprocess.run(["wineserver", "-k"], env=copy.env, timeout=60, check=False)
-    subprocess.run(["wineserver", "-w"], env=copy.env, timeout=60, check=False)
-    shutil.rmtree(folder, ignore_errors=True)
 
 
 def session_movie(command: str, args: str) -> bytes:
@@ -54,8 +33,8 @@ ENDING = [
 
 
 @pytest.mark.parametrize("command,args", [e[1:] for e in ENDING], ids=[e[0] for e in ENDING])
-def test_the_session_ends(throwaway_wine, build_projector, tmp_path, command, args):
-    wine, wininfo = throwaway_wine
+def test_the_session_ends(throwaway_prefix, build_projector, tmp_path, command, args):
+    wine, wininfo = throwaway_prefix
     witness_exe = build_projector(witness_movie(), name="witness")
     exe = build_projector(session_movie(command, args), name="ender")
     with Projector(wine, witness_exe, [], tmp_path / "witness", wininfo) as witness, \
@@ -67,8 +46,8 @@ def test_the_session_ends(throwaway_wine, build_projector, tmp_path, command, ar
         assert not wininfo.windows(exe=exe, visible_only=False)
 
 
-def test_ask_then_cancel_keeps_the_session(throwaway_wine, build_projector, tmp_path):
-    wine, wininfo = throwaway_wine
+def test_ask_then_cancel_keeps_the_session(throwaway_prefix, build_projector, tmp_path):
+    wine, wininfo = throwaway_prefix
     witness_exe = build_projector(witness_movie(), name="witness")
     exe = build_projector(session_movie("shutdown", "\"ask\",question"), name="asker")
     with Projector(wine, witness_exe, [], tmp_path / "witness", wininfo) as witness, \
@@ -81,8 +60,8 @@ def test_ask_then_cancel_keeps_the_session(throwaway_wine, build_projector, tmp_
         assert asker.running() and witness.running()
 
 
-def test_ask_then_ok_ends_the_session(throwaway_wine, build_projector, tmp_path):
-    wine, wininfo = throwaway_wine
+def test_ask_then_ok_ends_the_session(throwaway_prefix, build_projector, tmp_path):
+    wine, wininfo = throwaway_prefix
     witness_exe = build_projector(witness_movie(), name="witness")
     exe = build_projector(session_movie("logoff", "\"ask\",question"), name="asker")
     with Projector(wine, witness_exe, [], tmp_path / "witness", wininfo) as witness, \

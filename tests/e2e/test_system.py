@@ -9,6 +9,7 @@ from pathlib import Path
 
 import pytest
 
+from conftest import Projector
 from swfasm import Actions, Movie
 from test_files import DONE, call, finish, run, trace_vars, traced, win
 
@@ -59,8 +60,10 @@ def test_machine_facts(run_movie, wine, wininfo, tmp_path):
     monitor = wininfo.screen()["monitors"][0]
     assert (values["width"], values["height"]) == (str(monitor[2] - monitor[0]),
                                                    str(monitor[3] - monitor[1]))
-    mem_total_kb = re.search(r"MemTotal:\s+(\d+) kB", Path("/proc/meminfo").read_text()).group(1)
-    assert values["ram"] == mem_total_kb
+    mem_total_kb = int(re.search(r"MemTotal:\s+(\d+) kB",
+                                 Path("/proc/meminfo").read_text()).group(1))
+    # The system counts whole 4 KB pages.
+    assert mem_total_kb - 4 < int(values["ram"]) <= mem_total_kb, values["ram"]
     assert re.fullmatch(r"[1-9]\d*", values["mhz"]), values["mhz"]
     assert re.fullmatch(r"\d{1,2}:\d{2}:\d{2}( [AP]M)?", values["time"]), values["time"]
 
@@ -107,20 +110,20 @@ SERIALS = [
 
 
 @pytest.mark.parametrize("serial,expected", [s[1:] for s in SERIALS], ids=[s[0] for s in SERIALS])
-def test_hdserial_from_the_volume_serial(run_movie, wine, serial, expected):
-    serial_file = wine.prefix / "drive_c" / ".windows-serial"
-    before = serial_file.read_bytes() if serial_file.exists() else None
-    serial_file.write_text(serial + "\n")
-    try:
-        a = Actions()
-        call(a, "hdserial", "serial")
-        trace_vars(a, "serial")
-        assert traced(run(run_movie, a))["serial"] == expected
-    finally:
-        if before is None:
-            serial_file.unlink()
-        else:
-            serial_file.write_bytes(before)
+def test_hdserial_from_the_volume_serial(throwaway_prefix, build_projector, serial, expected):
+    """The volume serial is read when the prefix's services start: each case starts them anew in
+    a copy of the prefix."""
+    wine, wininfo = throwaway_prefix
+    wine.stop_server()
+    (wine.prefix / "drive_c" / ".windows-serial").write_text(serial + "\n")
+    a = Actions()
+    call(a, "hdserial", "serial")
+    trace_vars(a, "serial")
+    finish(a)
+    exe = build_projector(movie_of(a))
+    with Projector(wine, exe, [], exe.parent / "run-serial", wininfo) as running:
+        assert running.wait_trace(DONE, timeout=60), running.describe()
+        assert values_of(running.traces())["serial"] == expected
 
 
 VERSIONS = [
