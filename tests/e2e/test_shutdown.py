@@ -20,6 +20,14 @@ def session_movie(command: str, args: str) -> bytes:
     return Movie(width=320, height=240).frame(a).to_bytes()
 
 
+def application_title(projector) -> str:
+    """The program's title, which its question boxes carry: the main window's."""
+    main = projector.wait_window(**{"class": "TForm1"})
+    assert main is not None, projector.describe()
+    return main["title"]
+
+
+# The first program in a fresh copy also starts the copy's services.
 def witness_movie() -> bytes:
     return Movie(width=200, height=100).frame(Actions().trace_text("witness up").stop()).to_bytes()
 
@@ -39,7 +47,7 @@ def test_the_session_ends(throwaway_prefix, build_projector, tmp_path, command, 
     exe = build_projector(session_movie(command, args), name="ender")
     with Projector(wine, witness_exe, [], tmp_path / "witness", wininfo) as witness, \
             Projector(wine, exe, [], tmp_path / "ender", wininfo) as ender:
-        assert witness.wait_trace("witness up"), witness.describe()
+        assert witness.wait_trace("witness up", timeout=90), witness.describe()
         assert ender.wait_trace("returned"), ender.describe()
         assert ender.wait(30) is not None, ender.describe()
         assert witness.wait(30) is not None, witness.describe()
@@ -52,8 +60,8 @@ def test_ask_then_cancel_keeps_the_session(throwaway_prefix, build_projector, tm
     exe = build_projector(session_movie("shutdown", "\"ask\",question"), name="asker")
     with Projector(wine, witness_exe, [], tmp_path / "witness", wininfo) as witness, \
             Projector(wine, exe, [], tmp_path / "asker", wininfo) as asker:
-        assert witness.wait_trace("witness up"), witness.describe()
-        dialog = asker.press(exe.stem, "Cancel", timeout=30)
+        assert witness.wait_trace("witness up", timeout=90), witness.describe()
+        dialog = asker.press(application_title(asker), "Cancel", timeout=30)
         assert dialog is not None, asker.describe()
         assert QUESTION in [child["text"] for child in dialog["children"]], dialog
         assert asker.wait_trace("returned"), asker.describe()
@@ -66,7 +74,8 @@ def test_ask_then_ok_ends_the_session(throwaway_prefix, build_projector, tmp_pat
     exe = build_projector(session_movie("logoff", "\"ask\",question"), name="asker")
     with Projector(wine, witness_exe, [], tmp_path / "witness", wininfo) as witness, \
             Projector(wine, exe, [], tmp_path / "asker", wininfo) as asker:
-        assert witness.wait_trace("witness up"), witness.describe()
-        assert asker.press(exe.stem, "OK", timeout=30) is not None, asker.describe()
+        assert witness.wait_trace("witness up", timeout=90), witness.describe()
+        assert asker.press(application_title(asker), "OK", timeout=30) is not None, \
+            asker.describe()
         assert asker.wait(30) is not None, asker.describe()
         assert witness.wait(30) is not None, witness.describe()

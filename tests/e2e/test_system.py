@@ -122,7 +122,7 @@ def test_hdserial_from_the_volume_serial(throwaway_prefix, build_projector, seri
     finish(a)
     exe = build_projector(movie_of(a))
     with Projector(wine, exe, [], exe.parent / "run-serial", wininfo) as running:
-        assert running.wait_trace(DONE, timeout=60), running.describe()
+        assert running.wait_trace(DONE, timeout=90), running.describe()
         assert values_of(running.traces())["serial"] == expected
 
 

@@ -15,6 +15,33 @@ namespace {
 
 constexpr const char* kNotRunning = "Process is not running";
 
+struct ThreadSearch {
+  DWORD processId;
+  std::vector<DWORD> threads;
+};
+
+BOOL CALLBACK CollectWindowThread(HWND window, LPARAM lParam) {
+  auto& search = *reinterpret_cast<ThreadSearch*>(lParam);
+  DWORD owner = 0;
+  const DWORD thread = GetWindowThreadProcessId(window, &owner);
+  if (owner == search.processId) search.threads.push_back(thread);
+  return TRUE;
+}
+
+// The threads of the process's top-level windows.
+std::vector<DWORD> WindowThreadsOf(DWORD processId) {
+  ThreadSearch search{processId, {}};
+  EnumWindows(CollectWindowThread, reinterpret_cast<LPARAM>(&search));
+  return search.threads;
+}
+
+BOOL CALLBACK CloseWindowOfProcess(HWND window, LPARAM lParam) {
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == static_cast<DWORD>(lParam)) PostMessageA(window, WM_CLOSE, 0, 0);
+  return TRUE;
+}
+
 // The process starter: its settings for the next start, and the program it started last. The
 // process handle stays open, so that closing acts on that program and never on a later one that
 // the system gave the same id.
@@ -67,23 +94,6 @@ class ProcessStarter {
     RequireStarted();
     if (HasEnded()) return;
     for (DWORD thread : WindowThreadsOf(processId_)) PostThreadMessageA(thread, WM_QUIT, 0, 0);
-  }
-
-  static std::vector<DWORD> WindowThreadsOf(DWORD processId) {
-    struct Search {
-      DWORD processId;
-      std::vector<DWORD> threads;
-    } search{processId, {}};
-    EnumWindows(
-        [](HWND window, LPARAM lParam) -> BOOL {
-          auto& s = *reinterpret_cast<Search*>(lParam);
-          DWORD owner = 0;
-          const DWORD thread = GetWindowThreadProcessId(window, &owner);
-          if (owner == s.processId) s.threads.push_back(thread);
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.threads;
   }
 
  private:
@@ -158,14 +168,7 @@ void KillById(DWORD processId, DWORD timeout) {
   if (processId == GetCurrentProcessId()) return;
   const HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, processId);
   if (!process) return;
-  EnumWindows(
-      [](HWND window, LPARAM lParam) -> BOOL {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == static_cast<DWORD>(lParam)) PostMessageA(window, WM_CLOSE, 0, 0);
-        return TRUE;
-      },
-      static_cast<LPARAM>(processId));
+  EnumWindows(CloseWindowOfProcess, static_cast<LPARAM>(processId));
   if (WaitForSingleObject(process, timeout) != WAIT_OBJECT_0) TerminateProcess(process, 0);
   CloseHandle(process);
 }
