@@ -625,9 +625,20 @@ class ThrowawayWine(Wine):
                        stdin=subprocess.DEVNULL, check=True, timeout=HELPER_TIMEOUT * 10)
         self.env = {**original.env, "WINEPREFIX": str(self.prefix)}
         self.loader = original.loader
+        self.start_server(folder)
+
+    def start_server(self, scratch: Path) -> None:
+        """A persistent wineserver for the copy, with its services up before any test program
+        starts (the first start of a copy otherwise takes long enough to miss a test's wait)."""
+        subprocess.run(["wineserver", "-p"], env=self.env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=HELPER_TIMEOUT, check=False)
+        done = self.run(["cmd", "/c", "echo", "ready"], scratch, timeout=HELPER_TIMEOUT * 4)
+        if "ready" not in done.stdout:
+            pytest.fail(f"the copy of the prefix did not start:\n{done.stderr}")
 
     def stop_server(self) -> None:
-        """Ends every program of the copy and its wineserver (started again by the next run)."""
+        """Ends every program of the copy and its wineserver (start_server starts it again)."""
         for flag in ("-k", "-w"):
             subprocess.run(["wineserver", flag], env=self.env, stdin=subprocess.DEVNULL,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,

@@ -121,6 +121,7 @@ def test_hdserial_from_the_volume_serial(throwaway_prefix, build_projector, seri
     wine, wininfo = throwaway_prefix
     wine.stop_server()
     (wine.prefix / "drive_c" / ".windows-serial").write_text(serial + "\n")
+    wine.start_server(wine.prefix.parent)
     a = Actions()
     call(a, "hdserial", "serial")
     trace_vars(a, "serial")
