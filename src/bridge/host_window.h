@@ -53,6 +53,9 @@ class HostWindow {
   // A close request on the movie's behalf: it counts as Escape and goes ahead whatever the
   // closing rule and the exit handler say.
   virtual void CloseOnMovieBehalf() = 0;
+  // The close request the system sends next (ending the session) counts as one made on the
+  // movie's behalf, as Escape does.
+  virtual void ExpectSystemClose() = 0;
   // A non-empty label is played instead of closing; empty switches that off.
   virtual void SetExitHandlerLabel(const std::string& label) = 0;
 

@@ -28,4 +28,9 @@ std::string SystemMessage(unsigned long code) {
   return text.empty() ? "System error " + std::to_string(code) : text;
 }
 
+std::string SystemErrorText(unsigned long code) {
+  const std::string text = SystemText(code);
+  return "System error " + std::to_string(code) + (text.empty() ? "." : ": " + text);
+}
+
 }  // namespace vantrel

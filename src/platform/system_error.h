@@ -14,4 +14,8 @@ std::string SystemReason(unsigned long code);
 // The system's message for an error code; "System error <code>" when the system has none.
 std::string SystemMessage(unsigned long code);
 
+// A failed system call as a failure text with its code: "System error 2: The system cannot find
+// the file specified."
+std::string SystemErrorText(unsigned long code);
+
 }  // namespace vantrel

@@ -3,12 +3,18 @@
 #include "commands/data/database_commands.h"
 #include "commands/data/mysql_commands.h"
 #include "commands/local/cipher_commands.h"
+#include "commands/local/desktop_commands.h"
+#include "commands/local/display_commands.h"
 #include "commands/local/environment_commands.h"
 #include "commands/local/extraction_commands.h"
 #include "commands/local/file_commands.h"
 #include "commands/local/file_info_commands.h"
 #include "commands/local/folder_commands.h"
+#include "commands/local/machine_commands.h"
+#include "commands/local/process_commands.h"
 #include "commands/local/registry_commands.h"
+#include "commands/local/script_commands.h"
+#include "commands/local/shutdown_commands.h"
 #include "commands/local/string_commands.h"
 #include "commands/window/window_commands.h"
 #include "core/bridge/dispatch_commands.h"
@@ -41,7 +47,13 @@ CommandTable BuildTable() {
   RegisterFolderCommands(table);
   RegisterRegistryCommands(table);
   RegisterEnvironmentCommands(table);
+  RegisterProcessCommands(table);
+  RegisterDisplayCommands(table);
+  RegisterMachineCommands(table);
+  RegisterDesktopCommands(table);
+  RegisterShutdownCommands(table);
   RegisterExtractionCommands(table);
+  RegisterScriptCommands(table);
   RegisterCipherCommands(table);
   RegisterStringCommands(table);
   RegisterDatabaseCommands(table);

@@ -522,6 +522,12 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       if (FormCloseQuery()) FormClose();
       return 0;
+    // The system ending the session asks as a close request does; once it ends, the window goes.
+    case WM_QUERYENDSESSION:
+      return FormCloseQuery() ? TRUE : FALSE;
+    case WM_ENDSESSION:
+      if (wParam) FormClose();
+      return 0;
     case WM_DESTROY:
       tray_->Hide();
       KillTimer(window_, kTimer1);

@@ -64,6 +64,7 @@ class MainWindow final : public HostWindow {
   void ProcessMessages() override;
   void RequestClose() override;
   void CloseOnMovieBehalf() override;
+  void ExpectSystemClose() override;
   void SetExitHandlerLabel(const std::string& label) override;
   void MakeTranslucent(std::optional<BYTE> opacity) override;
   void SetColourKeyOn(bool on) override;

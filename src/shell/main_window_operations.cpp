@@ -37,6 +37,10 @@ void MainWindow::CloseOnMovieBehalf() {
   RequestClose();
 }
 
+void MainWindow::ExpectSystemClose() {
+  state_.EscapePressed = true;
+}
+
 void MainWindow::SetExitHandlerLabel(const std::string& label) {
   state_.ExitHandlerLabel = label;
 }

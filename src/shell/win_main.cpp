@@ -1,7 +1,9 @@
 #include <windows.h>
 
+#include <cstring>
 #include <exception>
 
+#include "platform/script_process.h"
 #include "shell/application.h"
 #include "shell/config_window.h"
 #include "shell/main_window.h"
@@ -50,6 +52,10 @@ int RunMainWindow(vantrel::Application& app) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // Started by the script commands to run one script: nothing of the projector starts.
+  if (__argc == 2 && std::strcmp(__argv[1], vantrel::kRunScriptSwitch) == 0) {
+    return vantrel::ServeScriptRequest();
+  }
   try {
     vantrel::Application app;
     if (vantrel::StartupCheck(app)) return 0;

@@ -8,6 +8,7 @@ import json
 import os
 import re
 import secrets
+import shutil
 import signal
 import subprocess
 import sys
@@ -611,6 +612,50 @@ def wine(bin_dir, tmp_path_factory) -> Wine:
     if bits is None:
         pytest.fail(f"no Windows program in {bin_dir}")
     return Wine(bits, tmp_path_factory.mktemp("wine"))
+
+
+class ThrowawayWine(Wine):
+    """A copy of the test prefix with a wineserver of its own, for tests that change what the
+    prefix's services read at start or that end the session."""
+
+    def __init__(self, original: Wine, folder: Path) -> None:
+        self.bits = original.bits
+        self.prefix = folder / "prefix"
+        subprocess.run(["cp", "-a", "--reflink=auto", str(original.prefix), str(self.prefix)],
+                       stdin=subprocess.DEVNULL, check=True, timeout=HELPER_TIMEOUT * 10)
+        self.env = {**original.env, "WINEPREFIX": str(self.prefix)}
+        self.loader = original.loader
+        self.start_server(folder)
+
+    def start_server(self, scratch: Path) -> None:
+        """A persistent wineserver for the copy, with its services up before any test program
+        starts (the first start of a copy otherwise takes long enough to miss a test's wait)."""
+        subprocess.run(["wineserver", "-p"], env=self.env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=HELPER_TIMEOUT, check=False)
+        done = self.run(["cmd", "/c", "echo", "ready"], scratch, timeout=HELPER_TIMEOUT * 4)
+        if "ready" not in done.stdout:
+            pytest.fail(f"the copy of the prefix did not start:\n{done.stderr}")
+
+    def stop_server(self) -> None:
+        """Ends every program of the copy and its wineserver (start_server starts it again)."""
+        for flag in ("-k", "-w"):
+            subprocess.run(["wineserver", flag], env=self.env, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           timeout=HELPER_TIMEOUT, check=False)
+
+
+@pytest.fixture
+def throwaway_prefix(wine, bin_dir, tmp_path):
+    """(ThrowawayWine, WinInfo): a copy of the prefix, removed with its server after the test."""
+    folder = tmp_path / "throwaway"
+    folder.mkdir()
+    copy = ThrowawayWine(wine, folder)
+    try:
+        yield copy, WinInfo(copy, bin_dir, folder / "wininfo")
+    finally:
+        copy.stop_server()
+        shutil.rmtree(copy.prefix, ignore_errors=True)
 
 
 @pytest.fixture(scope="session")

@@ -56,6 +56,7 @@ class TestWindow final : public HostWindow {
   RecordedWindowState& State() { return state_; }
 
   void RequestClose() override { ++closeRequests; }
+  void ExpectSystemClose() override { state_.EscapePressed = true; }
   void CloseOnMovieBehalf() override {
     state_.EscapePressed = true;
     state_.ForceClose = true;
