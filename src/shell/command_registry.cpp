@@ -12,7 +12,10 @@
 #include "commands/local/string_commands.h"
 #include "commands/window/window_commands.h"
 #include "core/bridge/dispatch_commands.h"
+#include "media/activex_commands.h"
+#include "media/browser_commands.h"
 #include "media/image_commands.h"
+#include "media/media_player_commands.h"
 #include "media/swf_commands.h"
 #include "net/http_commands.h"
 #include "net/remote_control_commands.h"
@@ -47,6 +50,9 @@ CommandTable BuildTable() {
   RegisterHttpCommands(table);
   RegisterImageCommands(table);
   RegisterSwfWriterCommands(table);
+  RegisterMediaPlayerCommands(table);
+  RegisterBrowserCommands(table);
+  RegisterActiveXCommands(table);
   return table;
 }
 
