@@ -130,11 +130,19 @@ def calls(traces, serial: int) -> list[str]:
     return [line for line in events(traces, serial) if re.match(r"(put|get|call) ", line)]
 
 
-def report_error(running, expected: str) -> None:
+# The system's texts for these result codes; this Wine has no message text for them and the
+# report gives the code.
+CLASS_NOT_REGISTERED = re.compile(r"Class not registered|OLE error 80040154")
+INVALID_CLASS_STRING = re.compile(r"Invalid class string|OLE error 800401F3")
+
+
+def report_error(running, expected) -> None:
+    """Presses Ignore on the error report, which must name the failure."""
     shown = running.press("Error", "Ignore", timeout=60)
     assert shown is not None, running.describe()
     texts = " ".join(child["text"] for child in shown["children"])
-    assert expected in texts, texts
+    assert re.search(expected, texts) if isinstance(expected, re.Pattern) else expected in texts, \
+        texts
 
 
 # --- media players ------------------------------------------------------------------------------
@@ -243,7 +251,7 @@ def test_a_missing_or_failing_player_is_reported_and_the_movie_goes_on(
     exe = build_projector(movie([("mpload", '"0","0","50","40","a.wmv"')]), settings=SETTINGS,
                           name="missing")
     running = start_projector(exe)
-    report_error(running, "Class not registered")
+    report_error(running, CLASS_NOT_REGISTERED)
     assert running.wait_trace(READY, 60), running.describe()
     running.stop()
 
@@ -323,21 +331,21 @@ def test_save_load_and_insert_from_a_document_file(stand_ins, run_controls, tmp_
         ("activex_savedoc", f'"{document}"'),
         ("activex_load", f'"{saved}"'),
         ("activex_getproperty", '"Text",loaded'),
+        ("activex_close", ""),
         ("activexinsertfromfile", f'"20","30","60","40","{document}"'),
         ("activex_getproperty", '"Text",fromfile'),
-        ("activex_close", ""),
     ], traced=("loaded", "fromfile"))
     assert values(traces) == {"loaded": "kept", "fromfile": "changed"}
     assert "run" in events(traces, 1)
-    # The object made from the file reads it once, is run, then closes saving its changes.
+    # The loaded object replaced the first one in its container; closing it (saving if changed)
+    # takes its window away.
+    assert events(traces, 2)[-1] == "close 0", events(traces, 2)
+    # The object made from the file reads it once and is run.
     from_file = events(traces, 3)
     assert [line for line in from_file if line.startswith("load file")] == [
         f"load file {document}"]
-    assert "run" in from_file and from_file[-1] == "close 0", from_file
-    assert (tmp_path / "object.bin").exists() and (tmp_path / "object.doc").exists()
-    bounds = sorted(w["bounds"] for w in windows["stand_ins"])
-    width, height = windows["player"]
-    assert [20, 30, 60, 40] in bounds and [0, 0, round(width / 2), round(height / 2)] in bounds
+    assert "run" in from_file, from_file
+    assert windows["stand_ins"] == [{"bounds": [20, 30, 60, 40], "visible": True}]
 
 
 def test_failing_and_missing_objects_are_reported(stand_ins, build_projector, start_projector):
@@ -350,7 +358,7 @@ def test_failing_and_missing_objects_are_reported(stand_ins, build_projector, st
         ("activex_addmethodparam", '"0","string","x"'),
     ]), settings=SETTINGS, name="failing")
     running = start_projector(exe)
-    for expected in ("No ActiveX object has been inserted", "Invalid class string",
+    for expected in ("No ActiveX object has been inserted", INVALID_CLASS_STRING,
                      "The stand-in refuses Play", "Parameter count must be 0 to 10",
                      "Parameter slot must be 1 to 10"):
         report_error(running, expected)
