@@ -363,3 +363,100 @@ def test_failing_and_missing_objects_are_reported(stand_ins, build_projector, st
                      "Parameter slot must be 1 to 10"):
         report_error(running, expected)
     assert running.wait_trace(READY, 60), running.describe()
+
+
+# --- web browser ----------------------------------------------------------------------------------
+
+# Wine's own WebBrowser control is used: it is registered here, creates, places and navigates,
+# but without an HTML engine it never loads a document (no title, no page text).
+
+def browser_windows(wininfo, exe) -> list[list[int]]:
+    children = [c for w in wininfo.windows(exe=exe, children=True) for c in w["children"]]
+    left, top = next(c for c in children if c["class"] == PLAYER_CLASS)["rect"][:2]
+    return sorted([c["rect"][0] - left, c["rect"][1] - top, c["rect"][2] - c["rect"][0],
+                   c["rect"][3] - c["rect"][1]]
+                  for c in children if c["class"] == "Shell Embedding")
+
+
+def test_the_browser_is_laid_over_the_movie_and_navigates(build_projector, start_projector,
+                                                          wininfo, tmp_path):
+    first, second = tmp_path / "first.html", tmp_path / "second.html"
+    for page in (first, second):
+        page.write_text(f"<html><head><title>{page.stem}</title></head><body></body></html>")
+    exe = build_projector(movie([
+        ("browserload", f'"10","20","200","100","{Wine.windows_path(first)}"'),
+        ("browseraddress", "address1"),
+        ("browsergoto", f'"{Wine.windows_path(second)}"'),
+        ("browsergoto_target", f'"{Wine.windows_path(first)}","_self"'),
+        ("browserisbusy", "busy"), ("browsertitle", "title"), ("browserprint", '"TRUE"'),
+        ("browserstop", ""), ("browsersize", '"5","6","70","80"'),
+        ("browserload_per", f'"r","b","50","50","{Wine.windows_path(second)}"'),
+    ], traced=("address1", "busy", "title")), settings=SETTINGS, name="browser")
+    running = start_projector(exe)
+    # Every command runs without a report; later navigations finish after the frame's script.
+    assert running.wait_trace(READY, 60), running.describe()
+    found = values(running.traces())
+    assert found["address1"].endswith("\\first.html"), found
+    assert found["busy"] in ("true", "false")
+    assert found["title"] == ""  # no document without an HTML engine
+    width, height = placed_windows(wininfo, exe)["player"]
+    # The first browser stays where browsersize put it when the second one comes.
+    assert browser_windows(wininfo, exe) == sorted(
+        [[5, 6, 70, 80], [width - round(width / 2), height - round(height / 2),
+                          round(width / 2), round(height / 2)]])
+
+
+def test_browser_commands_need_a_browser_and_page_text_a_document(
+        build_projector, start_projector, wininfo, tmp_path):
+    exe = build_projector(movie([
+        ("browseraddress", "before"),
+        ("browserload", '"0","0","100","100","about:blank"'),
+        ("getbrowserdata", "data"), ("browserclose", ""), ("browserstop", ""),
+    ]), settings=SETTINGS, name="nopage")
+    running = start_projector(exe)
+    for expected in ("No browser has been loaded", "The browser holds no page",
+                     "No browser has been loaded"):
+        report_error(running, expected)
+    assert running.wait_trace(READY, 60), running.describe()
+    assert browser_windows(wininfo, exe) == []
+
+
+FAVORITES_KEY = ("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\"
+                 "User Shell Folders")
+
+
+@pytest.fixture
+def favorites_folder(wine, tmp_path):
+    """The user's Favorites folder moved to a folder of the test while it runs."""
+    folder = tmp_path / "Favorites"
+    folder.mkdir()
+    scratch = tmp_path / "reg"
+    before = (wine.reg_query(FAVORITES_KEY, scratch) or {}).get("Favorites")
+
+    def set_value(data):
+        args = ["reg", "add", FAVORITES_KEY, "/v", "Favorites", "/t", "REG_EXPAND_SZ", "/d", data,
+                "/f"]
+        assert wine.run(args, scratch).returncode == 0
+
+    set_value(Wine.windows_path(folder))
+    yield folder
+    if before is None:
+        wine.run(["reg", "delete", FAVORITES_KEY, "/v", "Favorites", "/f"], scratch)
+    else:
+        set_value(before[1])
+
+
+def test_favorites_are_listed_from_the_favorites_folder(favorites_folder, run_controls):
+    (favorites_folder / "My.URL.url").write_text("[InternetShortcut]\r\nURL=http://one.test/\r\n")
+    (favorites_folder / "News.url").write_text("[Other]\r\nURL=http://not.this/\r\n")
+    (favorites_folder / "notes.txt").write_text("[InternetShortcut]\r\nURL=http://no/\r\n")
+    (favorites_folder / "Sub").mkdir()
+    (favorites_folder / "Sub" / "Deep.url").write_text("[InternetShortcut]\r\nURL=http://deep/\r\n")
+    _, traces, _ = run_controls([("browserfavorites", "favorites")], traced=("favorites",))
+    # The first ".url" goes, in any letter case; a shortcut without a URL gives an empty address.
+    assert sorted(values(traces)["favorites"].split(",")) == ["My.url;http://one.test/", "News;"]
+
+
+def test_no_favorites_give_an_empty_text(favorites_folder, run_controls):
+    _, traces, _ = run_controls([("browserfavorites", "favorites")], traced=("favorites",))
+    assert values(traces) == {"favorites": ""}
