@@ -81,10 +81,18 @@ void InsertFromFile(Call& call, const ControlBounds& bounds) {
   MakeCurrent(call, EmbeddedControlsOf(call).CreateFromFile(path, bounds), true);
 }
 
-void ActiveXInsert(Call& call) { Insert(call, PixelBounds(call), false); }
-void ActiveXInsertPer(Call& call) { Insert(call, PercentBounds(call, {}), true); }
-void ActiveXInsertFromFile(Call& call) { InsertFromFile(call, PixelBounds(call)); }
-void ActiveXInsertFromFilePer(Call& call) { InsertFromFile(call, PercentBounds(call, {})); }
+void ActiveXInsert(Call& call) {
+  Insert(call, PixelBounds(call), false);
+}
+void ActiveXInsertPer(Call& call) {
+  Insert(call, PercentBounds(call, {}), true);
+}
+void ActiveXInsertFromFile(Call& call) {
+  InsertFromFile(call, PixelBounds(call));
+}
+void ActiveXInsertFromFilePer(Call& call) {
+  InsertFromFile(call, PercentBounds(call, {}));
+}
 
 void ActiveXSize(Call& call) {
   OleControlSite* site = HostingOf(call).oleHost;
@@ -112,16 +120,34 @@ void RunVerb(Call& call, int verb) {
   site.DoVerb(verb);
 }
 
-void VerbPrimary(Call& call) { RunVerb(call, kPrimaryVerbCode); }
-void VerbShow(Call& call) { RunVerb(call, OLEIVERB_SHOW); }
-void VerbOpen(Call& call) { RunVerb(call, OLEIVERB_OPEN); }
-void VerbHide(Call& call) { RunVerb(call, OLEIVERB_HIDE); }
-void VerbUiActivate(Call& call) { RunVerb(call, OLEIVERB_UIACTIVATE); }
-void VerbInPlaceActivate(Call& call) { RunVerb(call, OLEIVERB_INPLACEACTIVATE); }
-void VerbDiscardUndoState(Call& call) { RunVerb(call, OLEIVERB_DISCARDUNDOSTATE); }
-void VerbCustom(Call& call) { RunVerb(call, call.LenientInt(call.ResolveArg(1))); }
+void VerbPrimary(Call& call) {
+  RunVerb(call, kPrimaryVerbCode);
+}
+void VerbShow(Call& call) {
+  RunVerb(call, OLEIVERB_SHOW);
+}
+void VerbOpen(Call& call) {
+  RunVerb(call, OLEIVERB_OPEN);
+}
+void VerbHide(Call& call) {
+  RunVerb(call, OLEIVERB_HIDE);
+}
+void VerbUiActivate(Call& call) {
+  RunVerb(call, OLEIVERB_UIACTIVATE);
+}
+void VerbInPlaceActivate(Call& call) {
+  RunVerb(call, OLEIVERB_INPLACEACTIVATE);
+}
+void VerbDiscardUndoState(Call& call) {
+  RunVerb(call, OLEIVERB_DISCARDUNDOSTATE);
+}
+void VerbCustom(Call& call) {
+  RunVerb(call, call.LenientInt(call.ResolveArg(1)));
+}
 
-void ActiveXClose(Call& call) { OleHost(call).Close(); }
+void ActiveXClose(Call& call) {
+  OleHost(call).Close();
+}
 
 void ActiveXSave(Call& call) {
   const std::wstring path = ToWide(call.ResolveArg(1));
@@ -170,7 +196,9 @@ Variant RunMethod(Call& call, bool wantResult) {
   return Invoke(object, DispIdOf(object, name), DISPATCH_METHOD, args, wantResult);
 }
 
-void RunMethodCommand(Call& call) { RunMethod(call, false); }
+void RunMethodCommand(Call& call) {
+  RunMethod(call, false);
+}
 
 void RunMethodRet(Call& call) {
   const std::string variable = call.NameArg(3);
@@ -207,8 +235,7 @@ constexpr CommandEntry kCommands[] = {
      ActiveXSizePer},
     {"activex_doverb_primary", "none", "", "Runs the object's primary verb.", VerbPrimary},
     {"activex_doverb_show", "none", "", "Runs the show verb (-1).", VerbShow},
-    {"activex_doverb_open", "none", "", "Opens the object in its own window (verb -2).",
-     VerbOpen},
+    {"activex_doverb_open", "none", "", "Opens the object in its own window (verb -2).", VerbOpen},
     {"activex_doverb_hide", "none", "", "Hides the object (verb -3).", VerbHide},
     {"activex_doverb_uiactivate", "none", "",
      "Activates the object in place with its user interface (verb -4).", VerbUiActivate},
@@ -231,7 +258,8 @@ constexpr CommandEntry kCommands[] = {
     {"activex_setproperty",
      "1 property (resolved), 2 type string, integer or boolean (resolved, exact), 3 value "
      "(resolved)",
-     "", "Sets a property of the object; another type word, or a boolean other than true or "
+     "",
+     "Sets a property of the object; another type word, or a boolean other than true or "
      "false, sends an empty value.",
      SetProperty},
     {"activex_getproperty", "1 property (resolved), 2 variable (name)", "the value as text",

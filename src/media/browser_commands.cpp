@@ -89,10 +89,18 @@ void BrowserGotoTarget(Call& call) {
   CallNamed(browser, L"Navigate", {ToWide(address), std::wstring(), ToWide(target)});
 }
 
-void BrowserBack(Call& call) { CallNamed(Browser(call), L"GoBack"); }
-void BrowserForward(Call& call) { CallNamed(Browser(call), L"GoForward"); }
-void BrowserRefresh(Call& call) { CallNamed(Browser(call), L"Refresh"); }
-void BrowserStop(Call& call) { CallNamed(Browser(call), L"Stop"); }
+void BrowserBack(Call& call) {
+  CallNamed(Browser(call), L"GoBack");
+}
+void BrowserForward(Call& call) {
+  CallNamed(Browser(call), L"GoForward");
+}
+void BrowserRefresh(Call& call) {
+  CallNamed(Browser(call), L"Refresh");
+}
+void BrowserStop(Call& call) {
+  CallNamed(Browser(call), L"Stop");
+}
 
 void BrowserClose(Call& call) {
   OleControlSite& browser = Browser(call);
@@ -103,8 +111,7 @@ void BrowserClose(Call& call) {
 void BrowserPrint(Call& call) {
   OleControlSite& browser = Browser(call);
   if (auto asking = TruthWord(call.ResolveArg(1))) {
-    CallNamed(browser, L"ExecWB",
-              {kPrintCommand, *asking ? kPrintAsking : kPrintWithoutAsking});
+    CallNamed(browser, L"ExecWB", {kPrintCommand, *asking ? kPrintAsking : kPrintWithoutAsking});
   }
 }
 
@@ -195,8 +202,7 @@ constexpr CommandEntry kCommands[] = {
     {"browserload_per",
      "1 horizontal l, c or r, 2 vertical t, c or b, 3 width %, 4 height % (resolved), 5 address "
      "(resolved)",
-     "", "As browserload, placed by alignment and percentages of the movie area.",
-     BrowserLoadPer},
+     "", "As browserload, placed by alignment and percentages of the movie area.", BrowserLoadPer},
     {"browsersize", "1 left, 2 top, 3 width, 4 height (resolved, whole numbers)", "",
      "Moves and sizes the browser.", BrowserSize},
     {"browsersize_per",

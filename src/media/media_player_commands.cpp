@@ -109,13 +109,27 @@ void MpSizePer(Call& call) {
   Place(player, PercentBounds(call, BoundsOf(player)));
 }
 
-void MpPlay(Call& call) { CallNamed(Wmp(call), L"Play"); }
-void MpStop(Call& call) { CallNamed(Wmp(call), L"Stop"); }
-void MpPause(Call& call) { CallNamed(Wmp(call), L"Pause"); }
-void MpFastForward(Call& call) { CallNamed(Wmp(call), L"FastForward"); }
-void MpFastReverse(Call& call) { CallNamed(Wmp(call), L"FastReverse"); }
-void MpFullScreen(Call& call) { PutId(Wmp(call), kDisplaySize, kFullScreenSize); }
-void MpNoMenu(Call& call) { PutId(Wmp(call), kEnableContextMenu, false); }
+void MpPlay(Call& call) {
+  CallNamed(Wmp(call), L"Play");
+}
+void MpStop(Call& call) {
+  CallNamed(Wmp(call), L"Stop");
+}
+void MpPause(Call& call) {
+  CallNamed(Wmp(call), L"Pause");
+}
+void MpFastForward(Call& call) {
+  CallNamed(Wmp(call), L"FastForward");
+}
+void MpFastReverse(Call& call) {
+  CallNamed(Wmp(call), L"FastReverse");
+}
+void MpFullScreen(Call& call) {
+  PutId(Wmp(call), kDisplaySize, kFullScreenSize);
+}
+void MpNoMenu(Call& call) {
+  PutId(Wmp(call), kEnableContextMenu, false);
+}
 
 void MpMute(Call& call) {
   OleControlSite& player = Wmp(call);
@@ -143,7 +157,9 @@ void MpClose(Call& call) {
   EmbeddedControlsOf(call).Remove(player);
 }
 
-void MpInstalled(Call& call) { WriteInstalled(call, kWmpClsid); }
+void MpInstalled(Call& call) {
+  WriteInstalled(call, kWmpClsid);
+}
 
 // QuickTime.
 
@@ -173,10 +189,18 @@ void QtSizePer(Call& call) {
   Place(player, PercentBounds(call, BoundsOf(player)));
 }
 
-void QtPlay(Call& call) { CallNamed(QuickTime(call), L"Play"); }
-void QtStop(Call& call) { CallNamed(QuickTime(call), L"Stop"); }
-void QtShowControl(Call& call) { PutNamed(QuickTime(call), L"ControllerVisible", true); }
-void QtHideControl(Call& call) { PutNamed(QuickTime(call), L"ControllerVisible", false); }
+void QtPlay(Call& call) {
+  CallNamed(QuickTime(call), L"Play");
+}
+void QtStop(Call& call) {
+  CallNamed(QuickTime(call), L"Stop");
+}
+void QtShowControl(Call& call) {
+  PutNamed(QuickTime(call), L"ControllerVisible", true);
+}
+void QtHideControl(Call& call) {
+  PutNamed(QuickTime(call), L"ControllerVisible", false);
+}
 
 void QtMute(Call& call) {
   OleControlSite& player = QuickTime(call);
@@ -188,8 +212,12 @@ void QtSetPosition(Call& call) {
   PutNamed(player, L"Time", call.LenientInt(call.ResolveArg(1)));
 }
 
-void QtGetPosition(Call& call) { WriteNumber(call, GetNamed(QuickTime(call), L"Time").ToInt()); }
-void QtDuration(Call& call) { WriteNumber(call, GetNamed(QuickTime(call), L"Duration").ToInt()); }
+void QtGetPosition(Call& call) {
+  WriteNumber(call, GetNamed(QuickTime(call), L"Time").ToInt());
+}
+void QtDuration(Call& call) {
+  WriteNumber(call, GetNamed(QuickTime(call), L"Duration").ToInt());
+}
 
 void QtClose(Call& call) {
   OleControlSite& player = QuickTime(call);
@@ -198,7 +226,9 @@ void QtClose(Call& call) {
   EmbeddedControlsOf(call).Remove(player);
 }
 
-void QtInstalled(Call& call) { WriteInstalled(call, kQuickTimeClsid); }
+void QtInstalled(Call& call) {
+  WriteInstalled(call, kQuickTimeClsid);
+}
 
 // RealPlayer: a hidden console control plays the clip, a picture control shows it.
 
@@ -238,11 +268,21 @@ void RmSizePer(Call& call) {
   Place(picture, PercentBounds(call, BoundsOf(picture)));
 }
 
-void RmPlay(Call& call) { CallNamed(RealConsole(call), L"DoPlay"); }
-void RmStop(Call& call) { CallNamed(RealConsole(call), L"DoStop"); }
-void RmPause(Call& call) { CallNamed(RealConsole(call), L"DoPause"); }
-void RmFullScreen(Call& call) { CallNamed(RealPicture(call), L"SetFullScreen"); }
-void RmNormalSize(Call& call) { CallNamed(RealPicture(call), L"SetOriginalSize"); }
+void RmPlay(Call& call) {
+  CallNamed(RealConsole(call), L"DoPlay");
+}
+void RmStop(Call& call) {
+  CallNamed(RealConsole(call), L"DoStop");
+}
+void RmPause(Call& call) {
+  CallNamed(RealConsole(call), L"DoPause");
+}
+void RmFullScreen(Call& call) {
+  CallNamed(RealPicture(call), L"SetFullScreen");
+}
+void RmNormalSize(Call& call) {
+  CallNamed(RealPicture(call), L"SetOriginalSize");
+}
 
 void RmMute(Call& call) {
   OleControlSite& console = RealConsole(call);
@@ -273,7 +313,9 @@ void RmClose(Call& call) {
   EmbeddedControlsOf(call).Remove(picture);
 }
 
-void RmInstalled(Call& call) { WriteInstalled(call, kRealClsid); }
+void RmInstalled(Call& call) {
+  WriteInstalled(call, kRealClsid);
+}
 
 constexpr char kPixels[] =
     "1 left, 2 top, 3 width, 4 height (resolved, whole numbers, pixels of the movie area)";
@@ -296,8 +338,7 @@ constexpr CommandEntry kCommands[] = {
      MpLoad},
     {"mpload_per", kPercentAndFile, "",
      "As mpload, placed by alignment and percentages of the movie area.", MpLoadPer},
-    {"mpsize", kPixels, "", "Moves and sizes the media player and hides its control bar.",
-     MpSize},
+    {"mpsize", kPixels, "", "Moves and sizes the media player and hides its control bar.", MpSize},
     {"mpsize_per", kPercent, "", "Places the media player by alignment and percentages.",
      MpSizePer},
     {"mpplay", "none", "", "Plays.", MpPlay},

@@ -154,8 +154,8 @@ ComPtr<IUnknown> LoadFromStorageFile(const std::wstring& path) {
   ComPtr<IPersistStreamInit> persistStream;
   CheckResult(object.As(&persistStream));
   ComPtr<IStream> stream;
-  CheckResult(file->OpenStream(kContentsStream, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0,
-                               &stream));
+  CheckResult(
+      file->OpenStream(kContentsStream, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream));
   CheckResult(persistStream->Load(stream.Get()));
   return object;
 }

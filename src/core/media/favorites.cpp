@@ -8,7 +8,8 @@ namespace vantrel {
 std::string FavoriteTitle(std::string_view fileName) {
   constexpr std::string_view kExtension = ".url";
   auto sameLetter = [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
   };
   auto found = std::search(fileName.begin(), fileName.end(), kExtension.begin(), kExtension.end(),
                            sameLetter);

@@ -31,10 +31,18 @@ struct FixedId {
   DISPID id;
 };
 constexpr FixedId kFixedIds[] = {
-    {L"ShowControls", 23},      {L"Source", 102},           {L"Document", 203},
-    {L"LocationName", 210},     {L"LocationURL", 211},      {L"Busy", 212},
-    {L"RegisterAsBrowser", 552}, {L"Duration", 1003},       {L"EnableContextMenu", 1021},
-    {L"CurrentPosition", 1027}, {L"DisplaySize", 1032},     {L"AnimationAtStart", 1045},
+    {L"ShowControls", 23},
+    {L"Source", 102},
+    {L"Document", 203},
+    {L"LocationName", 210},
+    {L"LocationURL", 211},
+    {L"Busy", 212},
+    {L"RegisterAsBrowser", 552},
+    {L"Duration", 1003},
+    {L"EnableContextMenu", 1021},
+    {L"CurrentPosition", 1027},
+    {L"DisplaySize", 1032},
+    {L"AnimationAtStart", 1045},
     {L"Mute", 1089},
 };
 
@@ -467,15 +475,16 @@ STDMETHODIMP Control::Load(IStream* stream) {
 STDMETHODIMP Control::Save(IStorage* storage, BOOL) {
   if (!storage) return E_POINTER;
   ComPtr<IStream> stream;
-  HRESULT hr = storage->CreateStream(kContents, STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE,
-                                     0, 0, &stream);
+  HRESULT hr = storage->CreateStream(kContents, STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0,
+                                     0, &stream);
   return SUCCEEDED(hr) ? Save(stream.Get(), TRUE) : hr;
 }
 
 STDMETHODIMP Control::Load(IStorage* storage) {
   if (!storage) return E_POINTER;
   ComPtr<IStream> stream;
-  HRESULT hr = storage->OpenStream(kContents, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream);
+  HRESULT hr =
+      storage->OpenStream(kContents, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream);
   return SUCCEEDED(hr) ? Load(stream.Get()) : hr;
 }
 
