@@ -95,6 +95,71 @@ class EventSink final : public IDispatch {
   OleControlSite::EventHandler handler_;
 };
 
+constexpr wchar_t kContentsStream[] = L"Contents";
+constexpr DWORD kNewFileMode = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+
+ComPtr<IStorage> NewMemoryStorage() {
+  ComPtr<ILockBytes> bytes;
+  CheckResult(CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes));
+  ComPtr<IStorage> storage;
+  CheckResult(StgCreateDocfileOnILockBytes(bytes.Get(), kNewFileMode, 0, &storage));
+  return storage;
+}
+
+// Writes the object into a storage: through its own storage persistence, or as its class and
+// a "Contents" stream for objects that persist to streams.
+void SaveInto(IUnknown* object, IStorage* storage) {
+  ComPtr<IPersistStorage> persistStorage;
+  if (SUCCEEDED(object->QueryInterface(IID_PPV_ARGS(&persistStorage)))) {
+    CheckResult(OleSave(persistStorage.Get(), storage, FALSE));
+    persistStorage->SaveCompleted(nullptr);
+  } else {
+    ComPtr<IPersistStreamInit> persistStream;
+    CheckResult(object->QueryInterface(IID_PPV_ARGS(&persistStream)));
+    CLSID clsid{};
+    CheckResult(persistStream->GetClassID(&clsid));
+    CheckResult(WriteClassStg(storage, clsid));
+    ComPtr<IStream> stream;
+    CheckResult(storage->CreateStream(kContentsStream, kNewFileMode, 0, 0, &stream));
+    CheckResult(persistStream->Save(stream.Get(), TRUE));
+  }
+  CheckResult(storage->Commit(STGC_DEFAULT));
+}
+
+void SaveToNewFile(IUnknown* object, const std::wstring& path) {
+  if (!object) ThrowComError(OLE_E_BLANK);
+  ComPtr<IStorage> storage;
+  CheckResult(StgCreateDocfile(path.c_str(), kNewFileMode, 0, &storage));
+  SaveInto(object, storage.Get());
+}
+
+// A new object of the class a compound file names, loaded from it. Objects that keep their
+// storage get a copy in memory, so the file is only read.
+ComPtr<IUnknown> LoadFromStorageFile(const std::wstring& path) {
+  ComPtr<IStorage> file;
+  CheckResult(
+      StgOpenStorage(path.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &file));
+  CLSID clsid{};
+  CheckResult(ReadClassStg(file.Get(), &clsid));
+  ComPtr<IUnknown> object;
+  CheckResult(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+                               IID_PPV_ARGS(&object)));
+  ComPtr<IPersistStorage> persistStorage;
+  if (SUCCEEDED(object.As(&persistStorage))) {
+    ComPtr<IStorage> copy = NewMemoryStorage();
+    CheckResult(file->CopyTo(0, nullptr, nullptr, copy.Get()));
+    CheckResult(persistStorage->Load(copy.Get()));
+    return object;
+  }
+  ComPtr<IPersistStreamInit> persistStream;
+  CheckResult(object.As(&persistStream));
+  ComPtr<IStream> stream;
+  CheckResult(
+      file->OpenStream(kContentsStream, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream));
+  CheckResult(persistStream->Load(stream.Get()));
+  return object;
+}
+
 }  // namespace
 
 // The COM side of the site: what the control sees of its container.
@@ -111,6 +176,11 @@ class OleSiteObject final : public IOleClientSite,
   void SetBounds(const RECT& bounds);
   RECT Bounds() const { return bounds_; }
   void DoVerb(LONG verb);
+  std::vector<LONG> Verbs() const;
+  void Run();
+  void Close();
+  void Save(const std::wstring& path) const;
+  void Load(const std::wstring& path);
   bool TranslateAccelerator(MSG& message);
   HWND Window() const;
   HWND Parent() const { return parent_; }
@@ -319,10 +389,7 @@ void OleSiteObject::InitNew() {
   // Objects that persist only to storage get an empty one in memory.
   ComPtr<IPersistStorage> storageInit;
   if (FAILED(object_.As(&storageInit))) return;
-  ComPtr<ILockBytes> bytes;
-  CheckResult(CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes));
-  CheckResult(StgCreateDocfileOnILockBytes(
-      bytes.Get(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &storage_));
+  storage_ = NewMemoryStorage();
   CheckResult(storageInit->InitNew(storage_.Get()));
 }
 
@@ -368,6 +435,46 @@ void OleSiteObject::SetBounds(const RECT& bounds) {
 void OleSiteObject::DoVerb(LONG verb) {
   if (!oleObject_) ThrowComError(E_UNEXPECTED);
   CheckResult(oleObject_->DoVerb(verb, nullptr, ClientSite(), 0, parent_, &bounds_));
+}
+
+std::vector<LONG> OleSiteObject::Verbs() const {
+  if (!oleObject_) ThrowComError(OLE_E_BLANK);
+  ComPtr<IEnumOLEVERB> list;
+  HRESULT hr = oleObject_->EnumVerbs(&list);
+  if (hr == OLE_S_USEREG) {
+    CLSID clsid{};
+    CheckResult(oleObject_->GetUserClassID(&clsid));
+    hr = OleRegEnumVerbs(clsid, &list);
+  }
+  CheckResult(hr);
+  std::vector<LONG> verbs;
+  OLEVERB verb{};
+  ULONG fetched = 0;
+  while (list && list->Next(1, &verb, &fetched) == S_OK && fetched == 1) {
+    verbs.push_back(verb.lVerb);
+    CoTaskMemFree(verb.lpszVerbName);
+  }
+  return verbs;
+}
+
+void OleSiteObject::Run() {
+  if (!object_) ThrowComError(OLE_E_BLANK);
+  CheckResult(OleRun(object_.Get()));
+}
+
+void OleSiteObject::Close() {
+  if (!oleObject_) ThrowComError(OLE_E_BLANK);
+  CheckResult(oleObject_->Close(OLECLOSE_SAVEIFDIRTY));
+}
+
+void OleSiteObject::Save(const std::wstring& path) const {
+  SaveToNewFile(object_.Get(), path);
+}
+
+void OleSiteObject::Load(const std::wstring& path) {
+  ComPtr<IUnknown> object = LoadFromStorageFile(path);
+  Destroy();
+  Activate(object.Get(), false);
 }
 
 bool OleSiteObject::TranslateAccelerator(MSG& message) {
@@ -430,6 +537,23 @@ std::unique_ptr<OleControlSite> OleControlSite::Attach(HWND parent, const RECT& 
   return std::unique_ptr<OleControlSite>(new OleControlSite(std::move(site)));
 }
 
+std::unique_ptr<OleControlSite> OleControlSite::CreateFromFile(HWND parent, const RECT& bounds,
+                                                               const std::wstring& path) {
+  ComPtr<IUnknown> object;
+  ComPtr<IPersistFile> persistFile;
+  CLSID clsid{};
+  if (SUCCEEDED(GetClassFile(path.c_str(), &clsid)) &&
+      SUCCEEDED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+                                 IID_PPV_ARGS(&object))) &&
+      SUCCEEDED(object.As(&persistFile))) {
+    CheckResult(persistFile->Load(path.c_str(), STGM_READ | STGM_SHARE_DENY_WRITE));
+  } else {
+    // Objects that do not read files themselves get the document's storage.
+    object = LoadFromStorageFile(path);
+  }
+  return Attach(parent, bounds, object.Get(), false);
+}
+
 void OleControlSite::ConnectEvents(const IID& eventInterface, EventHandler handler) {
   site_->Connect(eventInterface, std::move(handler));
 }
@@ -444,6 +568,30 @@ RECT OleControlSite::Bounds() const {
 
 void OleControlSite::DoVerb(LONG verb) {
   site_->DoVerb(verb);
+}
+
+std::vector<LONG> OleControlSite::Verbs() const {
+  return site_->Verbs();
+}
+
+void OleControlSite::Run() {
+  site_->Run();
+}
+
+void OleControlSite::Close() {
+  site_->Close();
+}
+
+void OleControlSite::Show(bool shown) {
+  if (HWND window = Window()) ShowWindow(window, shown ? SW_SHOWNA : SW_HIDE);
+}
+
+void OleControlSite::Save(const std::wstring& path) const {
+  site_->Save(path);
+}
+
+void OleControlSite::Load(const std::wstring& path) {
+  site_->Load(path);
 }
 
 bool OleControlSite::TranslateAccelerator(MSG& message) {

@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace vantrel {
 
@@ -27,6 +29,9 @@ class OleControlSite {
   // The same for an object that already exists (for example one made from a document file).
   static std::unique_ptr<OleControlSite> Attach(HWND parent, const RECT& bounds, IUnknown* object,
                                                 bool initNew);
+  // An object of the class registered for a document file, holding the file's content.
+  static std::unique_ptr<OleControlSite> CreateFromFile(HWND parent, const RECT& bounds,
+                                                        const std::wstring& path);
 
   OleControlSite(const OleControlSite&) = delete;
   OleControlSite& operator=(const OleControlSite&) = delete;
@@ -39,6 +44,18 @@ class OleControlSite {
   void SetBounds(const RECT& bounds);
   RECT Bounds() const;
   void DoVerb(LONG verb);
+  // The verb numbers the object offers, in the order it lists them.
+  std::vector<LONG> Verbs() const;
+  // Puts the object into the running state.
+  void Run();
+  // Closes the object, saving it first if it changed; the site keeps it.
+  void Close();
+  void Show(bool shown);
+
+  // The object as a structured-storage document (its class and its saved content, as its own
+  // application stores it): Save writes one, Load replaces the object with the one a file holds.
+  void Save(const std::wstring& path) const;
+  void Load(const std::wstring& path);
   // Offers a keyboard message meant for the control's windows to its accelerator handling
   // (Tab, Enter and the like inside the control); true when the control consumed it. Message
   // loops call this before TranslateMessage.

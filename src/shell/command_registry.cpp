@@ -18,7 +18,10 @@
 #include "commands/local/string_commands.h"
 #include "commands/window/window_commands.h"
 #include "core/bridge/dispatch_commands.h"
+#include "media/activex_commands.h"
+#include "media/browser_commands.h"
 #include "media/image_commands.h"
+#include "media/media_player_commands.h"
 #include "media/swf_commands.h"
 #include "net/ftp_commands.h"
 #include "net/ftp_sessions.h"
@@ -67,6 +70,9 @@ CommandTable BuildTable() {
   RegisterMailCommands(table);
   RegisterImageCommands(table);
   RegisterSwfWriterCommands(table);
+  RegisterMediaPlayerCommands(table);
+  RegisterBrowserCommands(table);
+  RegisterActiveXCommands(table);
   return table;
 }
 
