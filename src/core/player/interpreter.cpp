@@ -7,8 +7,8 @@
 #include <random>
 
 #include "core/player/opcodes.h"
-#include "core/player/swf_reader.h"
 #include "core/player/url_request.h"
+#include "core/swf/swf_reader.h"
 #include "core/text/ascii.h"
 
 namespace vantrel::player {
