@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/player/engine.h"
-#include "core/render/renderer.h"
+#include "core/stage_view/renderer.h"
 
 #ifdef _WIN32
 #include <windows.h>

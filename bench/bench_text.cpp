@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/player/text_field.h"
-#include "core/render/field_picture.h"
 #include "core/render/font_files.h"
-#include "core/render/renderer.h"
+#include "core/stage_view/field_picture.h"
+#include "core/stage_view/renderer.h"
 
 // A private copy of stb_truetype, apart from the one the core uses.
 #define STB_TRUETYPE_IMPLEMENTATION

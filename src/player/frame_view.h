@@ -3,7 +3,7 @@
 
 #include "core/player/engine.h"
 #include "core/render/canvas.h"
-#include "core/render/renderer.h"
+#include "core/stage_view/renderer.h"
 
 namespace vantrel {
 

@@ -6,7 +6,7 @@
 #include "core/failure.h"
 #include "core/image/jpeg_codec.h"
 #include "core/player/engine.h"
-#include "core/render/renderer.h"
+#include "core/stage_view/renderer.h"
 #include "swfsdk/swf_movie_writer.h"
 #include "swfsdk/swf_shapes.h"
 

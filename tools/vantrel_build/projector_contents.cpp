@@ -3,9 +3,9 @@
 #include <windows.h>
 
 #include "core/failure.h"
-#include "core/player/movie.h"
 #include "core/settings/settings_ini.h"
 #include "core/settings/settings_record.h"
+#include "core/swf/movie.h"
 #include "system_error.h"
 
 namespace vantrel {

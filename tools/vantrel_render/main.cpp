@@ -8,10 +8,10 @@
 
 #include "core/player/engine.h"
 #include "core/render/font_files.h"
-#include "core/render/playback.h"
 #include "core/render/png_writer.h"
-#include "core/render/render_options.h"
-#include "core/render/renderer.h"
+#include "core/stage_view/playback.h"
+#include "core/stage_view/render_options.h"
+#include "core/stage_view/renderer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/player/movie.h"
+#include "core/swf/movie.h"
 
 namespace vantrel::render {
 struct Shape;

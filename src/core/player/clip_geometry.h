@@ -1,6 +1,6 @@
 #pragma once
 #include "core/player/clip.h"
-#include "core/player/geometry.h"
+#include "core/swf/geometry.h"
 
 namespace vantrel::player {
 

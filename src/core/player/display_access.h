@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "core/player/engine.h"
-#include "core/player/movie.h"
+#include "core/swf/movie.h"
 
 namespace vantrel::player {
 

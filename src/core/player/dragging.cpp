@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "core/player/clip_geometry.h"
-#include "core/player/geometry.h"
 #include "core/player/mouse_targets.h"
 #include "core/player/vm.h"
+#include "core/swf/geometry.h"
 
 namespace vantrel::player {
 namespace {

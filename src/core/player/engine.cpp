@@ -6,9 +6,9 @@
 
 #include "core/player/display_access.h"
 #include "core/player/mouse_targets.h"
-#include "core/player/movie.h"
 #include "core/player/text_input.h"
 #include "core/player/vm.h"
+#include "core/swf/movie.h"
 
 namespace vantrel::player {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/player/stage.h"
+#include "core/swf/movie_header.h"
 
 namespace vantrel::render {
 class DeviceFonts;
@@ -17,19 +18,6 @@ class DeviceFonts;
 namespace vantrel::player {
 
 class Clipboard;
-
-// A movie that cannot be parsed: truncated, malformed or not an SWF file.
-struct SwfError {
-  std::string message;
-};
-
-struct MovieHeader {
-  int version = 0;          // SWF version byte
-  bool compressed = false;  // CWS
-  int32_t xMinTwips = 0, xMaxTwips = 0, yMinTwips = 0, yMaxTwips = 0;
-  double frameRate = 12.0;  // frames per second (8.8 fixed point in the file)
-  int frameCount = 0;       // from the header
-};
 
 // How a getURL, loadMovie or loadVariables sends the variables of the clip that asks.
 enum class UrlMethod { None, Get, Post };

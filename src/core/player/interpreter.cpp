@@ -8,8 +8,8 @@
 
 #include "core/player/dragging.h"
 #include "core/player/opcodes.h"
-#include "core/player/swf_reader.h"
 #include "core/player/url_request.h"
+#include "core/swf/swf_reader.h"
 #include "core/text/ascii.h"
 
 namespace vantrel::player {

@@ -6,13 +6,13 @@
 
 #include "core/player/clip_geometry.h"
 #include "core/player/drawing.h"
-#include "core/player/geometry.h"
 #include "core/player/text_field.h"
 #include "core/player/text_input.h"
 #include "core/player/vm.h"
 #include "core/render/hit_test.h"
 #include "core/render/library.h"
 #include "core/render/outline.h"
+#include "core/swf/geometry.h"
 
 namespace vantrel::player {
 namespace {

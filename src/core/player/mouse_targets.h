@@ -1,6 +1,6 @@
 #pragma once
 #include "core/player/input_state.h"
-#include "core/player/movie.h"
+#include "core/swf/movie.h"
 
 namespace vantrel::player {
 

@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/player/movie.h"
 #include "core/player/value.h"
+#include "core/swf/movie.h"
 
 namespace vantrel::player {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/player/swf_reader.h"
 #include "core/render/html_text.h"
+#include "core/swf/swf_reader.h"
 #include "core/text/utf8.h"
 
 namespace vantrel::player {

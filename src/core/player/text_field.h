@@ -4,8 +4,8 @@
 #include <span>
 #include <string>
 
-#include "core/player/movie.h"
 #include "core/render/text_layout.h"
+#include "core/swf/movie.h"
 
 namespace vantrel::player {
 

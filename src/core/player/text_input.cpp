@@ -4,19 +4,19 @@
 
 #include "core/player/clip_geometry.h"
 #include "core/player/clipboard.h"
-#include "core/player/geometry.h"
 #include "core/player/text_editing.h"
 #include "core/player/text_field.h"
 #include "core/player/vm.h"
 #include "core/render/html_text.h"
 #include "core/render/outline.h"
+#include "core/swf/geometry.h"
 
 namespace vantrel::player {
 namespace {
 
 constexpr size_t kShift = 16, kControl = 17, kLeftMouseButton = 1;
-constexpr int kBackspace = 8, kEnter = 13, kEnd = 35, kHome = 36, kLeft = 37, kUp = 38,
-              kRight = 39, kDown = 40, kDelete = 46;
+constexpr int kBackspace = 8, kEnter = 13, kEnd = 35, kHome = 36, kLeft = 37, kUp = 38, kRight = 39,
+              kDown = 40, kDelete = 46;
 constexpr int kKeyA = 'A', kKeyC = 'C', kKeyV = 'V', kKeyX = 'X';
 constexpr double kBlinkMilliseconds = 500;
 constexpr int kMaxNesting = 64;

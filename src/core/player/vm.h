@@ -12,10 +12,10 @@
 #include "core/player/clip.h"
 #include "core/player/engine.h"
 #include "core/player/input_state.h"
-#include "core/player/movie.h"
 #include "core/player/object.h"
 #include "core/player/timers.h"
 #include "core/player/value.h"
+#include "core/swf/movie.h"
 
 namespace vantrel::render {
 class DeviceFonts;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/player/swf_reader.h"
+#include "core/swf/swf_reader.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO

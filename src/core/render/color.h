@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "core/player/movie.h"
 #include "core/render/shape.h"
+#include "core/swf/movie.h"
 
 namespace vantrel::render {
 

@@ -5,11 +5,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/player/movie.h"
 #include "core/render/bitmap.h"
 #include "core/render/shape.h"
 #include "core/render/shape_parser.h"
 #include "core/render/text.h"
+#include "core/swf/movie.h"
 
 namespace vantrel::render {
 

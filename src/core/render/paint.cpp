@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/player/geometry.h"
+#include "core/swf/geometry.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/player/movie.h"
+#include "core/swf/movie.h"
 
 namespace vantrel::render {
 

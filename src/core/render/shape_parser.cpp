@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/player/swf_reader.h"
+#include "core/swf/swf_reader.h"
 
 namespace vantrel::render {
 namespace {

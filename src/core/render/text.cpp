@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/player/geometry.h"
-#include "core/player/swf_reader.h"
 #include "core/render/shape_parser.h"
+#include "core/swf/geometry.h"
+#include "core/swf/swf_reader.h"
 
 namespace vantrel::render {
 namespace {

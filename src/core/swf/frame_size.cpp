@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/player/movie.h"
-#include "core/player/swf_reader.h"
+#include "core/swf/movie.h"
+#include "core/swf/swf_reader.h"
 
 namespace vantrel {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/player/engine.h"
-#include "core/player/movie.h"
 #include "core/player/url_request.h"
+#include "core/swf/movie.h"
 #include "swf_builder.h"
 
 namespace vantrel::player {

@@ -1,7 +1,7 @@
 // What a focused text field draws over its text: the selection in black with its characters in
 // white, and the caret of an input field in its shown phase. Glyphs are square: a 10-pixel
 // character is 200 twips wide, after the 40-twip gutter.
-#include "core/render/field_picture.h"
+#include "core/stage_view/field_picture.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "core/player/engine.h"
-#include "core/render/renderer.h"
+#include "core/stage_view/renderer.h"
 #include "tag_writer.h"
 
 namespace vantrel::render::testing {

@@ -1,4 +1,4 @@
-#include "core/render/render_options.h"
+#include "core/stage_view/render_options.h"
 
 #include <gtest/gtest.h>
 

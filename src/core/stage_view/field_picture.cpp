@@ -1,4 +1,4 @@
-#include "core/render/field_picture.h"
+#include "core/stage_view/field_picture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
-#include "core/player/movie.h"
+#include "core/swf/movie.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <optional>
 
-#include "core/player/geometry.h"
-#include "core/player/swf_reader.h"
+#include "core/swf/geometry.h"
+#include "core/swf/swf_reader.h"
 #include "core/text/ascii.h"
 
 namespace vantrel::player {

@@ -1,4 +1,4 @@
-#include "core/player/swf_reader.h"
+#include "core/swf/swf_reader.h"
 
 #include <cstring>
 

@@ -7,9 +7,9 @@
 
 #include "core/player/engine.h"
 #include "core/render/canvas.h"
-#include "core/render/field_picture.h"
 #include "core/render/library.h"
 #include "core/render/shape_painter.h"
+#include "core/stage_view/field_picture.h"
 
 namespace vantrel::player {
 class Object;

@@ -1,4 +1,4 @@
-#include "core/render/renderer.h"
+#include "core/stage_view/renderer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/player/movie.h"
+#include "core/swf/movie.h"
 
 namespace vantrel::player {
 

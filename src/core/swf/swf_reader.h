@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-#include "core/player/movie.h"
+#include "core/swf/movie.h"
 
 namespace vantrel::player {
 

@@ -1,4 +1,4 @@
-#include "core/render/playback.h"
+#include "core/stage_view/playback.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "core/player/geometry.h"
+#include "core/swf/geometry.h"
 
 #include <algorithm>
 #include <cmath>

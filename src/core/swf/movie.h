@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/player/engine.h"
+#include "core/swf/movie_header.h"
 
 namespace vantrel::player {
 
