@@ -81,12 +81,12 @@ constexpr double kGradientHalf = 16384;  // the gradient square runs from -16384
 
 class GradientPaint final : public Paint {
  public:
-  GradientPaint(const FillStyle& fill, const Matrix& inverse, const ChannelTransform& colors)
+  GradientPaint(const FillStyle& fill, const Matrix& inverse, const GradientColors& table)
       : kind_(fill.kind),
         spread_(fill.gradient.spread),
         focal_(fill.gradient.focal),
         inverse_(inverse),
-        table_(GradientTable(fill.gradient, colors)) {}
+        table_(table) {}
 
   void Row(int y, int x0, int x1, uint32_t* out) const override {
 #if defined(__SSE2__)
@@ -185,7 +185,7 @@ class GradientPaint final : public Paint {
   Spread spread_;
   double focal_;
   Matrix inverse_;
-  std::array<uint32_t, 256> table_;
+  GradientColors table_;
 };
 
 inline uint32_t Lerp2(uint32_t a, uint32_t b, uint32_t f) {
@@ -296,8 +296,8 @@ bool PixelAligned(const Matrix& m) {
 
 }  // namespace
 
-std::array<uint32_t, 256> GradientTable(const Gradient& gradient, const ChannelTransform& colors) {
-  std::array<uint32_t, 256> table{};
+GradientColors GradientTable(const Gradient& gradient, const ChannelTransform& colors) {
+  GradientColors table{};
   if (gradient.stops.empty()) return table;
   // A stop whose ratio goes back is the last one: its colour follows the stops before it.
   std::vector<GradientStop> stops{gradient.stops.front()};
@@ -311,9 +311,33 @@ std::array<uint32_t, 256> GradientTable(const Gradient& gradient, const ChannelT
   return table;
 }
 
+const GradientColors& GradientTables::Of(const Gradient& gradient, const ColorTransform& colors) {
+  size_t hash = std::hash<bool>()(gradient.linearRgb);
+  auto mix = [&hash](size_t value) { hash ^= value + 0x9E3779B9u + (hash << 6) + (hash >> 2); };
+  for (const GradientStop& stop : gradient.stops)
+    mix(std::hash<uint64_t>()(uint64_t{static_cast<uint32_t>(stop.ratio)} << 32 | stop.color));
+  for (double term : {colors.mulR, colors.mulG, colors.mulB, colors.mulA, colors.addR, colors.addG,
+                      colors.addB, colors.addA})
+    mix(std::hash<double>()(term));
+  auto [first, end] = entries_.equal_range(hash);
+  for (auto it = first; it != end; ++it) {
+    const Entry& entry = it->second;
+    if (entry.linearRgb == gradient.linearRgb && entry.colors == colors &&
+        std::equal(entry.stops.begin(), entry.stops.end(), gradient.stops.begin(),
+                   gradient.stops.end(), [](const GradientStop& a, const GradientStop& b) {
+                     return a.ratio == b.ratio && a.color == b.color;
+                   }))
+      return entry.table;
+  }
+  if (entries_.size() >= kMaxKept) entries_.clear();
+  Entry entry{gradient.stops, gradient.linearRgb, colors,
+              GradientTable(gradient, ChannelTransform(colors))};
+  return entries_.emplace(hash, std::move(entry))->second.table;
+}
+
 std::unique_ptr<Paint> MakePaint(const FillStyle& fill, const Matrix& toDevice,
-                                 const ColorTransform& colors, const Bitmap* bitmap,
-                                 bool smoothing) {
+                                 const ColorTransform& colors, const Bitmap* bitmap, bool smoothing,
+                                 GradientTables& tables) {
   ChannelTransform channels(colors);
   if (fill.kind == FillKind::Solid)
     return std::make_unique<SolidPaint>(Premultiply(channels.Apply(fill.color)));
@@ -325,7 +349,7 @@ std::unique_ptr<Paint> MakePaint(const FillStyle& fill, const Matrix& toDevice,
     return std::make_unique<BitmapPaint>(*bitmap, inverse, colors, fill.repeat, smooth);
   }
   if (fill.gradient.stops.empty()) return nullptr;
-  return std::make_unique<GradientPaint>(fill, inverse, channels);
+  return std::make_unique<GradientPaint>(fill, inverse, tables.Of(fill.gradient, colors));
 }
 
 }  // namespace vantrel::render

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vantrel::render {
 
@@ -59,23 +60,26 @@ int Rasterizer::NewSlot(int style) {
     area_.resize(slots_.size() * cellsPerSlot_, 0);
     listed_.resize(slots_.size() * cellsPerSlot_, 0);
   }
-  slots_[static_cast<size_t>(slot)].style = style;
+  StyleRow& row = slots_[static_cast<size_t>(slot)];
+  row.style = style;
+  row.first = static_cast<int>(cellsPerSlot_);
+  row.last = -1;
   return slot;
 }
 
 // A piece of an edge within one row, `height` tall, from xa to xb (pixels from the clip's left
 // edge): each cell it passes gets the part of the height spent in it, signed for the style.
 void Rasterizer::AddCells(int style, double sign, double xa, double xb, double height) {
-  if (style <= 0) return;
   int slot = StyleSlot(style);
   double* cover = &cover_[static_cast<size_t>(slot) * cellsPerSlot_];
   double* area = &area_[static_cast<size_t>(slot) * cellsPerSlot_];
   uint8_t* listed = &listed_[static_cast<size_t>(slot) * cellsPerSlot_];
-  std::vector<int>& cells = slots_[static_cast<size_t>(slot)].cells;
+  StyleRow& row = slots_[static_cast<size_t>(slot)];
   auto add = [&](int x, double h, double inside) {
     if (!listed[x]) {
       listed[x] = 1;
-      cells.push_back(x);
+      row.first = std::min(row.first, x);
+      row.last = std::max(row.last, x);
     }
     cover[x] += h;
     area[x] += h * inside;
@@ -115,8 +119,8 @@ void Rasterizer::AddPiece(const Edge& edge, double y0, double y1) {
   xa = std::clamp(xa, -1.0, clip_.Width() + 1.0);
   xb = std::clamp(xb, -1.0, clip_.Width() + 1.0);
   double height = y1 - y0;
-  AddCells(edge.east, +1, xa, xb, height);
-  AddCells(edge.west, -1, xa, xb, height);
+  if (edge.east > 0) AddCells(edge.east, +1, xa, xb, height);
+  if (edge.west > 0) AddCells(edge.west, -1, xa, xb, height);
 }
 
 namespace {
@@ -151,13 +155,22 @@ void Rasterizer::ShareOverlaps() {
   }
 }
 
-// One style's coverage of the row, from the cells edges crossed: between them it is that of the
-// winding so far. A long enough stretch it does not cover splits its run in two.
+// The first cell from `from` up to `last` that an edge crossed; last + 1 when none did.
+inline int NextListed(const uint8_t* listed, int from, int last) {
+  for (; from + 8 <= last + 1; from += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, listed + from, sizeof eight);
+    if (eight != 0) break;
+  }
+  while (from <= last && !listed[from]) ++from;
+  return from;
+}
+
+// One style's coverage of the row, from the cells edges crossed, left to right: between them it
+// is that of the winding so far. A long enough stretch it does not cover splits its run in two.
 void Rasterizer::EmitStyle(StyleRow& row, int slot, FillRule rule) {
   constexpr int kGapToSplit = 8;
-  std::vector<int>& cells = row.cells;
-  if (cells.empty()) return;
-  std::sort(cells.begin(), cells.end());
+  if (row.last < row.first) return;
   size_t offset = static_cast<size_t>(slot) * cellsPerSlot_;
   double* cover = &cover_[offset];
   double* area = &area_[offset];
@@ -169,8 +182,8 @@ void Rasterizer::EmitStyle(StyleRow& row, int slot, FillRule rule) {
   };
   double running = 0;
   uint16_t between = 0;
-  int runStart = cells.front(), x = runStart;
-  for (int cell : cells) {
+  int runStart = row.first, x = runStart;
+  for (int cell = row.first; cell <= row.last; cell = NextListed(listed, cell + 1, row.last)) {
     if (cell > x) {
       if (between == 0 && cell - x >= kGapToSplit) {
         emit(runStart, x);
@@ -192,7 +205,8 @@ void Rasterizer::EmitStyle(StyleRow& row, int slot, FillRule rule) {
     x = width;
   }
   emit(runStart, x);
-  cells.clear();
+  row.first = static_cast<int>(cellsPerSlot_);
+  row.last = -1;
 }
 
 void Rasterizer::EmitRow(int y, FillRule rule, CoverageSink& sink) {

@@ -54,7 +54,7 @@ class Rasterizer {
   };
   struct StyleRow {
     int style = 0;
-    std::vector<int> cells;  // the cells edges cross in this row, relative to the clip
+    int first = 0, last = -1;  // the range of cells edges cross in this row, relative to the clip
   };
 
   void AddPiece(const Edge& edge, double y0, double y1);

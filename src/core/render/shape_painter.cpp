@@ -204,13 +204,13 @@ const Bitmap* BitmapFor(const FillStyle& fill, CharacterLibrary* library) {
 
 std::unique_ptr<Paint> PaintFor(const FillStyle& fill, const Matrix& toDevice,
                                 const ColorTransform& colors, CharacterLibrary* library,
-                                const ShapeOptions& options) {
+                                const ShapeOptions& options, GradientTables& tables) {
   if (options.fillColor) {
     FillStyle solid;
     solid.color = *options.fillColor;
-    return MakePaint(solid, toDevice, colors, nullptr, false);
+    return MakePaint(solid, toDevice, colors, nullptr, false, tables);
   }
-  return MakePaint(fill, toDevice, colors, BitmapFor(fill, library), options.smoothBitmaps);
+  return MakePaint(fill, toDevice, colors, BitmapFor(fill, library), options.smoothBitmaps, tables);
 }
 
 // How much the matrix scales lengths, for stroke widths.
@@ -258,7 +258,7 @@ void ShapePainter::DrawFills(const StyleGroup& group, bool nonZero, const Matrix
   std::vector<std::unique_ptr<Paint>> paints(group.fills.size() + 1);
   if (!target.building)
     for (size_t i = 0; i < group.fills.size(); ++i)
-      paints[i + 1] = PaintFor(group.fills[i], toDevice, colors, library, options);
+      paints[i + 1] = PaintFor(group.fills[i], toDevice, colors, library, options, gradients_);
   RenderWith(rasterizer_, nonZero ? FillRule::NonZero : FillRule::EvenOdd, target, paints,
              scratch_);
 }
@@ -307,8 +307,8 @@ void ShapePainter::DrawLines(const StyleGroup& group, const Matrix& toDevice,
       const LineStyle& style = group.lines[k];
       FillStyle solid;
       solid.color = style.color;
-      paints[k + 1] =
-          PaintFor(style.hasFill ? style.fill : solid, toDevice, colors, library, options);
+      paints[k + 1] = PaintFor(style.hasFill ? style.fill : solid, toDevice, colors, library,
+                               options, gradients_);
     }
   RenderWith(rasterizer_, FillRule::NonZero, target, paints, scratch_);
 }

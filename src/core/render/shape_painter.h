@@ -4,6 +4,7 @@
 #include "core/render/canvas.h"
 #include "core/render/color.h"
 #include "core/render/library.h"
+#include "core/render/paint.h"
 #include "core/render/rasterizer.h"
 #include "core/render/shape.h"
 
@@ -40,6 +41,7 @@ class ShapePainter {
                  CharacterLibrary* library, const ShapeOptions& options, const Target& target);
 
   Rasterizer rasterizer_;
+  GradientTables gradients_;
   std::vector<uint32_t> scratch_;
 };
 
