@@ -6,7 +6,7 @@ from concurrent.futures import ThreadPoolExecutor
 import urllib.parse
 
 from conftest import call
-from loopback import http_get
+from loopback import free_port, http_get
 from swfasm import Actions, Movie
 
 WAIT = 30.0
@@ -27,6 +27,16 @@ def client_movie(port: int, labels: dict) -> Movie:
         movie.frame(actions.goto_frame(1).stop(), label=label)
         movie.frame(Actions().stop())
     return movie
+
+
+def start_client(build_projector, start_projector, wine, folder, labels: dict, name: str):
+    """Starts a projector playing client_movie(labels) and returns its Client, which keeps its
+    files in folder (made here)."""
+    port = free_port()
+    projector = start_projector(build_projector(client_movie(port, labels).to_bytes(), name=name))
+    assert projector.wait_trace("ready"), projector.describe()
+    folder.mkdir()
+    return Client(projector, port, wine, folder)
 
 
 class Client:

@@ -6,7 +6,7 @@ import os
 
 import pytest
 
-from driven_movie import Client, client_movie
+from driven_movie import start_client
 from ftp_peers import PASSWORD, USER, FtpServer, vanishing_server
 from loopback import LOOPBACK, free_port
 
@@ -54,13 +54,8 @@ LABELS = {
 
 @pytest.fixture
 def client(build_projector, start_projector, wine, tmp_path):
-    port = free_port()
-    movie = client_movie(port, LABELS).to_bytes()
-    projector = start_projector(build_projector(movie, name="ftpclient"))
-    assert projector.wait_trace("ready"), projector.describe()
-    local = tmp_path / "local"
-    local.mkdir()
-    fixture = Client(projector, port, wine, local)
+    fixture = start_client(build_projector, start_projector, wine, tmp_path / "local", LABELS,
+                           "ftpclient")
     fixture.set(user=USER, **{"pass": PASSWORD})
     return fixture
 

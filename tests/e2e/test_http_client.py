@@ -7,7 +7,7 @@ import time
 import pytest
 
 import http_peers
-from driven_movie import WAIT, Client, client_movie
+from driven_movie import WAIT, start_client
 from http_peers import body_of
 from loopback import LOOPBACK, free_port, http_get
 
@@ -29,13 +29,8 @@ LABELS = {
 
 @pytest.fixture
 def client(build_projector, start_projector, wine, tmp_path):
-    port = free_port()
-    movie = client_movie(port, LABELS).to_bytes()
-    projector = start_projector(build_projector(movie, name="client"))
-    assert projector.wait_trace("ready"), projector.describe()
-    downloads = tmp_path / "downloads"
-    downloads.mkdir()
-    fixture = Client(projector, port, wine, downloads)
+    fixture = start_client(build_projector, start_projector, wine, tmp_path / "downloads",
+                           LABELS, "client")
     fixture.set(user="", **{"pass": ""})
     return fixture
 

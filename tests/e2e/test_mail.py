@@ -6,7 +6,7 @@ import time
 
 import pytest
 
-from driven_movie import Client, client_movie
+from driven_movie import start_client
 from loopback import free_port
 from mail_peers import mx_dns, smtp_server
 
@@ -20,13 +20,8 @@ LABELS = {
 
 @pytest.fixture
 def client(build_projector, start_projector, wine, tmp_path):
-    port = free_port()
-    projector = start_projector(build_projector(client_movie(port, LABELS).to_bytes(),
-                                                name="mailclient"))
-    assert projector.wait_trace("ready"), projector.describe()
-    folder = tmp_path / "files"
-    folder.mkdir()
-    fixture = Client(projector, port, wine, folder)
+    fixture = start_client(build_projector, start_projector, wine, tmp_path / "files", LABELS,
+                           "mailclient")
     fixture.set(user="", **{"pass": ""}, sender="ann@here.test", bcc="", subject="Hello", body="Line 1\n.Line 2",
                 last="")
     return fixture

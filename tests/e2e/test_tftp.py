@@ -8,7 +8,7 @@ import threading
 
 import pytest
 
-from driven_movie import Client, client_movie
+from driven_movie import start_client
 from loopback import LOOPBACK, free_port
 from tftp_peers import raw_request, tftp_client, tftpd
 
@@ -29,13 +29,8 @@ LABELS = {
 
 @pytest.fixture
 def client(build_projector, start_projector, wine, tmp_path):
-    port = free_port()
-    projector = start_projector(build_projector(client_movie(port, LABELS).to_bytes(),
-                                                name="tftpclient"))
-    assert projector.wait_trace("ready"), projector.describe()
-    local = tmp_path / "local"
-    local.mkdir()
-    fixture = Client(projector, port, wine, local)
+    fixture = start_client(build_projector, start_projector, wine, tmp_path / "local", LABELS,
+                           "tftpclient")
     fixture.set(host=LOOPBACK)
     return fixture
 
