@@ -2,6 +2,8 @@
 the session there ends every program of that prefix, which a second projector (the witness)
 shows from outside."""
 
+import contextlib
+
 import pytest
 
 from conftest import Projector
@@ -32,6 +34,20 @@ def witness_movie() -> bytes:
     return Movie(width=200, height=100).frame(Actions().trace_text("witness up").stop()).to_bytes()
 
 
+@contextlib.contextmanager
+def witnessed(throwaway_prefix, build_projector, tmp_path, movie: bytes, name: str):
+    """Starts the witness, then, once it is up, the projector under test: two programs started
+    at the same moment in a fresh copy of the prefix can trip over its start-up. Yields the
+    witness, the projector and the projector's program."""
+    wine, wininfo = throwaway_prefix
+    witness_exe = build_projector(witness_movie(), name="witness")
+    exe = build_projector(movie, name=name)
+    with Projector(wine, witness_exe, [], tmp_path / "witness", wininfo) as witness:
+        assert witness.wait_trace("witness up", timeout=90), witness.describe()
+        with Projector(wine, exe, [], tmp_path / name, wininfo) as projector:
+            yield witness, projector, exe
+
+
 ENDING = [
     ("shutdown without asking", "shutdown", "\"noask\",question"),
     ("restart without asking", "restart", "\"\",question"),
@@ -42,12 +58,10 @@ ENDING = [
 
 @pytest.mark.parametrize("command,args", [e[1:] for e in ENDING], ids=[e[0] for e in ENDING])
 def test_the_session_ends(throwaway_prefix, build_projector, tmp_path, command, args):
-    wine, wininfo = throwaway_prefix
-    witness_exe = build_projector(witness_movie(), name="witness")
-    exe = build_projector(session_movie(command, args), name="ender")
-    with Projector(wine, witness_exe, [], tmp_path / "witness", wininfo) as witness, \
-            Projector(wine, exe, [], tmp_path / "ender", wininfo) as ender:
-        assert witness.wait_trace("witness up", timeout=90), witness.describe()
+    wininfo = throwaway_prefix[1]
+    movie = session_movie(command, args)
+    with witnessed(throwaway_prefix, build_projector, tmp_path, movie, "ender") as \
+            (witness, ender, exe):
         assert ender.wait_trace("returned"), ender.describe()
         assert ender.wait(30) is not None, ender.describe()
         assert witness.wait(30) is not None, witness.describe()
@@ -55,12 +69,9 @@ def test_the_session_ends(throwaway_prefix, build_projector, tmp_path, command, 
 
 
 def test_ask_then_cancel_keeps_the_session(throwaway_prefix, build_projector, tmp_path):
-    wine, wininfo = throwaway_prefix
-    witness_exe = build_projector(witness_movie(), name="witness")
-    exe = build_projector(session_movie("shutdown", "\"ask\",question"), name="asker")
-    with Projector(wine, witness_exe, [], tmp_path / "witness", wininfo) as witness, \
-            Projector(wine, exe, [], tmp_path / "asker", wininfo) as asker:
-        assert witness.wait_trace("witness up", timeout=90), witness.describe()
+    movie = session_movie("shutdown", "\"ask\",question")
+    with witnessed(throwaway_prefix, build_projector, tmp_path, movie, "asker") as \
+            (witness, asker, _):
         dialog = asker.press(application_title(asker), "Cancel", timeout=30)
         assert dialog is not None, asker.describe()
         assert QUESTION in [child["text"] for child in dialog["children"]], dialog
@@ -69,12 +80,9 @@ def test_ask_then_cancel_keeps_the_session(throwaway_prefix, build_projector, tm
 
 
 def test_ask_then_ok_ends_the_session(throwaway_prefix, build_projector, tmp_path):
-    wine, wininfo = throwaway_prefix
-    witness_exe = build_projector(witness_movie(), name="witness")
-    exe = build_projector(session_movie("logoff", "\"ask\",question"), name="asker")
-    with Projector(wine, witness_exe, [], tmp_path / "witness", wininfo) as witness, \
-            Projector(wine, exe, [], tmp_path / "asker", wininfo) as asker:
-        assert witness.wait_trace("witness up", timeout=90), witness.describe()
+    movie = session_movie("logoff", "\"ask\",question")
+    with witnessed(throwaway_prefix, build_projector, tmp_path, movie, "asker") as \
+            (witness, asker, _):
         assert asker.press(application_title(asker), "OK", timeout=30) is not None, \
             asker.describe()
         assert asker.wait(30) is not None, asker.describe()
