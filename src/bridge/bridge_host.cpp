@@ -2,6 +2,7 @@
 
 #include "bridge/error_report.h"
 #include "bridge/locale_separators.h"
+#include "core/bridge/missing_variable.h"
 #include "core/failure.h"
 #include "platform/text.h"
 
@@ -24,6 +25,7 @@ std::string BridgeHost::GetVariable(std::string_view name) {
   try {
     return ToAnsi(player_.GetVariable(ToWide(name)));
   } catch (const PlayerError& error) {
+    if (error.message == kUnspecifiedError) throw MissingVariable();
     throw Failure(error.message);
   }
 }

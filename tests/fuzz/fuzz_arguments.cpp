@@ -10,6 +10,7 @@
 #include "core/bridge/dispatch_state.h"
 #include "core/bridge/failure_report.h"
 #include "core/bridge/lenient_int.h"
+#include "core/bridge/missing_variable.h"
 #include "core/failure.h"
 #include "core/text/numbers.h"
 
@@ -21,7 +22,7 @@ using namespace vantrel;
 class EchoVariables : public VariableReader {
  public:
   std::string GetVariable(std::string_view name) override {
-    if (!name.empty() && name.front() == 'x') throw Failure("Unspecified error");
+    if (!name.empty() && name.front() == 'x') throw MissingVariable();
     return std::string(name);
   }
 };
@@ -47,8 +48,10 @@ void FuzzLiterals(std::string_view text, int k) {
     ResolveArg(text, k, state, variables);
     NameArg(text, k, state, variables);
     LiteralValue(text, state, variables);
+  } catch (const MissingVariable& failure) {
+    FailureMessage(failure.message(), FailureKind::kMissingVariable, text, state);
   } catch (const Failure& failure) {
-    FailureMessage(failure.message(), text, state);
+    FailureMessage(failure.message(), FailureKind::kOther, text, state);
   }
 }
 

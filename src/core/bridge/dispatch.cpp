@@ -4,6 +4,7 @@
 
 #include "core/bridge/call.h"
 #include "core/bridge/failure_report.h"
+#include "core/bridge/missing_variable.h"
 #include "core/failure.h"
 #include "core/text/ascii.h"
 
@@ -11,6 +12,14 @@ namespace vantrel {
 namespace {
 
 constexpr std::string_view kPrefix = "vantrel.";
+
+void Report(std::string_view failureText, FailureKind kind, std::string_view command,
+            std::string_view args, CommandHost& host, DispatchState& state) {
+  const std::string message = FailureMessage(failureText, kind, args, state);
+  if (state.trapErrors) return;
+  const std::string report = ErrorReportText(command, args, host.FrameNum(), message);
+  if (host.ShowErrorReport(report) == ErrorChoice::kAbort) host.Terminate();
+}
 
 }  // namespace
 
@@ -21,10 +30,7 @@ std::string_view CommandName(std::string_view command) {
 
 void ReportFailure(std::string_view failureText, std::string_view command, std::string_view args,
                    CommandHost& host, DispatchState& state) {
-  const std::string message = FailureMessage(failureText, args, state);
-  if (state.trapErrors) return;
-  const std::string report = ErrorReportText(command, args, host.FrameNum(), message);
-  if (host.ShowErrorReport(report) == ErrorChoice::kAbort) host.Terminate();
+  Report(failureText, FailureKind::kOther, command, args, host, state);
 }
 
 void Dispatch(const CommandTable& table, CommandHost& host, DispatchState& state,
@@ -37,6 +43,9 @@ void Dispatch(const CommandTable& table, CommandHost& host, DispatchState& state
     Call call(command, args, host, state);
     host.RunCommand(entry->handler, call);
     state.argIndex = kNoArgument;
+  } catch (const MissingVariable& failure) {
+    Report(failure.message(), FailureKind::kMissingVariable, command,
+           MaskArgument(args, entry->secretArgument), host, state);
   } catch (const Failure& failure) {
     ReportFailure(failure.message(), command, MaskArgument(args, entry->secretArgument), host,
                   state);

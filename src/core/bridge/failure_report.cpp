@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/bridge/arguments.h"
-#include "core/bridge/command_host.h"
 
 namespace vantrel {
 namespace {
@@ -22,9 +21,9 @@ std::string MissingVariableMessage(std::string_view args, DispatchState& state) 
 
 }  // namespace
 
-std::string FailureMessage(std::string_view failureText, std::string_view args,
+std::string FailureMessage(std::string_view failureText, FailureKind kind, std::string_view args,
                            DispatchState& state) {
-  if (failureText == kUnspecifiedError) return MissingVariableMessage(args, state);
+  if (kind == FailureKind::kMissingVariable) return MissingVariableMessage(args, state);
   if (state.argIndex == kNoArgument) {
     return std::string(failureText) + " (No arguments given.)";
   }

@@ -6,10 +6,13 @@
 
 namespace vantrel {
 
+// Whether a failure is GetVariable's for a movie variable that does not exist or is null.
+enum class FailureKind { kOther, kMissingVariable };
+
 // The message m of a failure with text t, told apart by how far the command got in splitting
 // its arguments (ArgIndex): before any split, after one, or on a missing movie variable, which is
 // named with its field of the argument string and its parameter number.
-std::string FailureMessage(std::string_view failureText, std::string_view args,
+std::string FailureMessage(std::string_view failureText, FailureKind kind, std::string_view args,
                            DispatchState& state);
 
 // The full text of the error report: the command and the argument string as received, the

@@ -23,6 +23,11 @@ void FailAfterSplit(Call& call) {
   call.FieldOf(2);
   throw Failure("Boom");
 }
+// A control's call that fails with the player's own text for a missing variable.
+void FailAsControl(Call& call) {
+  call.FieldOf(1);
+  throw Failure("Unspecified error");
+}
 void FailStandard(Call&) {
   throw std::out_of_range("index out of range");
 }
@@ -52,6 +57,7 @@ struct Fixture {
         {"failearly", "none", "", "fails before splitting", FailEarly},
         {"failaftersplit", "2 as written", "", "fails after splitting", FailAfterSplit},
         {"failstandard", "none", "", "fails in the standard library", FailStandard},
+        {"failascontrol", "1 as written", "", "fails as a control may", FailAsControl},
         {"strict", "1 (resolved, strict)", "n", "strict", Strict},
         {"lenient", "1 (resolved, lenient)", "n", "lenient", Lenient},
         {"whole", "whole", "whole", "whole", Whole},
@@ -133,6 +139,8 @@ TEST(Dispatch, ReportsFailuresWithTheirMessage) {
       {"vantrel.strict", "\"12x\"",
        "VTP has encountered the following error: '12x' is not a valid integer value", 1},
       {"vantrel.failstandard", "", "index out of range (No arguments given.)", kNoArgument},
+      {"vantrel.failascontrol", "x", "VTP has encountered the following error: Unspecified error",
+       1},
   };
   for (const auto& c : cases) {
     Fixture f;

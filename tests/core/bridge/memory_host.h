@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/bridge/command_host.h"
+#include "core/bridge/missing_variable.h"
 #include "core/failure.h"
 
 namespace vantrel {
@@ -15,7 +16,7 @@ class MemoryHost : public CommandHost {
  public:
   std::string GetVariable(std::string_view name) override {
     const auto it = variables.find(std::string(name));
-    if (it == variables.end()) throw Failure(std::string(kUnspecifiedError));
+    if (it == variables.end()) throw MissingVariable();
     return it->second;
   }
   void SetVariable(std::string_view name, std::string_view value) override {
