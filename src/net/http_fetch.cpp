@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/failure.h"
+#include "net/transfer_file.h"
 #include "platform/system_error.h"
 
 namespace vantrel {
@@ -211,31 +212,10 @@ void Fetch(const HttpFetch& fetch, const FetchProgress& progress, FetchCancel& c
 
 void FetchToFile(const HttpFetch& fetch, const std::string& path, const FetchProgress& progress,
                  FetchCancel& cancel, const std::function<void()>& beforeSave) {
-  const std::string partial = path + ".part";
-  HANDLE file = CreateFileA(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    throw Failure("Cannot create " + path + ": " + SystemReason(GetLastError()) + ".");
-  }
-  auto write = [&](std::string_view bytes) {
-    DWORD written = 0;
-    if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-        written != bytes.size()) {
-      throw Failure("Cannot write " + path + ": " + SystemReason(GetLastError()) + ".");
-    }
-  };
-  try {
-    Fetch(fetch, progress, cancel, write);
-    CloseHandle(std::exchange(file, INVALID_HANDLE_VALUE));
-    if (beforeSave) beforeSave();
-    if (!MoveFileExA(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-      throw Failure("Cannot save " + path + ": " + SystemReason(GetLastError()) + ".");
-    }
-  } catch (...) {
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-    DeleteFileA(partial.c_str());
-    throw;
-  }
+  DownloadFile file(path, DownloadFile::Mode::kReplace);
+  Fetch(fetch, progress, cancel, [&](std::string_view bytes) { file.Write(bytes); });
+  if (beforeSave) beforeSave();
+  file.Commit();
 }
 
 void FetchAndDrop(const HttpFetch& fetch, const FetchProgress& progress, FetchCancel& cancel) {

@@ -10,7 +10,7 @@ from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import ThreadedFTPServer
 
-from loopback import LOOPBACK, free_port
+from loopback import LOOPBACK
 
 USER, PASSWORD = "ann", "s3cret pass"
 
@@ -37,8 +37,10 @@ class FtpServer:
             Slow.read_limit = read_limit
             Slow.write_limit = read_limit
             Handler.dtp_handler = Slow
-        self.port = free_port()
-        self.server = ThreadedFTPServer((LOOPBACK, self.port), Handler)
+        # Bound to a port of the system's choice at once: a number picked earlier could be taken
+        # by another socket before the server binds it.
+        self.server = ThreadedFTPServer((LOOPBACK, 0), Handler)
+        self.port = self.server.socket.getsockname()[1]
         self.thread = threading.Thread(target=self.server.serve_forever,
                                        kwargs={"timeout": 0.1}, daemon=True)
 

@@ -1,16 +1,14 @@
 #include "core/media/favorites.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "core/text/ascii.h"
 
 namespace vantrel {
 
 std::string FavoriteTitle(std::string_view fileName) {
   constexpr std::string_view kExtension = ".url";
-  auto sameLetter = [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) ==
-           std::tolower(static_cast<unsigned char>(b));
-  };
+  auto sameLetter = [](char a, char b) { return AsciiLower(a) == AsciiLower(b); };
   auto found = std::search(fileName.begin(), fileName.end(), kExtension.begin(), kExtension.end(),
                            sameLetter);
   std::string title(fileName);

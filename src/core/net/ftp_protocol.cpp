@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/net/host_port.h"
 #include "core/text/ascii.h"
 
 namespace vantrel {
@@ -109,10 +110,9 @@ std::optional<FtpUrl> ParseFtpUrl(std::string_view url) {
   parsed.path = slash == std::string_view::npos ? "" : std::string(url.substr(slash + 1));
   std::size_t colon = authority.rfind(':');
   if (colon != std::string_view::npos) {
-    std::size_t i = colon + 1;
-    std::optional<std::int64_t> port = NumberAt(authority, i, 5);
-    if (!port || i != authority.size() || *port < 1 || *port > 65535) return std::nullopt;
-    parsed.port = static_cast<int>(*port);
+    std::optional<int> port = PortNumber(authority.substr(colon + 1));
+    if (!port) return std::nullopt;
+    parsed.port = *port;
     authority = authority.substr(0, colon);
   }
   if (authority.empty() || parsed.path.empty()) return std::nullopt;

@@ -2,39 +2,18 @@
 
 #include <cstdio>
 
+#include "core/net/host_port.h"
+#include "core/text/ascii.h"
+
 namespace vantrel {
-namespace {
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
-std::optional<int> PortNumber(std::string_view digits) {
-  if (digits.empty() || digits.size() > 5) return std::nullopt;
-  int port = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    port = port * 10 + (c - '0');
-  }
-  if (port < 1 || port > 65535) return std::nullopt;
-  return port;
-}
-
-}  // namespace
 
 std::optional<HttpAddress> ParseHttpAddress(std::string_view url) {
   HttpAddress address;
-  if (StartsWithNoCase(url, "https://")) {
+  if (AsciiStartsWithNoCase(url, "https://")) {
     address.secure = true;
     address.port = 443;
     url.remove_prefix(8);
-  } else if (StartsWithNoCase(url, "http://")) {
+  } else if (AsciiStartsWithNoCase(url, "http://")) {
     url.remove_prefix(7);
   } else if (url.find("://") != std::string_view::npos) {
     return std::nullopt;
