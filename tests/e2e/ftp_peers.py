@@ -8,6 +8,7 @@ from pathlib import Path
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.ioloop import IOLoop
 from pyftpdlib.servers import ThreadedFTPServer
 
 from loopback import LOOPBACK
@@ -38,8 +39,10 @@ class FtpServer:
             Slow.write_limit = read_limit
             Handler.dtp_handler = Slow
         # Bound to a port of the system's choice at once: a number picked earlier could be taken
-        # by another socket before the server binds it.
-        self.server = ThreadedFTPServer((LOOPBACK, 0), Handler)
+        # by another socket before the server binds it. Each server runs its own I/O loop: the
+        # library's shared one would be polled by two threads when two servers run at once, and
+        # closing one server would close the other's sockets.
+        self.server = ThreadedFTPServer((LOOPBACK, 0), Handler, ioloop=IOLoop())
         self.port = self.server.socket.getsockname()[1]
         self.thread = threading.Thread(target=self.server.serve_forever,
                                        kwargs={"timeout": 0.1}, daemon=True)
