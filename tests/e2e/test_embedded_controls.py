@@ -4,7 +4,13 @@ The Windows Media Player 6.4, QuickTime and RealPlayer controls cannot be instal
 stand-in COM server (tests/support/stand_in_control, vantrel-stand-in-control.dll) is registered
 in the test prefix under their class ids and under programmatic identifiers of its own. It
 answers any member name, reports every call it receives as a debug string "stand-in N: ..." (N
-counts its objects), and shows a child window of class "VantrelStandIn" where it is placed."""
+counts its objects), and shows a child window of class "VantrelStandIn" where it is placed.
+
+Wine's WebBrowser control creates and navigates but has no HTML engine, so it never loads a
+page: the browser is tested against it for what it can do, and against the same stand-in
+registered for a test under the WebBrowser class id, which reads the file an address names as
+its page, loads it while its window's messages are processed and saves it through its
+document."""
 
 import re
 import uuid
@@ -21,6 +27,7 @@ SETTINGS = {"border": "none", "size": "custom", "width": 400, "height": 300,
             "position": "centred", "title": "Controls"}
 
 WMP = "{22D6F312-B0F6-11D0-94AB-0080C74C7E95}"
+WEB_BROWSER = "{8856F961-340A-11D0-A96B-00C04FD705A2}"
 QUICKTIME = "{02BF25D5-8C17-4B23-BC80-D3488ABDDC6B}"
 REAL = "{CFCDAA03-8BE4-11CF-B84B-0020AFBBCCFA}"
 # The stand-in's own classes for the ActiveX commands: a plain one with three verbs, and one
@@ -419,6 +426,87 @@ def test_browser_commands_need_a_browser_and_page_text_a_document(
         report_error(running, expected)
     assert running.wait_trace(READY, 60), running.describe()
     assert browser_windows(wininfo, exe) == []
+
+
+@pytest.fixture
+def browser_stand_in(wine, bin_dir, tmp_path):
+    """The stand-in registered under the WebBrowser class id while the test runs, in place of
+    Wine's control, which comes back afterwards."""
+    key = f"HKLM\\Software\\Classes\\CLSID\\{WEB_BROWSER}\\InprocServer32"
+    scratch = tmp_path / "reg"
+    before = (wine.reg_query(key, scratch) or {}).get("")
+    assert before is not None, "Wine's WebBrowser control is not registered"
+
+    def set_server(path):
+        done = wine.run(["reg", "add", key, "/ve", "/d", path, "/f"], scratch)
+        assert done.returncode == 0, done.stderr
+
+    set_server(Wine.windows_path(bin_dir / "vantrel-stand-in-control.dll"))
+    yield
+    set_server(before[1])
+
+
+def pages(tmp_path, *names) -> list:
+    """One page file per name, titled with the name."""
+    files = []
+    for name in names:
+        page = tmp_path / f"{name}.html"
+        page.write_text(f"<html><head><title>{name} page</title></head>"
+                        f"<body><p>This is {name}.</p></body></html>")
+        files.append(page)
+    return files
+
+
+def test_browser_history_state_and_printing_reach_the_browser(browser_stand_in, build_projector,
+                                                              start_projector, wininfo,
+                                                              tmp_path):
+    first, second = (Wine.windows_path(page) for page in pages(tmp_path, "first", "second"))
+    exe = build_projector(movie([
+        ("browserload", f'"10","20","200","100","{first}"'),
+        ("browserisbusy", "busy1"), ("browserstop", ""), ("browserisbusy", "busy2"),
+        ("browsertitle", "title1"),
+        ("browsergoto", f'"{second}"'), ("browserback", ""), ("browseraddress", "back"),
+        ("browserforward", ""), ("browseraddress", "forward"), ("browsertitle", "title2"),
+        ("browserrefresh", ""), ("browserisbusy", "busy3"),
+        ("browserprint", '"true"'), ("browserprint", '"false"'), ("browserprint", '"TRUE"'),
+        # A new navigation drops the pages ahead: there is nothing to go forward to.
+        ("browserback", ""), ("browsergoto_target", f'"{second}","_self"'),
+        ("browserforward", ""),
+    ], traced=("busy1", "busy2", "title1", "back", "forward", "title2", "busy3")),
+        settings=SETTINGS, name="history")
+    running = start_projector(exe)
+    report_error(running, re.compile(r"Unspecified error|OLE error 80004005"))
+    assert running.wait_trace(READY, 60), running.describe()
+    traces = running.traces()
+    assert calls(traces, 1) == [
+        "put RegisterAsBrowser bool true", f"call Navigate(string {first})", "get Busy",
+        "call Stop()", "get Busy", "get LocationName", f"call Navigate(string {second})",
+        "call GoBack()", "get LocationURL", "call GoForward()", "get LocationURL",
+        "get LocationName", "call Refresh()", "get Busy", "call ExecWB(int 6|int 1)",
+        "call ExecWB(int 6|int 2)", "call GoBack()",
+        f"call Navigate(string {second}|string |string _self)", "call GoForward()"]
+    assert values(traces) == {
+        "busy1": "true", "busy2": "false", "title1": "first page", "back": first,
+        "forward": second, "title2": "second page", "busy3": "true"}
+    assert placed_windows(wininfo, exe)["stand_ins"] == [
+        {"bounds": [10, 20, 200, 100], "visible": True}]
+
+
+def test_page_text_is_the_document_saved_once_the_page_has_loaded(
+        browser_stand_in, run_controls, wine_temp, tmp_path):
+    page, = pages(tmp_path, "saved")
+    _, traces, _ = run_controls([
+        ("browserload_per", f'"l","t","100","100","{Wine.windows_path(page)}"'),
+        ("getbrowserdata", "data"),
+    ], traced=("data",))
+    assert values(traces) == {"data": page.read_text()}
+    # The page loads only while the program keeps processing messages: the host saved the
+    # document while it was still loading and waited for it.
+    browsing = events(traces, 1)
+    saved = [line for line in browsing if line.startswith("document save ")]
+    assert len(saved) == 1 and saved[0].endswith("\\temp.htm remember"), browsing
+    assert browsing.index(saved[0]) < browsing.index(f"page loaded {Wine.windows_path(page)}")
+    assert (wine_temp / "temp.htm").read_text() == page.read_text()
 
 
 FAVORITES_KEY = ("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\"

@@ -1,9 +1,15 @@
-// A stand-in for outside ActiveX controls, for tests only: the media player controls cannot be
-// installed here. It answers any member name through IDispatch, keeps the properties it is given,
-// activates in place in a child window of class "VantrelStandIn", persists one property ("Text")
-// to streams, storages and files, and reports every call as a debug string beginning
-// "stand-in N: " (N counts the objects of the process from 1). When its class id's key has a
-// "Throws" subkey, every automation call fails.
+// A stand-in for outside ActiveX controls, for tests only: the media player controls and a web
+// browser engine cannot be installed here. It answers any member name through IDispatch, keeps
+// the properties it is given, activates in place in a child window of class "VantrelStandIn",
+// persists one property ("Text") to streams, storages and files, and reports every call as a
+// debug string beginning "stand-in N: " (N counts the objects of the process from 1). When its
+// class id's key has a "Throws" subkey, every automation call fails.
+//
+// Under the WebBrowser class id it also browses, as far as the host can see: Navigate reads the
+// file the address names as the page, which takes a moment to load (Busy, the document's
+// readyState) and ends only while its window's messages are processed; LocationURL,
+// LocationName (the page's <title>), a history for GoBack and GoForward, Refresh, Stop, and a
+// Document that saves the page through IPersistFile.
 #include <ocidl.h>
 #include <olectl.h>
 #include <windows.h>
@@ -11,7 +17,9 @@
 
 #include <cwctype>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -20,6 +28,15 @@ using Microsoft::WRL::ComPtr;
 constexpr wchar_t kWindowClass[] = L"VantrelStandIn";
 constexpr wchar_t kContents[] = L"Contents";
 constexpr DISPID kFirstFreeId = 5000;
+constexpr CLSID kWebBrowserClsid = {
+    0x8856F961, 0x340A, 0x11D0, {0xA9, 0x6B, 0x00, 0xC0, 0x4F, 0xD7, 0x05, 0xA2}};
+constexpr DISPID kDocumentId = 203;
+constexpr DISPID kLocationNameId = 210;
+constexpr DISPID kLocationUrlId = 211;
+constexpr DISPID kBusyId = 212;
+constexpr DISPID kReadyStateId = 1;
+constexpr UINT_PTR kPageTimer = 1;
+constexpr UINT kPageLoadMs = 300;
 
 HINSTANCE gModule = nullptr;
 LONG gObjects = 0;
@@ -92,13 +109,122 @@ void SetText(VARIANT* result, const std::wstring& text) {
   result->bstrVal = SysAllocString(text.c_str());
 }
 
+// One page a browser shows: the bytes of the file its address names.
+struct Page {
+  std::wstring address;
+  std::string html;
+  bool complete = false;
+};
+
+std::string ReadWholeFile(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "";
+  std::string bytes;
+  char buffer[4096];
+  DWORD read = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) {
+    bytes.append(buffer, read);
+  }
+  CloseHandle(file);
+  return bytes;
+}
+
+// The text of the page's <title> element; the address when it has none, as browsers show it.
+std::wstring TitleOf(const Page& page) {
+  std::string lower = page.html;
+  for (auto& c : lower) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  const std::size_t open = lower.find("<title>");
+  const std::size_t close = lower.find("</title>");
+  if (open == std::string::npos || close == std::string::npos || close < open) return page.address;
+  const std::string title = page.html.substr(open + 7, close - open - 7);
+  return std::wstring(title.begin(), title.end());
+}
+
+// The page's document as the host reaches it: readyState through IDispatch, saving through
+// IPersistFile.
+class Document final : public IDispatch, public IPersistFile {
+ public:
+  Document(LONG serial, std::shared_ptr<Page> page) : serial_(serial), page_(std::move(page)) {}
+
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IDispatch) {
+      *out = static_cast<IDispatch*>(this);
+    } else if (iid == IID_IPersist || iid == IID_IPersistFile) {
+      *out = static_cast<IPersistFile*>(this);
+    } else {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&refs_); }
+  STDMETHODIMP_(ULONG) Release() override {
+    ULONG refs = InterlockedDecrement(&refs_);
+    if (refs == 0) delete this;
+    return refs;
+  }
+
+  STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+    if (!count) return E_POINTER;
+    *count = 0;
+    return S_OK;
+  }
+  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+    if (!names || !ids || count != 1) return E_INVALIDARG;
+    if (Lower(names[0]) != L"readystate") {
+      ids[0] = DISPID_UNKNOWN;
+      return DISP_E_UNKNOWNNAME;
+    }
+    ids[0] = kReadyStateId;
+    return S_OK;
+  }
+  STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
+                      UINT*) override {
+    if (id != kReadyStateId || !(flags & DISPATCH_PROPERTYGET)) return DISP_E_MEMBERNOTFOUND;
+    if (!result) return E_POINTER;
+    SetText(result, page_->complete ? L"complete" : L"loading");
+    return S_OK;
+  }
+
+  STDMETHODIMP GetClassID(CLSID*) override { return E_NOTIMPL; }
+  STDMETHODIMP IsDirty() override { return S_FALSE; }
+  STDMETHODIMP Load(LPCOLESTR, DWORD) override { return E_NOTIMPL; }
+  STDMETHODIMP Save(LPCOLESTR path, BOOL remember) override {
+    if (!path) return E_INVALIDARG;
+    Report(serial_, std::wstring(L"document save ") + path + (remember ? L" remember" : L""));
+    HANDLE file =
+        CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
+    DWORD written = 0;
+    const BOOL done = WriteFile(file, page_->html.data(), static_cast<DWORD>(page_->html.size()),
+                                &written, nullptr);
+    CloseHandle(file);
+    return done ? S_OK : E_FAIL;
+  }
+  STDMETHODIMP SaveCompleted(LPCOLESTR) override { return S_OK; }
+  STDMETHODIMP GetCurFile(LPOLESTR*) override { return E_NOTIMPL; }
+
+ private:
+  ~Document() = default;
+
+  LONG refs_ = 1;
+  LONG serial_;
+  std::shared_ptr<Page> page_;
+};
+
+LRESULT CALLBACK StandInWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 void RegisterWindowClass() {
   WNDCLASSEXW existing{};
   existing.cbSize = sizeof existing;
   if (GetClassInfoExW(gModule, kWindowClass, &existing)) return;
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = DefWindowProcW;
+  windowClass.lpfnWndProc = StandInWindowProc;
   windowClass.hInstance = gModule;
   windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   windowClass.lpszClassName = kWindowClass;
@@ -239,6 +365,9 @@ class Control final : public IDispatch,
   STDMETHODIMP LockRunning(BOOL, BOOL) override { return S_OK; }
   STDMETHODIMP SetContainedObject(BOOL) override { return S_OK; }
 
+  // The loading page (browsers only) is complete.
+  void PageLoaded();
+
  private:
   ~Control() {
     for (auto& entry : properties_) VariantClear(&entry.second);
@@ -250,6 +379,12 @@ class Control final : public IDispatch,
   HRESULT ActivateInPlace(IOleClientSite* site);
   std::wstring Text() const;
   void SetTextProperty(const std::wstring& text);
+  bool IsBrowser() const { return IsEqualCLSID(clsid_, kWebBrowserClsid) != FALSE; }
+  // The browser's answers for the properties it keeps itself; false for the others.
+  bool BrowserProperty(DISPID id, VARIANT* result) const;
+  // The browser's methods; false for the others.
+  bool Browse(const std::wstring& method, const DISPPARAMS& params, HRESULT& outcome);
+  void Open(const std::wstring& address);
 
   void Report(const std::wstring& line) const { ::Report(serial_, line); }
 
@@ -263,6 +398,10 @@ class Control final : public IDispatch,
   std::map<std::wstring, DISPID> ids_;  // by lower-case name
   std::map<DISPID, std::wstring> names_;
   std::map<DISPID, VARIANT> properties_;
+  std::vector<std::wstring> history_;
+  std::size_t current_ = 0;
+  std::shared_ptr<Page> page_;
+  ComPtr<Document> document_;
 };
 
 STDMETHODIMP Control::QueryInterface(REFIID iid, void** out) {
@@ -349,6 +488,7 @@ STDMETHODIMP Control::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* pa
   if (flags & DISPATCH_PROPERTYGET) {
     Report(L"get " + name);
     if (!result) return E_POINTER;
+    if (IsBrowser() && BrowserProperty(id, result)) return S_OK;
     auto found = properties_.find(id);
     if (found != properties_.end()) return VariantCopy(result, &found->second);
     if (id == 1003) {
@@ -362,8 +502,10 @@ STDMETHODIMP Control::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* pa
 
 // Methods with answers the tests read back; every other method does nothing.
 HRESULT Control::CallMethod(const std::wstring& name, const DISPPARAMS& params, VARIANT* result) {
-  if (!result) return S_OK;
   const std::wstring method = Lower(name);
+  HRESULT outcome = S_OK;
+  if (IsBrowser() && Browse(method, params, outcome)) return outcome;
+  if (!result) return S_OK;
   if (method == L"describe") {
     SetText(result, ArgsText(params));
   } else if (method == L"echo" && params.cArgs > 0) {
@@ -387,6 +529,96 @@ HRESULT Control::CallMethod(const std::wstring& name, const DISPPARAMS& params, 
     result->lVal = 5678;
   }
   return S_OK;
+}
+
+bool Control::BrowserProperty(DISPID id, VARIANT* result) const {
+  switch (id) {
+    case kLocationUrlId:
+      SetText(result, page_ ? page_->address : L"");
+      return true;
+    case kLocationNameId:
+      SetText(result, page_ ? TitleOf(*page_) : L"");
+      return true;
+    case kBusyId:
+      result->vt = VT_BOOL;
+      result->boolVal = page_ && !page_->complete ? VARIANT_TRUE : VARIANT_FALSE;
+      return true;
+    case kDocumentId:
+      // No document before the first navigation.
+      if (document_) {
+        result->vt = VT_DISPATCH;
+        result->pdispVal = document_.Get();
+        result->pdispVal->AddRef();
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+// As a browser answers: going back or forward past either end of the history fails.
+bool Control::Browse(const std::wstring& method, const DISPPARAMS& params, HRESULT& outcome) {
+  outcome = S_OK;
+  if (method == L"navigate") {
+    const VARIANT* address = params.cArgs > 0 ? &params.rgvarg[params.cArgs - 1] : nullptr;
+    if (!address || address->vt != VT_BSTR) {
+      outcome = E_INVALIDARG;
+      return true;
+    }
+    if (page_) history_.resize(current_ + 1);
+    history_.emplace_back(address->bstrVal ? address->bstrVal : L"");
+    current_ = history_.size() - 1;
+    Open(history_[current_]);
+  } else if (method == L"goback") {
+    if (!page_ || current_ == 0) {
+      outcome = E_FAIL;
+      return true;
+    }
+    Open(history_[--current_]);
+  } else if (method == L"goforward") {
+    if (!page_ || current_ + 1 >= history_.size()) {
+      outcome = E_FAIL;
+      return true;
+    }
+    Open(history_[++current_]);
+  } else if (method == L"refresh") {
+    if (page_) Open(page_->address);
+  } else if (method == L"stop") {
+    if (window_) KillTimer(window_, kPageTimer);
+    if (page_) page_->complete = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The page loads while the window's messages are processed.
+void Control::Open(const std::wstring& address) {
+  page_ = std::make_shared<Page>();
+  page_->address = address;
+  page_->html = ReadWholeFile(address);
+  document_.Attach(new Document(serial_, page_));
+  if (window_) {
+    SetTimer(window_, kPageTimer, kPageLoadMs, nullptr);
+  } else {
+    page_->complete = true;
+  }
+}
+
+void Control::PageLoaded() {
+  if (window_) KillTimer(window_, kPageTimer);
+  if (!page_ || page_->complete) return;
+  page_->complete = true;
+  Report(L"page loaded " + page_->address);
+}
+
+LRESULT CALLBACK StandInWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* control = reinterpret_cast<Control*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (control && message == WM_TIMER && wParam == kPageTimer) {
+    control->PageLoaded();
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
 }
 
 STDMETHODIMP Control::DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, HWND, LPCRECT) {
@@ -428,7 +660,9 @@ HRESULT Control::ActivateInPlace(IOleClientSite* site) {
   window_ = CreateWindowExW(0, kWindowClass, L"stand-in", WS_CHILD | WS_VISIBLE, position.left,
                             position.top, position.right - position.left,
                             position.bottom - position.top, parent, nullptr, gModule, nullptr);
-  return window_ ? S_OK : E_FAIL;
+  if (!window_) return E_FAIL;
+  SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  return S_OK;
 }
 
 std::wstring Control::Text() const {
