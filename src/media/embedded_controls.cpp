@@ -46,6 +46,16 @@ void EmbeddedControls::Remove(OleControlSite& site) {
   removed->Destroy();
 }
 
+bool EmbeddedControls::TranslateAccelerator(MSG& message) {
+  for (auto kept = sites_.rbegin(); kept != sites_.rend(); ++kept) {
+    const HWND control = (*kept)->Window();
+    if (control && (message.hwnd == control || IsChild(control, message.hwnd))) {
+      return (*kept)->TranslateAccelerator(message);
+    }
+  }
+  return false;
+}
+
 SIZE EmbeddedControls::MovieSize() const {
   RECT client{};
   GetClientRect(MovieWindow(), &client);

@@ -31,6 +31,9 @@ class EmbeddedControls {
   // Takes the control out of the movie control: its window disappears and the object is
   // released.
   void Remove(OleControlSite& site);
+  // Offers a keyboard message to the control whose windows it is meant for (the focused one);
+  // true when that control consumed it.
+  bool TranslateAccelerator(MSG& message);
 
   HWND MovieWindow() const { return host_.Player().Window(); }
   // The movie control's client size, as laid out now.

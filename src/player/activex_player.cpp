@@ -84,6 +84,9 @@ class ActiveXPlayer final : public PlayerControl {
   void Play() override { Call(kPlay); }
   void LoadMovie(int layer, const std::wstring& url) override { Call(kLoadMovie, {layer, url}); }
   int FlashVersion() override { return Call(kFlashVersion).ToInt(); }
+  bool TranslateAccelerator(MSG& message) override {
+    return site_ && site_->TranslateAccelerator(message);
+  }
 
  private:
   static LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -49,6 +49,10 @@ class PlayerControl {
   virtual void LoadMovie(int layer, const std::wstring& url) = 0;
   virtual int FlashVersion() = 0;
 
+  // Offers a keyboard message meant for the player's windows to the player's own accelerator
+  // handling (the ActiveX control's); true when the player consumed it.
+  virtual bool TranslateAccelerator(MSG&) { return false; }
+
   // Event: raised on the main thread while the movie runs an fscommand call.
   void OnFSCommand(FSCommandHandler handler) { fsCommand_ = std::move(handler); }
 

@@ -65,7 +65,7 @@ void Application::ProcessMessages() {
       exitCode_ = static_cast<int>(msg.wParam);
       break;
     }
-    if (Filtered(msg)) continue;
+    if (Handled(msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
@@ -76,6 +76,12 @@ void Application::Terminate() {
   PostQuitMessage(exitCode_);
 }
 
+bool Application::Handled(MSG& msg) {
+  if (filter_ && filter_(msg)) return true;
+  const bool key = msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST;
+  return key && accelerators_ && accelerators_(msg);
+}
+
 int Application::Run() {
   MSG msg;
   while (!terminated_) {
@@ -84,7 +90,7 @@ int Application::Run() {
       exitCode_ = got == 0 ? static_cast<int>(msg.wParam) : 1;
       break;
     }
-    if (Filtered(msg)) continue;
+    if (Handled(msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }

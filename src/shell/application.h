@@ -40,12 +40,18 @@ class Application {
   // true marks the message handled, and it goes no further.
   using MessageFilter = std::function<bool(MSG& msg)>;
   void SetMessageFilter(MessageFilter filter) { filter_ = std::move(filter); }
+  // Sees the keyboard messages the filter passed on, before they are translated: the focused
+  // control's own accelerator handling (Tab, arrows and Enter inside the control), as OLE
+  // containers offer them. Returning true marks the message handled.
+  void SetAcceleratorHandler(MessageFilter handler) { accelerators_ = std::move(handler); }
 
  private:
-  bool Filtered(MSG& msg) { return filter_ && filter_(msg); }
+  // The filter first, then the focused control's accelerators.
+  bool Handled(MSG& msg);
 
   MainThreadHandOff handOff_;
   MessageFilter filter_;
+  MessageFilter accelerators_;
   HWND window_ = nullptr;
   HICON icon_ = nullptr;
   std::string title_;

@@ -8,6 +8,7 @@
 #include "core/files/folder_address.h"
 #include "core/settings/settings_lines.h"
 #include "core/swf/frame_size.h"
+#include "media/embedded_controls.h"
 #include "platform/files.h"
 #include "platform/system_error.h"
 #include "platform/system_info.h"
@@ -57,6 +58,7 @@ MainWindow::MainWindow(Application& app) : app_(app) {}
 
 MainWindow::~MainWindow() {
   app_.SetMessageFilter(nullptr);
+  app_.SetAcceleratorHandler(nullptr);
   // A menu bar the window shows goes with the window.
   if (!menuBarShown_) DestroyMenu(menuBar_);
   DestroyMenu(contextMenu_);
@@ -79,6 +81,7 @@ void MainWindow::Create() {
   CreateChildren();
   inputFilter_ = std::make_unique<InputFilter>(*this, CommandLineParameters());
   app_.SetMessageFilter([this](MSG& msg) { return (*inputFilter_)(msg); });
+  app_.SetAcceleratorHandler([this](MSG& msg) { return TranslateControlAccelerator(msg); });
   SetTimer(window_, kTimer1, 1, nullptr);
   try {
     FormCreate();
@@ -454,6 +457,11 @@ void MainWindow::OnApplicationActivated() {
 
 void MainWindow::OnMovieCommand(const std::wstring& command, const std::wstring& args) {
   bridge_->ShockwaveFlash1FSCommand(command, args);
+}
+
+bool MainWindow::TranslateControlAccelerator(MSG& msg) {
+  if (player_ && player_->TranslateAccelerator(msg)) return true;
+  return bridge_ && bridge_->Host().Family<EmbeddedControls>().TranslateAccelerator(msg);
 }
 
 void MainWindow::ShowFailure(const std::string& message) {

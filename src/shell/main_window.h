@@ -58,6 +58,9 @@ class MainWindow final : public HostWindow {
 
   // Every fscommand of the movie arrives here: the command bridge's entry point.
   void OnMovieCommand(const std::wstring& command, const std::wstring& args);
+  // A keyboard message for the player's or an embedded control's windows, offered to that
+  // control's accelerator handling; true when the control consumed it.
+  bool TranslateControlAccelerator(MSG& msg);
 
   // What the command families ask of the window (main_window_operations.cpp).
   std::string ApplicationTitle() const override;

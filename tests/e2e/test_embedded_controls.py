@@ -372,6 +372,27 @@ def test_failing_and_missing_objects_are_reported(stand_ins, build_projector, st
     assert running.wait_trace(READY, 60), running.describe()
 
 
+def test_keys_typed_into_a_focused_control_pass_its_accelerator_handling_first(
+        stand_ins, run_controls, wininfo, user_input):
+    stand_ins()
+    running, _, _ = run_controls([("activexinsert", '"20","30","120","80","Vantrel.StandIn"')])
+    windows = [w for w in wininfo.windows(exe=running.exe, children=True) if w["children"]]
+    main = next(w for w in windows if any(c["class"] == STAND_IN_CLASS for c in w["children"]))
+    left, top, right, bottom = next(c["rect"] for c in main["children"]
+                                    if c["class"] == STAND_IN_CLASS)
+    user_input.click(((left + right) // 2, (top + bottom) // 2), hwnd=main["hwnd"])
+    assert running.wait_trace("stand-in 1: focus", 15), running.describe()
+
+    tab, down, enter = 0x09, 0x28, 0x0D
+    user_input.keys(tab, down, enter, hwnd=main["hwnd"])
+    assert running.wait_trace(f"stand-in 1: key down {enter}", 15), running.describe()
+    keys = [line for line in events(running.traces(), 1)
+            if line.startswith(("accelerator keydown", "key down"))]
+    # The control keeps Tab; the arrow and Enter go on to its window.
+    assert keys == [f"accelerator keydown {tab}", f"accelerator keydown {down}",
+                    f"key down {down}", f"accelerator keydown {enter}", f"key down {enter}"]
+
+
 # --- web browser ----------------------------------------------------------------------------------
 
 # Wine's own WebBrowser control is used: it is registered here, creates, places and navigates,

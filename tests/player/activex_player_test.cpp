@@ -185,6 +185,22 @@ TEST_F(ActiveXPlayerTest, WindowFillsTheParentAndSizesTheControl) {
   EXPECT_EQ(controlRect.bottom, 100);
 }
 
+TEST_F(ActiveXPlayerTest, KeysForTheControlGoToItsAcceleratorHandling) {
+  HWND control = GetWindow(player_->Window(), GW_CHILD);
+  ASSERT_NE(control, nullptr);
+  MSG tab{control, WM_KEYDOWN, VK_TAB, 0, 0, {}};
+  MSG letter{control, WM_KEYDOWN, 'A', 0, 0, {}};
+  MSG elsewhere{parent_, WM_KEYDOWN, VK_TAB, 0, 0, {}};
+  EXPECT_EQ(LogOf([&](PlayerControl& player) { EXPECT_TRUE(player.TranslateAccelerator(tab)); }),
+            L"TranslateAccelerator 9\n");
+  EXPECT_EQ(
+      LogOf([&](PlayerControl& player) { EXPECT_FALSE(player.TranslateAccelerator(letter)); }),
+      L"TranslateAccelerator 65\n");
+  EXPECT_EQ(
+      LogOf([&](PlayerControl& player) { EXPECT_FALSE(player.TranslateAccelerator(elsewhere)); }),
+      L"");
+}
+
 TEST_F(ActiveXPlayerTest, DestroysTheControlCleanly) {
   std::wstring log = LogOf([&](PlayerControl&) { player_.reset(); });
   EXPECT_EQ(log,

@@ -5,6 +5,10 @@
 // debug string beginning "stand-in N: " (N counts the objects of the process from 1). When its
 // class id's key has a "Throws" subkey, every automation call fails.
 //
+// Its window takes the focus when clicked and reports the keys it receives ("key down N"); keys
+// offered to its accelerator handling are reported too ("accelerator keydown N"), and it keeps
+// Tab for itself, as a control moving between its own parts does.
+//
 // Under the WebBrowser class id it also browses, as far as the host can see: Navigate reads the
 // file the address names as the page, which takes a moment to load (Busy, the document's
 // readyState) and ends only while its window's messages are processed; LocationURL,
@@ -234,6 +238,7 @@ void RegisterWindowClass() {
 class Control final : public IDispatch,
                       public IOleObject,
                       public IOleInPlaceObject,
+                      public IOleInPlaceActiveObject,
                       public IPersistStreamInit,
                       public IPersistStorage,
                       public IPersistFile,
@@ -326,6 +331,13 @@ class Control final : public IDispatch,
   }
   STDMETHODIMP ReactivateAndUndo() override { return E_NOTIMPL; }
 
+  // IOleInPlaceActiveObject
+  STDMETHODIMP TranslateAccelerator(LPMSG message) override;
+  STDMETHODIMP OnFrameWindowActivate(BOOL) override { return S_OK; }
+  STDMETHODIMP OnDocWindowActivate(BOOL) override { return S_OK; }
+  STDMETHODIMP ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) override { return S_OK; }
+  STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
+
   // IPersist, IPersistStreamInit
   STDMETHODIMP GetClassID(CLSID* clsid) override {
     if (!clsid) return E_POINTER;
@@ -367,6 +379,7 @@ class Control final : public IDispatch,
 
   // The loading page (browsers only) is complete.
   void PageLoaded();
+  void Report(const std::wstring& line) const { ::Report(serial_, line); }
 
  private:
   ~Control() {
@@ -385,8 +398,6 @@ class Control final : public IDispatch,
   // The browser's methods; false for the others.
   bool Browse(const std::wstring& method, const DISPPARAMS& params, HRESULT& outcome);
   void Open(const std::wstring& address);
-
-  void Report(const std::wstring& line) const { ::Report(serial_, line); }
 
   LONG refs_ = 1;
   LONG serial_;
@@ -412,6 +423,8 @@ STDMETHODIMP Control::QueryInterface(REFIID iid, void** out) {
     *out = static_cast<IOleObject*>(this);
   } else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceObject) {
     *out = static_cast<IOleInPlaceObject*>(this);
+  } else if (iid == IID_IOleInPlaceActiveObject) {
+    *out = static_cast<IOleInPlaceActiveObject*>(this);
   } else if (iid == IID_IPersist || iid == IID_IPersistStreamInit) {
     *out = static_cast<IPersistStreamInit*>(this);
   } else if (iid == IID_IPersistStorage) {
@@ -612,13 +625,45 @@ void Control::PageLoaded() {
   Report(L"page loaded " + page_->address);
 }
 
+std::wstring KeyMessageName(UINT message) {
+  switch (message) {
+    case WM_KEYDOWN:
+      return L"keydown";
+    case WM_KEYUP:
+      return L"keyup";
+    case WM_CHAR:
+      return L"char";
+    default:
+      return L"message" + std::to_wstring(message);
+  }
+}
+
+STDMETHODIMP Control::TranslateAccelerator(LPMSG message) {
+  if (!message) return E_POINTER;
+  Report(L"accelerator " + KeyMessageName(message->message) + L" " +
+         std::to_wstring(message->wParam));
+  return message->wParam == VK_TAB ? S_OK : S_FALSE;
+}
+
 LRESULT CALLBACK StandInWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* control = reinterpret_cast<Control*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (control && message == WM_TIMER && wParam == kPageTimer) {
-    control->PageLoaded();
-    return 0;
+  if (!control) return DefWindowProcW(window, message, wParam, lParam);
+  switch (message) {
+    case WM_TIMER:
+      if (wParam == kPageTimer) control->PageLoaded();
+      return 0;
+    case WM_LBUTTONDOWN:
+      SetFocus(window);
+      return 0;
+    case WM_SETFOCUS:
+      control->Report(L"focus");
+      return 0;
+    case WM_KEYDOWN:
+      control->Report(L"key down " + std::to_wstring(wParam));
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
   }
-  return DefWindowProcW(window, message, wParam, lParam);
 }
 
 STDMETHODIMP Control::DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, HWND, LPCRECT) {
