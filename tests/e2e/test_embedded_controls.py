@@ -293,8 +293,11 @@ def test_properties_and_methods_go_through_idispatch_with_their_types(stand_ins,
         ("activex_runmethod_ret", '"Truth","0",truth'),
         ("activex_runmethod_ret", '"Count","0",negative'),
         ("activex_runmethod_ret", '"Nothing","0",nothing'),
+        ("activex_runmethod_ret", '"When","0",when'),
+        ("activex_runmethod_ret", '"Day","0",day'),
+        ("activex_runmethod_ret", '"Clock","0",clock'),
     ], traced=("text", "count", "flag", "described", "echoed", "half", "truth", "negative",
-               "nothing"))
+               "nothing", "when", "day", "clock"))
     assert calls(traces, 1)[:5] == [
         "put Text string hello", "put Count int 12", "put Flag bool true", "put Other empty",
         "put Other empty"]
@@ -302,7 +305,10 @@ def test_properties_and_methods_go_through_idispatch_with_their_types(stand_ins,
     assert "call Describe(bool true|int 7|string b)" in calls(traces, 1)
     assert values(traces) == {
         "text": "hello", "count": "12", "flag": "True", "described": "int 7|string b",
-        "echoed": "b", "half": "2.5", "truth": "True", "negative": "-17", "nothing": ""}
+        "echoed": "b", "half": "2.5", "truth": "True", "negative": "-17", "nothing": "",
+        # Dates in the system's short date and long time forms (this prefix is English, United
+        # States); a date without a time gives only the date, a time alone only the time.
+        "when": "12/13/2026 3:45:30 PM", "day": "12/13/2026", "clock": "3:45:30 PM"}
     assert windows["stand_ins"] == [{"bounds": [5, 6, 100, 50], "visible": True}]
 
 

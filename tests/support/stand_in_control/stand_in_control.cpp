@@ -534,6 +534,13 @@ HRESULT Control::CallMethod(const std::wstring& name, const DISPPARAMS& params, 
     result->lVal = -17;
   } else if (method == L"nothing") {
     result->vt = VT_NULL;
+  } else if (method == L"when" || method == L"day" || method == L"clock") {
+    // 13 December 2026, 15:45:30; "day" without the time, "clock" without the date.
+    SYSTEMTIME when{2026, 12, 0, 13, 15, 45, 30, 0};
+    if (method == L"day") when.wHour = when.wMinute = when.wSecond = 0;
+    if (method == L"clock") when = {1899, 12, 0, 30, 15, 45, 30, 0};
+    result->vt = VT_DATE;
+    if (!SystemTimeToVariantTime(&when, &result->date)) return E_FAIL;
   } else if (method == L"getposition") {
     result->vt = VT_I4;
     result->lVal = 1234;
