@@ -28,6 +28,7 @@ SETTINGS = {"border": "none", "size": "custom", "width": 400, "height": 300,
 
 WMP = "{22D6F312-B0F6-11D0-94AB-0080C74C7E95}"
 WEB_BROWSER = "{8856F961-340A-11D0-A96B-00C04FD705A2}"
+SHELL_UI_HELPER = "{64AB4BB7-111E-11D1-8F79-00C04FC2FBE1}"
 QUICKTIME = "{02BF25D5-8C17-4B23-BC80-D3488ABDDC6B}"
 REAL = "{CFCDAA03-8BE4-11CF-B84B-0020AFBBCCFA}"
 # The stand-in's own classes for the ActiveX commands: a plain one with three verbs, and one
@@ -456,21 +457,33 @@ def test_browser_commands_need_a_browser_and_page_text_a_document(
 
 
 @pytest.fixture
-def browser_stand_in(wine, bin_dir, tmp_path):
-    """The stand-in registered under the WebBrowser class id while the test runs, in place of
-    Wine's control, which comes back afterwards."""
-    key = f"HKLM\\Software\\Classes\\CLSID\\{WEB_BROWSER}\\InprocServer32"
+def replaced_classes(wine, bin_dir, tmp_path):
+    """replace(clsid): the stand-in serves a class id that Wine registers for a control of its
+    own while the test runs; Wine's server comes back afterwards."""
     scratch = tmp_path / "reg"
-    before = (wine.reg_query(key, scratch) or {}).get("")
-    assert before is not None, "Wine's WebBrowser control is not registered"
+    replaced = {}
 
-    def set_server(path):
-        done = wine.run(["reg", "add", key, "/ve", "/d", path, "/f"], scratch)
+    def server_key(clsid):
+        return f"HKLM\\Software\\Classes\\CLSID\\{clsid}\\InprocServer32"
+
+    def set_server(clsid, path):
+        done = wine.run(["reg", "add", server_key(clsid), "/ve", "/d", path, "/f"], scratch)
         assert done.returncode == 0, done.stderr
 
-    set_server(Wine.windows_path(bin_dir / "vantrel-stand-in-control.dll"))
-    yield
-    set_server(before[1])
+    def replace(clsid):
+        before = (wine.reg_query(server_key(clsid), scratch) or {}).get("")
+        assert before is not None, f"Wine registers no server for {clsid}"
+        replaced[clsid] = before[1]
+        set_server(clsid, Wine.windows_path(bin_dir / "vantrel-stand-in-control.dll"))
+
+    yield replace
+    for clsid, server in replaced.items():
+        set_server(clsid, server)
+
+
+@pytest.fixture
+def browser_stand_in(replaced_classes):
+    replaced_classes(WEB_BROWSER)
 
 
 def pages(tmp_path, *names) -> list:
@@ -536,6 +549,22 @@ def test_page_text_is_the_document_saved_once_the_page_has_loaded(
     assert (wine_temp / "temp.htm").read_text() == page.read_text()
 
 
+def test_add_favorite_offers_address_and_title_to_the_shell_helper(
+        replaced_classes, build_projector, start_projector):
+    exe = build_projector(movie([("browseraddfavorite", '"http://one.test/","One"')]),
+                          settings=SETTINGS, name="favorite")
+    # Wine registers the helper but cannot make it (and so shows no add-favorite dialog).
+    running = start_projector(exe)
+    report_error(running, CLASS_NOT_REGISTERED)
+    assert running.wait_trace(READY, 60), running.describe()
+    running.stop()
+
+    replaced_classes(SHELL_UI_HELPER)
+    running = start_projector(exe)
+    assert running.wait_trace(READY, 60), running.describe()
+    assert calls(running.traces(), 1) == ["call AddFavorite(string http://one.test/|string One)"]
+
+
 FAVORITES_KEY = ("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\"
                  "User Shell Folders")
 
@@ -575,3 +604,4 @@ def test_favorites_are_listed_from_the_favorites_folder(favorites_folder, run_co
 def test_no_favorites_give_an_empty_text(favorites_folder, run_controls):
     _, traces, _ = run_controls([("browserfavorites", "favorites")], traced=("favorites",))
     assert values(traces) == {"favorites": ""}
+
