@@ -85,6 +85,8 @@ class FtpClient {
   std::string CurrentDir();
   // Nothing when the server gives no 213 reply with a number.
   std::optional<std::int64_t> Size(const std::string& path);
+  // The modification time (MDTM); nothing when the server gives none.
+  std::optional<FtpTime> ModifiedTime(const std::string& path);
   void Rename(const std::string& from, const std::string& to);
 
   // The whole answer of a listing command ("LIST", "NLST", with its argument).

@@ -121,6 +121,7 @@ void RecordOutcome(FtpSession& session, bool success, FtpErrorCode error) {
   session.status.error = error;
   session.status.lastReply = session.client.LastReply().text;
   session.status.connected = session.client.Connected();
+  session.status.resumePosition = 0;  // nothing is under way any more
 }
 
 using Operation = std::function<void(FtpSession&)>;
@@ -518,17 +519,61 @@ std::int64_t MsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
+// The remote file's modification time as a FILETIME value; nothing when the server gives none.
+std::optional<std::uint64_t> RemoteFileTime(FtpSession& s, const std::string& remote) {
+  std::optional<FtpTime> time = s.client.ModifiedTime(remote);
+  if (!time) return std::nullopt;
+  SYSTEMTIME parts{};
+  parts.wYear = static_cast<WORD>(time->year);
+  parts.wMonth = static_cast<WORD>(time->month);
+  parts.wDay = static_cast<WORD>(time->day);
+  parts.wHour = static_cast<WORD>(time->hour);
+  parts.wMinute = static_cast<WORD>(time->minute);
+  parts.wSecond = static_cast<WORD>(time->second);
+  FILETIME stamp{};
+  if (!SystemTimeToFileTime(&parts, &stamp)) return std::nullopt;
+  return (static_cast<std::uint64_t>(stamp.dwHighDateTime) << 32) | stamp.dwLowDateTime;
+}
+
+// Whether the server can send the rest of a file from `offset` on.
+bool CanContinue(FtpSession& s, const std::string& remote, std::int64_t offset) {
+  if (!s.client.SupportsResume()) return false;
+  std::optional<std::int64_t> size = s.client.Size(remote);
+  return size && *size >= offset;
+}
+
+// Downloads into FILE.part and renames it once the whole file has come. In binary mode a
+// download that ends early keeps its bytes, and the next download of the same, unchanged remote
+// file to the same name continues it (REST) instead of starting again.
 void GetFile(FtpSession& s, const std::string& remote, const std::string& local) {
   auto start = Clock::now();
   SetTransferStatus(s, 0, 0, 0);
-  DownloadFile file(local, DownloadFile::Mode::kReplace);
+  std::optional<std::uint64_t> remoteTime;
+  if (s.client.settings.binary) remoteTime = RemoteFileTime(s, remote);
+  DownloadFile file(local, remoteTime);
+  std::int64_t offset = file.Offset();
+  if (offset > 0 && !CanContinue(s, remote, offset)) {
+    file.Restart();
+    offset = 0;
+  }
   std::int64_t bytes = 0;
-  s.client.Download(
-      remote, 0, [&](std::string_view block) { file.Write(block); },
-      [&](std::int64_t received) {
-        bytes = received;
-        SetTransferStatus(s, bytes, MsSince(start), 0);
-      });
+  auto download = [&] {
+    s.client.Download(
+        remote, offset, [&](std::string_view block) { file.Write(block); },
+        [&](std::int64_t received) {
+          bytes = received;
+          SetTransferStatus(s, bytes, MsSince(start), offset);
+        });
+  };
+  SetTransferStatus(s, 0, MsSince(start), offset);
+  try {
+    download();
+  } catch (const FtpFailure& failure) {
+    if (failure.code != FtpErrorCode::kResumeFailed) throw;
+    file.Restart();
+    offset = 0;
+    download();
+  }
   file.Commit();
   SetTransferStatus(s, bytes, MsSince(start), 0);
 }
@@ -710,11 +755,13 @@ constexpr CommandEntry kCommands[] = {
      "Whether the server announced REST STREAM.", FtpSupportsResume},
     {"ftp_lastreply", kResult, "the server's last reply", "Gives the last reply.", FtpLastReply},
     {"ftp_getdir", kResult, "the current remote folder", "Gives the remote folder.", FtpGetDir},
-    {"ftp_bytestransfered", kResult, "decimal", "Bytes moved by the last transfer.",
+    {"ftp_bytestransfered", kResult, "decimal",
+     "Bytes moved by the last transfer (a continued download counts the rest only).",
      FtpBytesTransferred},
     {"ftp_transfertime", kResult, "decimal milliseconds", "Duration of the last transfer.",
      FtpTransferTime},
-    {"ftp_resumeposition", kResult, "decimal", "Resume position of the transfer under way; 0.",
+    {"ftp_resumeposition", kResult, "decimal",
+     "Where the download under way continued its earlier part; 0 when none is under way.",
      FtpResumePosition},
     {"ftp_error", kResult, "ftpNone, ftpConnectionRefused, …",
      "The name of the session's last error code.", FtpError},
@@ -762,7 +809,9 @@ constexpr CommandEntry kCommands[] = {
     {"ftp_movefile", kTwoNames, kStatus, "Moves a remote file into the target folder.",
      TwoNamesCommand<MoveFile>},
     {"ftp_getfile", "1: session; 2: remote file; 3: local file (resolved)", kStatus,
-     "Downloads; the local file is replaced once the whole file has come.",
+     "Downloads; the local file is replaced once the whole file has come. In binary mode a "
+     "download that ended early continues (REST) from its FILE.part when the same, unchanged "
+     "remote file is fetched to the same name again.",
      TwoNamesCommand<GetFile>},
     {"ftp_sendfile", "1: session; 2: local file; 3: remote file (resolved)", kStatus,
      "Uploads (STOR).", TwoNamesCommand<SendFile>},

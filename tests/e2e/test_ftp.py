@@ -43,6 +43,7 @@ LABELS = {
     "reply": ("ftp_lastreply", 's,"reply"'),
     "dir": ("ftp_getdir", 's,"dir"'),
     "bytes": ("ftp_bytestransfered", 's,"bytes"'),
+    "resumepos": ("ftp_resumeposition", 's,"resume"'),
     "busy": ("ftp_isbusy", 's,"busy"'),
     "connected": ("ftp_isconnected", 's,"connected"'),
     "logger": ("ftp_setlogger", "s"),
@@ -240,3 +241,48 @@ def test_async_download_polls_busy_and_abort_ends_it(client, tmp_path):
         assert query(client, "error", "err", s=1) == "ftpCanceled"
         assert not (client.folder / "big.bin").exists()
         client.run("close", s=1)
+
+
+def interrupted_download(client, server, name: str) -> int:
+    """Starts an asynchronous download of name, aborts it once part has come and gives the
+    size of the partial file it left."""
+    client.run("async", s=1, word="true")
+    client.run("getfile", s=1, remote=name, local=client.file(name))
+    client.wait(lambda: int(query(client, "bytes", "bytes", s=1)) >= 60_000, "first part")
+    client.run("abort", s=1)
+    client.wait(lambda: query(client, "busy", "busy", s=1) == "false", "abort")
+    assert query(client, "error", "err", s=1) == "ftpCanceled"
+    assert not (client.folder / name).exists()
+    return (client.folder / f"{name}.part").stat().st_size
+
+
+@pytest.mark.parametrize("remote_changed", [False, True])
+def test_interrupted_download_continues_from_its_partial_file(client, tmp_path, remote_changed):
+    root = tmp_path / "slow"
+    root.mkdir()
+    body = os.urandom(1_200_000)
+    (root / "big.bin").write_bytes(body)
+    with FtpServer(root, read_limit=200_000) as slow:
+        session(client, slow)
+        kept = interrupted_download(client, slow, "big.bin")
+        assert 0 < kept < len(body)
+        assert (client.folder / "big.bin.part").read_bytes() == body[:kept]
+        if remote_changed:
+            body = os.urandom(700_000)
+            (root / "big.bin").write_bytes(body)
+            os.utime(root / "big.bin", (1_000_000_000, 1_000_000_000))
+        # The abort closed the connection; the log-in opens it again.
+        client.run("login", s=1)
+        client.run("getfile", s=1, remote="big.bin", local=client.file("big.bin"))
+        if not remote_changed:
+            client.wait(lambda: query(client, "resumepos", "resume", s=1) == str(kept),
+                        "resume position while under way")
+        client.wait(lambda: query(client, "busy", "busy", s=1) == "false", "download")
+        assert query(client, "success", "ok", s=1) == "true", client.get("reply")
+        assert (client.folder / "big.bin").read_bytes() == body
+        assert not (client.folder / "big.bin.part").exists()
+        assert query(client, "resumepos", "resume", s=1) == "0"
+        continued = f"REST {kept}" in slow.commands
+        assert continued != remote_changed, slow.commands
+        moved = len(body) - kept if continued else len(body)
+        assert query(client, "bytes", "bytes", s=1) == str(moved)
