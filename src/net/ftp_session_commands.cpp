@@ -137,12 +137,14 @@ void RunOperation(Call& call, FtpSession& session, Operation operation) {
   auto run = [&session, operation = std::move(operation)] {
     bool success = true;
     FtpErrorCode error = FtpErrorCode::kNone;
+    std::lock_guard<std::mutex> use(session.connectionUse);
     try {
       operation(session);
     } catch (const std::exception& failure) {
       success = false;
       error = FtpErrorCodeOf(failure);
     }
+    session.keepAlive.Used();
     // After an abort or a time-out, replies still on their way would answer later commands:
     // the connection is closed.
     if (error == FtpErrorCode::kCanceled || error == FtpErrorCode::kTimeOut) {
@@ -290,7 +292,7 @@ void FtpAsync(Call& call) {
 
 void FtpNoop(Call& call) {
   FtpSession& session = SessionArg(call);
-  if (auto on = TruthArg(call, 2)) session.keepAliveSeconds = *on ? kKeepAliveSeconds : 0;
+  if (auto on = TruthArg(call, 2)) session.keepAlive.SetInterval(*on ? kKeepAliveSeconds : 0);
 }
 
 void FtpInitialDir(Call& call) {
@@ -606,6 +608,7 @@ FtpSession& SecondSession(Call& call, int k) {
 
 void TransferFile(FtpSession& s, FtpSession& target, const std::string& from,
                   const std::string& to) {
+  std::lock_guard<std::mutex> use(target.connectionUse);
   target.client.Cancel().Reset();
   s.client.CopyTo(target.client, from, to);
 }
@@ -732,7 +735,7 @@ constexpr CommandEntry kCommands[] = {
     {"ftp_async", "1: session; 2: \"true\" or \"false\" (resolved)", "",
      "With \"true\" the operations return at once; poll ftp_isbusy.", FtpAsync},
     {"ftp_noop", "1: session; 2: \"true\" or \"false\" (resolved)", "",
-     "Keep-alive interval 30 seconds or off.", FtpNoop},
+     "Keep-alive on (a NOOP after every 30 seconds without traffic) or off.", FtpNoop},
     {"ftp_initialdir", "1: session; 2: folder (resolved)", "",
      "The folder entered after the log-in.", FtpInitialDir},
     {"ftp_setservertype", "1: session; 2: server type word (resolved, exact)", "",
@@ -847,6 +850,7 @@ constexpr CommandEntry kCommands[] = {
 
 FtpSession::~FtpSession() {
   client.Cancel().Cancel();
+  keepAlive.Stop();
   if (worker.joinable()) {
     WaitRunningMainThreadCalls([this] { return !busy.load(); }, kStopTimeoutMs);
     worker.join();

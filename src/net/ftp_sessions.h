@@ -11,6 +11,7 @@
 #include "core/bridge/command_table.h"
 #include "core/net/ftp_listing.h"
 #include "net/ftp_client.h"
+#include "net/ftp_keep_alive.h"
 
 namespace vantrel {
 
@@ -46,7 +47,8 @@ struct FtpProxy {
 // operation runs on a thread of its own; while it runs the session is busy.
 class FtpSession {
  public:
-  explicit FtpSession(FtpClient::Log log) : client(std::move(log)) {}
+  explicit FtpSession(FtpClient::Log log)
+      : client(std::move(log)), keepAlive(client, connectionUse, [this] { NoteConnection(); }) {}
   // Stops the operation under way, joins its thread and closes the connection.
   ~FtpSession();
 
@@ -59,12 +61,13 @@ class FtpSession {
   int serverType = 0;
   FtpProxy proxy;
   bool async = false;
-  int keepAliveSeconds = 0;
   // The server and port of the connection made last (the operation's thread only).
   std::string connectedServer;
   int connectedPort = 0;
 
-  FtpClient client;  // used by the operation's thread while busy
+  FtpClient client;          // used by the operation's thread while busy
+  std::mutex connectionUse;  // held by whatever talks over the client's connection
+  FtpKeepAlive keepAlive;
   std::atomic<bool> busy = false;
   std::thread worker;
 
@@ -74,6 +77,12 @@ class FtpSession {
   FtpSessionStatus Status() const {
     std::lock_guard<std::mutex> guard(lock);
     return status;
+  }
+
+ private:
+  void NoteConnection() {
+    std::lock_guard<std::mutex> guard(lock);
+    status.connected = client.Connected();
   }
 };
 

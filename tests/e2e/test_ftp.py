@@ -3,6 +3,7 @@ message boxes, the background download, and the numbered sessions with their lis
 transfers, status values and protocol log."""
 
 import os
+import time
 
 import pytest
 
@@ -49,6 +50,7 @@ LABELS = {
     "logger": ("ftp_setlogger", "s"),
     "log": ("ftp_getloggerdata", '"log"'),
     "abort": ("ftp_abort", "s"),
+    "noop": ("ftp_noop", "s,word"),
     "close": ("ftp_close", "s"),
 }
 
@@ -286,3 +288,17 @@ def test_interrupted_download_continues_from_its_partial_file(client, tmp_path, 
         assert continued != remote_changed, slow.commands
         moved = len(body) - kept if continued else len(body)
         assert query(client, "bytes", "bytes", s=1) == str(moved)
+
+
+def test_keep_alive_sends_noop_on_a_quiet_connection(client, server):
+    session(client, server)
+    client.run("noop", s=1, word="true")
+    # The interval is 30 seconds of quiet; a little more is allowed for a loaded machine.
+    deadline = time.monotonic() + 45
+    while "NOOP" not in server.commands:
+        assert time.monotonic() < deadline, server.commands
+        time.sleep(0.2)
+    assert query(client, "connected", "connected", s=1) == "true"
+    (server.root / "a.txt").write_text("a")
+    assert query(client, "files", "files", s=1) == "a.txt"
+    assert query(client, "success", "ok", s=1) == "true"
