@@ -34,7 +34,8 @@ enum class FtpErrorCode {
   kResumeFailed = 28,
   kPermissionDenied = 29,
   kBadUrl = 30,
-  kNotConnected = 18
+  kNotConnected = 18,
+  kNoProxyServer = 19
 };
 
 // A failed FTP step: the message a user is shown and the code a session keeps.

@@ -212,27 +212,83 @@ void RefreshCurrentDir(FtpSession& session) {
   session.status.currentDir = folder;
 }
 
+// The server as a proxy is told it: "host", or "host:port" for another port than 21.
+std::string ProxyTarget(const std::string& server, int port) {
+  return port == 21 ? server : server + ":" + std::to_string(port);
+}
+
+std::string LoginName(const std::string& user) {
+  return user.empty() ? "anonymous" : user;
+}
+
+// The log-in sequence of each proxy type, on a connection to the proxy.
+void LoginThroughProxy(FtpClient& client, const FtpProxy& proxy, const std::string& target,
+                       const std::string& user, const std::string& password) {
+  switch (proxy.type) {
+    case kProxyHost:
+      client.Login(LoginName(user) + "@" + target, password);
+      break;
+    case kProxyHostUser:
+      if (!proxy.user.empty()) client.Login(proxy.user, proxy.password);
+      client.Login(LoginName(user) + "@" + target, password);
+      break;
+    case kProxyOpen:
+    case kProxySite:
+      if (!proxy.user.empty()) client.Login(proxy.user, proxy.password);
+      client.Expect((proxy.type == kProxyOpen ? "OPEN " : "SITE ") + target);
+      client.Login(user, password);
+      break;
+    case kProxyUserSite:
+      client.Login(LoginName(user) + "@" + proxy.user + "@" + target,
+                   password + "@" + proxy.password);
+      break;
+    default:
+      client.Login(user, password);
+  }
+}
+
+struct LoginSettings {
+  std::string user;
+  std::string password;
+  std::string server;
+  int port;
+  std::string initialDir;
+  FtpProxy proxy;
+};
+
+void Login(FtpSession& s, const LoginSettings& login) {
+  if (login.proxy.type != kProxyNone) {
+    if (login.proxy.server.empty()) {
+      throw FtpFailure(FtpErrorCode::kNoProxyServer, "No FTP proxy server is set.");
+    }
+    // The proxy's sequence starts on a fresh connection.
+    Connect(s, login.proxy.server, login.proxy.port);
+    LoginThroughProxy(s.client, login.proxy, ProxyTarget(login.server, login.port), login.user,
+                      login.password);
+  } else {
+    // Settings given after the connect (port, server) take effect here.
+    if (!s.client.Connected() || s.connectedServer != login.server ||
+        s.connectedPort != login.port) {
+      Connect(s, login.server, login.port);
+    }
+    s.client.Login(login.user, login.password);
+  }
+  bool resume = s.client.SupportsResume();
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.status.supportsResume = resume;
+  }
+  if (!login.initialDir.empty()) s.client.Expect("CWD " + login.initialDir);
+  RefreshCurrentDir(s);
+}
+
 void FtpLogin(Call& call) {
   FtpSession& session = SessionArg(call);
   session.user = call.ResolveArg(2);
   session.password = call.ResolveArg(3);
-  RunOperation(
-      call, session,
-      [user = session.user, password = session.password, server = session.server,
-       port = session.port, initialDir = session.initialDir](FtpSession& s) {
-        // Settings given after the connect (port, server) take effect here.
-        if (!s.client.Connected() || s.connectedServer != server || s.connectedPort != port) {
-          Connect(s, server, port);
-        }
-        s.client.Login(user, password);
-        bool resume = s.client.SupportsResume();
-        {
-          std::lock_guard<std::mutex> guard(s.lock);
-          s.status.supportsResume = resume;
-        }
-        if (!initialDir.empty()) s.client.Expect("CWD " + initialDir);
-        RefreshCurrentDir(s);
-      });
+  LoginSettings login{session.user, session.password,   session.server,
+                      session.port, session.initialDir, session.proxy};
+  RunOperation(call, session, [login](FtpSession& s) { Login(s, login); });
 }
 
 void FtpAccount(Call& call) {
@@ -744,7 +800,12 @@ constexpr CommandEntry kCommands[] = {
     {"ftp_setproxy",
      "1: session; 2: proxy type word; 3: server; 4: port (StrictInt); 5: user name; 6: password "
      "(all resolved)",
-     "", "Records the proxy settings of the session.", FtpSetProxy, 6},
+     "",
+     "Sets the proxy, used from the next log-in: Host sends USER user@host; HostUser logs in "
+     "to the proxy, then USER user@host; Open and Site log in to the proxy (with a proxy user), "
+     "then OPEN or SITE host and the user's log-in; UserSite sends USER user@proxyuser@host and "
+     "PASS password@proxypassword (host is host:port for another port than 21).",
+     FtpSetProxy, 6},
     {"ftp_setlogger", "1: session (resolved, LenientInt)", "",
      "The protocol log follows this session from now on (passwords shown as ****).", FtpSetLogger},
     {"ftp_getloggerdata", "1: result variable (name)", "the whole log, time-stamped lines",

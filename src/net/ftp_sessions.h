@@ -35,8 +35,18 @@ struct FtpSessionStatus {
   std::vector<FtpListEntry> dirs;
 };
 
+// How a session logs in through a proxy (the codes "ftp_setproxy" sets).
+enum FtpProxyType : int {
+  kProxyNone,
+  kProxyHost,
+  kProxyHostUser,
+  kProxyOpen,
+  kProxySite,
+  kProxyUserSite
+};
+
 struct FtpProxy {
-  int type = 0;
+  int type = kProxyNone;
   std::string server;
   int port = 21;
   std::string user;

@@ -8,7 +8,7 @@ import time
 import pytest
 
 from driven_movie import start_client
-from ftp_peers import PASSWORD, USER, FtpServer, vanishing_server
+from ftp_peers import PASSWORD, USER, FtpProxy, FtpServer, vanishing_server
 from loopback import LOOPBACK, free_port
 
 TITLE = "My Flash Movie"
@@ -51,6 +51,7 @@ LABELS = {
     "log": ("ftp_getloggerdata", '"log"'),
     "abort": ("ftp_abort", "s"),
     "noop": ("ftp_noop", "s,word"),
+    "setproxy": ("ftp_setproxy", "s,ptype,pserver,pport,puser,ppass"),
     "close": ("ftp_close", "s"),
 }
 
@@ -302,3 +303,33 @@ def test_keep_alive_sends_noop_on_a_quiet_connection(client, server):
     (server.root / "a.txt").write_text("a")
     assert query(client, "files", "files", s=1) == "a.txt"
     assert query(client, "success", "ok", s=1) == "true"
+
+
+# Proxy type word: what the proxy reads before it relays to the server.
+PROXY_LOGINS = [
+    ("Host", [f"USER {USER}@{{server}}"]),
+    ("HostUser", ["USER fw", "PASS fw pass", f"USER {USER}@{{server}}"]),
+    ("Open", ["USER fw", "PASS fw pass", "OPEN {server}"]),
+    ("Site", ["USER fw", "PASS fw pass", "SITE {server}"]),
+    ("UserSite", [f"USER {USER}@fw@{{server}}", f"PASS {PASSWORD}@fw pass"]),
+]
+
+
+def test_login_through_each_proxy_type(client, server):
+    (server.root / "a.txt").write_text("a")
+    with FtpProxy("fw", "fw pass") as proxy:
+        client.run("connect", s=1, server=server.address)
+        for word, expected in PROXY_LOGINS:
+            proxy.lines.clear()
+            server.commands.clear()
+            client.run("setproxy", s=1, ptype=word, pserver=LOOPBACK, pport=proxy.port,
+                       puser="fw", ppass="fw pass")
+            client.run("login", s=1)
+            assert query(client, "success", "ok", s=1) == "true", (word, client.get("reply"))
+            assert proxy.lines == [line.format(server=server.address) for line in expected], word
+            start = server.commands.index(f"USER {USER}")
+            assert server.commands[start + 1] == f"PASS {PASSWORD}", (word, server.commands)
+            assert query(client, "files", "files", s=1) == "a.txt", word
+        client.run("setproxy", s=1, ptype="Host", pserver="", pport=21, puser="", ppass="")
+        client.run("login", s=1)
+        assert query(client, "error", "err", s=1) == "ftpNoProxyServer"
