@@ -199,7 +199,8 @@ void FtpConnect(Call& call) {
   std::unique_ptr<FtpSession>& slot = SlotOf(call, number);
   EmptySlot(slot, number);
   slot = std::make_unique<FtpSession>(
-      [&sessions, number](const std::string& line) { sessions.Log(number, line); });
+      [&sessions, number](const std::string& line) { sessions.Log(number, line); },
+      sessions.partials);
   SetServer(*slot, server);
   RunOperation(call, *slot, [server = slot->server, port = slot->port](FtpSession& s) {
     Connect(s, server, port);
@@ -600,17 +601,24 @@ bool CanContinue(FtpSession& s, const std::string& remote, std::int64_t offset) 
   return size && *size >= offset;
 }
 
+// What names a remote file across connections: server, folder and name as given.
+std::string SourceName(FtpSession& s, const std::string& remote) {
+  return s.connectedServer + ":" + std::to_string(s.connectedPort) + " " + s.Status().currentDir +
+         " " + remote;
+}
+
 // Downloads into FILE.part and renames it once the whole file has come. In binary mode a
 // download that ends early keeps its bytes, and the next download of the same, unchanged remote
 // file to the same name continues it (REST) instead of starting again.
 void GetFile(FtpSession& s, const std::string& remote, const std::string& local) {
   auto start = Clock::now();
   SetTransferStatus(s, 0, 0, 0);
+  std::string source = SourceName(s, remote);
   std::optional<std::uint64_t> remoteTime;
   if (s.client.settings.binary) remoteTime = RemoteFileTime(s, remote);
   DownloadFile file(local, remoteTime);
   std::int64_t offset = file.Offset();
-  if (offset > 0 && !CanContinue(s, remote, offset)) {
+  if (offset > 0 && (s.partials.SourceOf(local) != source || !CanContinue(s, remote, offset))) {
     file.Restart();
     offset = 0;
   }
@@ -625,13 +633,19 @@ void GetFile(FtpSession& s, const std::string& remote, const std::string& local)
   };
   SetTransferStatus(s, 0, MsSince(start), offset);
   try {
-    download();
-  } catch (const FtpFailure& failure) {
-    if (failure.code != FtpErrorCode::kResumeFailed) throw;
-    file.Restart();
-    offset = 0;
-    download();
+    try {
+      download();
+    } catch (const FtpFailure& failure) {
+      if (failure.code != FtpErrorCode::kResumeFailed) throw;
+      file.Restart();
+      offset = 0;
+      download();
+    }
+  } catch (...) {
+    s.partials.Note(local, source);
+    throw;
   }
+  s.partials.Forget(local);
   file.Commit();
   SetTransferStatus(s, bytes, MsSince(start), 0);
 }
@@ -875,7 +889,8 @@ constexpr CommandEntry kCommands[] = {
     {"ftp_getfile", "1: session; 2: remote file; 3: local file (resolved)", kStatus,
      "Downloads; the local file is replaced once the whole file has come. In binary mode a "
      "download that ended early continues (REST) from its FILE.part when the same, unchanged "
-     "remote file is fetched to the same name again.",
+     "remote file (same server, folder, name and modification time) is fetched to the same "
+     "name again while the program runs.",
      TwoNamesCommand<GetFile>},
     {"ftp_sendfile", "1: session; 2: local file; 3: remote file (resolved)", kStatus,
      "Uploads (STOR).", TwoNamesCommand<SendFile>},
@@ -922,6 +937,22 @@ FtpSession::~FtpSession() {
 
 FtpSessions::~FtpSessions() {
   for (auto& slot : slots) slot.reset();
+}
+
+void PartialDownloads::Note(const std::string& local, const std::string& source) {
+  std::lock_guard<std::mutex> guard(lock_);
+  sources_[local] = source;
+}
+
+void PartialDownloads::Forget(const std::string& local) {
+  std::lock_guard<std::mutex> guard(lock_);
+  sources_.erase(local);
+}
+
+std::string PartialDownloads::SourceOf(const std::string& local) const {
+  std::lock_guard<std::mutex> guard(lock_);
+  auto found = sources_.find(local);
+  return found == sources_.end() ? "" : found->second;
 }
 
 void FtpSessions::Log(int session, const std::string& line) {

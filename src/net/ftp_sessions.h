@@ -2,6 +2,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -53,14 +54,31 @@ struct FtpProxy {
   std::string password;
 };
 
+// The remote file whose start each kept FILE.part holds, by local file, for all sessions: a
+// download continues a partial file only when it fetches the same remote file.
+class PartialDownloads {
+ public:
+  void Note(const std::string& local, const std::string& source);
+  void Forget(const std::string& local);
+  std::string SourceOf(const std::string& local) const;
+
+ private:
+  mutable std::mutex lock_;
+  std::map<std::string, std::string> sources_;
+};
+
 // One numbered session (TMFtp): its settings, its client and the status of its operations. An
 // operation runs on a thread of its own; while it runs the session is busy.
 class FtpSession {
  public:
-  explicit FtpSession(FtpClient::Log log)
-      : client(std::move(log)), keepAlive(client, connectionUse, [this] { NoteConnection(); }) {}
+  FtpSession(FtpClient::Log log, PartialDownloads& partials)
+      : partials(partials),
+        client(std::move(log)),
+        keepAlive(client, connectionUse, [this] { NoteConnection(); }) {}
   // Stops the operation under way, joins its thread and closes the connection.
   ~FtpSession();
+
+  PartialDownloads& partials;
 
   // Settings, main thread only.
   std::string server;
@@ -104,6 +122,7 @@ class FtpSessions {
   ~FtpSessions();
 
   BridgeHost& host;
+  PartialDownloads partials;
   std::array<std::unique_ptr<FtpSession>, kFtpSessionSlots> slots;
 
   // The log: lines of the attached session, each with its time of day.

@@ -259,25 +259,35 @@ def interrupted_download(client, server, name: str) -> int:
     return (client.folder / f"{name}.part").stat().st_size
 
 
-@pytest.mark.parametrize("remote_changed", [False, True])
-def test_interrupted_download_continues_from_its_partial_file(client, tmp_path, remote_changed):
+# What happens to the remote side between the interrupted download and the next one: nothing
+# (the download continues), the file is rewritten, or another file of the same time is fetched
+# to the same local name (both start again).
+@pytest.mark.parametrize("change", ["none", "rewritten", "other file"])
+def test_interrupted_download_continues_from_its_partial_file(client, tmp_path, change):
     root = tmp_path / "slow"
     root.mkdir()
     body = os.urandom(1_200_000)
     (root / "big.bin").write_bytes(body)
+    remote = "big.bin"
     with FtpServer(root, read_limit=200_000) as slow:
         session(client, slow)
         kept = interrupted_download(client, slow, "big.bin")
         assert 0 < kept < len(body)
         assert (client.folder / "big.bin.part").read_bytes() == body[:kept]
-        if remote_changed:
+        if change == "rewritten":
             body = os.urandom(700_000)
             (root / "big.bin").write_bytes(body)
             os.utime(root / "big.bin", (1_000_000_000, 1_000_000_000))
+        elif change == "other file":
+            body = os.urandom(700_000)
+            remote = "other.bin"
+            (root / remote).write_bytes(body)
+            os.utime(root / remote, ns=(0, (root / "big.bin").stat().st_mtime_ns))
         # The abort closed the connection; the log-in opens it again.
         client.run("login", s=1)
-        client.run("getfile", s=1, remote="big.bin", local=client.file("big.bin"))
-        if not remote_changed:
+        client.run("getfile", s=1, remote=remote, local=client.file("big.bin"))
+        continues = change == "none"
+        if continues:
             client.wait(lambda: query(client, "resumepos", "resume", s=1) == str(kept),
                         "resume position while under way")
         client.wait(lambda: query(client, "busy", "busy", s=1) == "false", "download")
@@ -285,9 +295,8 @@ def test_interrupted_download_continues_from_its_partial_file(client, tmp_path, 
         assert (client.folder / "big.bin").read_bytes() == body
         assert not (client.folder / "big.bin.part").exists()
         assert query(client, "resumepos", "resume", s=1) == "0"
-        continued = f"REST {kept}" in slow.commands
-        assert continued != remote_changed, slow.commands
-        moved = len(body) - kept if continued else len(body)
+        assert (f"REST {kept}" in slow.commands) == continues, slow.commands
+        moved = len(body) - kept if continues else len(body)
         assert query(client, "bytes", "bytes", s=1) == str(moved)
 
 
