@@ -24,7 +24,9 @@ sys.path.insert(0, str(REPO / "tests" / "e2e"))
 import http_peers  # noqa: E402
 from bench_startup import build  # noqa: E402
 from conftest import Wine, pe_bits, vantrel_bin  # noqa: E402
-from test_http_client import LABELS, Client, client_movie, free_port  # noqa: E402
+from driven_movie import Client, client_movie  # noqa: E402
+from loopback import free_port  # noqa: E402
+from test_http_client import LABELS  # noqa: E402
 
 LIMIT = 60.0
 LABELS_TIMED = sys.argv[3].split(",") if len(sys.argv) > 3 else ["grab", "adv", "adv2", "getfile"]

@@ -146,6 +146,12 @@ std::optional<std::int64_t> FtpClient::Size(const std::string& path) {
   return ParseSizeReply(reply.LastLineText());
 }
 
+std::optional<FtpTime> FtpClient::ModifiedTime(const std::string& path) {
+  NumericReply reply = Command("MDTM " + path);
+  if (reply.code != 213) return std::nullopt;
+  return ParseModifiedTimeReply(reply.LastLineText());
+}
+
 void FtpClient::Rename(const std::string& from, const std::string& to) {
   NumericReply reply = Command("RNFR " + from);
   if (reply.code != 350) FailWith(reply, "The server refused to rename " + from);

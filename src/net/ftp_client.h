@@ -34,7 +34,8 @@ enum class FtpErrorCode {
   kResumeFailed = 28,
   kPermissionDenied = 29,
   kBadUrl = 30,
-  kNotConnected = 18
+  kNotConnected = 18,
+  kNoProxyServer = 19
 };
 
 // A failed FTP step: the message a user is shown and the code a session keeps.
@@ -85,6 +86,8 @@ class FtpClient {
   std::string CurrentDir();
   // Nothing when the server gives no 213 reply with a number.
   std::optional<std::int64_t> Size(const std::string& path);
+  // The modification time (MDTM); nothing when the server gives none.
+  std::optional<FtpTime> ModifiedTime(const std::string& path);
   void Rename(const std::string& from, const std::string& to);
 
   // The whole answer of a listing command ("LIST", "NLST", with its argument).

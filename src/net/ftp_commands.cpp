@@ -169,7 +169,7 @@ void FtpGet(Call& call) {
           client.settings.passive = true;
           client.Connect(address->host, address->port);
           client.Login(user, password);
-          DownloadFile target(file, DownloadFile::Mode::kReplace);
+          DownloadFile target(file);
           client.Download(
               address->path, 0, [&](std::string_view block) { target.Write(block); },
               [&](std::int64_t received) {

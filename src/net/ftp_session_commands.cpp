@@ -121,6 +121,7 @@ void RecordOutcome(FtpSession& session, bool success, FtpErrorCode error) {
   session.status.error = error;
   session.status.lastReply = session.client.LastReply().text;
   session.status.connected = session.client.Connected();
+  session.status.resumePosition = 0;  // nothing is under way any more
 }
 
 using Operation = std::function<void(FtpSession&)>;
@@ -136,12 +137,14 @@ void RunOperation(Call& call, FtpSession& session, Operation operation) {
   auto run = [&session, operation = std::move(operation)] {
     bool success = true;
     FtpErrorCode error = FtpErrorCode::kNone;
+    std::lock_guard<std::mutex> use(session.connectionUse);
     try {
       operation(session);
     } catch (const std::exception& failure) {
       success = false;
       error = FtpErrorCodeOf(failure);
     }
+    session.keepAlive.Used();
     // After an abort or a time-out, replies still on their way would answer later commands:
     // the connection is closed.
     if (error == FtpErrorCode::kCanceled || error == FtpErrorCode::kTimeOut) {
@@ -196,7 +199,8 @@ void FtpConnect(Call& call) {
   std::unique_ptr<FtpSession>& slot = SlotOf(call, number);
   EmptySlot(slot, number);
   slot = std::make_unique<FtpSession>(
-      [&sessions, number](const std::string& line) { sessions.Log(number, line); });
+      [&sessions, number](const std::string& line) { sessions.Log(number, line); },
+      sessions.partials);
   SetServer(*slot, server);
   RunOperation(call, *slot, [server = slot->server, port = slot->port](FtpSession& s) {
     Connect(s, server, port);
@@ -209,27 +213,83 @@ void RefreshCurrentDir(FtpSession& session) {
   session.status.currentDir = folder;
 }
 
+// The server as a proxy is told it: "host", or "host:port" for another port than 21.
+std::string ProxyTarget(const std::string& server, int port) {
+  return port == 21 ? server : server + ":" + std::to_string(port);
+}
+
+std::string LoginName(const std::string& user) {
+  return user.empty() ? "anonymous" : user;
+}
+
+// The log-in sequence of each proxy type, on a connection to the proxy.
+void LoginThroughProxy(FtpClient& client, const FtpProxy& proxy, const std::string& target,
+                       const std::string& user, const std::string& password) {
+  switch (proxy.type) {
+    case kProxyHost:
+      client.Login(LoginName(user) + "@" + target, password);
+      break;
+    case kProxyHostUser:
+      if (!proxy.user.empty()) client.Login(proxy.user, proxy.password);
+      client.Login(LoginName(user) + "@" + target, password);
+      break;
+    case kProxyOpen:
+    case kProxySite:
+      if (!proxy.user.empty()) client.Login(proxy.user, proxy.password);
+      client.Expect((proxy.type == kProxyOpen ? "OPEN " : "SITE ") + target);
+      client.Login(user, password);
+      break;
+    case kProxyUserSite:
+      client.Login(LoginName(user) + "@" + proxy.user + "@" + target,
+                   password + "@" + proxy.password);
+      break;
+    default:
+      client.Login(user, password);
+  }
+}
+
+struct LoginSettings {
+  std::string user;
+  std::string password;
+  std::string server;
+  int port;
+  std::string initialDir;
+  FtpProxy proxy;
+};
+
+void Login(FtpSession& s, const LoginSettings& login) {
+  if (login.proxy.type != kProxyNone) {
+    if (login.proxy.server.empty()) {
+      throw FtpFailure(FtpErrorCode::kNoProxyServer, "No FTP proxy server is set.");
+    }
+    // The proxy's sequence starts on a fresh connection.
+    Connect(s, login.proxy.server, login.proxy.port);
+    LoginThroughProxy(s.client, login.proxy, ProxyTarget(login.server, login.port), login.user,
+                      login.password);
+  } else {
+    // Settings given after the connect (port, server) take effect here.
+    if (!s.client.Connected() || s.connectedServer != login.server ||
+        s.connectedPort != login.port) {
+      Connect(s, login.server, login.port);
+    }
+    s.client.Login(login.user, login.password);
+  }
+  bool resume = s.client.SupportsResume();
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.status.supportsResume = resume;
+  }
+  if (!login.initialDir.empty()) s.client.Expect("CWD " + login.initialDir);
+  RefreshCurrentDir(s);
+}
+
 void FtpLogin(Call& call) {
   FtpSession& session = SessionArg(call);
   session.user = call.ResolveArg(2);
   session.password = call.ResolveArg(3);
-  RunOperation(
-      call, session,
-      [user = session.user, password = session.password, server = session.server,
-       port = session.port, initialDir = session.initialDir](FtpSession& s) {
-        // Settings given after the connect (port, server) take effect here.
-        if (!s.client.Connected() || s.connectedServer != server || s.connectedPort != port) {
-          Connect(s, server, port);
-        }
-        s.client.Login(user, password);
-        bool resume = s.client.SupportsResume();
-        {
-          std::lock_guard<std::mutex> guard(s.lock);
-          s.status.supportsResume = resume;
-        }
-        if (!initialDir.empty()) s.client.Expect("CWD " + initialDir);
-        RefreshCurrentDir(s);
-      });
+  LoginSettings login{session.user, session.password,   session.server,
+                      session.port, session.initialDir, session.proxy};
+  RunOperation(call, session, [login](FtpSession& s) { Login(s, login); });
 }
 
 void FtpAccount(Call& call) {
@@ -289,7 +349,7 @@ void FtpAsync(Call& call) {
 
 void FtpNoop(Call& call) {
   FtpSession& session = SessionArg(call);
-  if (auto on = TruthArg(call, 2)) session.keepAliveSeconds = *on ? kKeepAliveSeconds : 0;
+  if (auto on = TruthArg(call, 2)) session.keepAlive.SetInterval(*on ? kKeepAliveSeconds : 0);
 }
 
 void FtpInitialDir(Call& call) {
@@ -518,17 +578,74 @@ std::int64_t MsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
+// The remote file's modification time as a FILETIME value; nothing when the server gives none.
+std::optional<std::uint64_t> RemoteFileTime(FtpSession& s, const std::string& remote) {
+  std::optional<FtpTime> time = s.client.ModifiedTime(remote);
+  if (!time) return std::nullopt;
+  SYSTEMTIME parts{};
+  parts.wYear = static_cast<WORD>(time->year);
+  parts.wMonth = static_cast<WORD>(time->month);
+  parts.wDay = static_cast<WORD>(time->day);
+  parts.wHour = static_cast<WORD>(time->hour);
+  parts.wMinute = static_cast<WORD>(time->minute);
+  parts.wSecond = static_cast<WORD>(time->second);
+  FILETIME stamp{};
+  if (!SystemTimeToFileTime(&parts, &stamp)) return std::nullopt;
+  return (static_cast<std::uint64_t>(stamp.dwHighDateTime) << 32) | stamp.dwLowDateTime;
+}
+
+// Whether the server can send the rest of a file from `offset` on.
+bool CanContinue(FtpSession& s, const std::string& remote, std::int64_t offset) {
+  if (!s.client.SupportsResume()) return false;
+  std::optional<std::int64_t> size = s.client.Size(remote);
+  return size && *size >= offset;
+}
+
+// What names a remote file across connections: server, folder and name as given.
+std::string SourceName(FtpSession& s, const std::string& remote) {
+  return s.connectedServer + ":" + std::to_string(s.connectedPort) + " " + s.Status().currentDir +
+         " " + remote;
+}
+
+// Downloads into FILE.part and renames it once the whole file has come. In binary mode a
+// download that ends early keeps its bytes, and the next download of the same, unchanged remote
+// file to the same name continues it (REST) instead of starting again.
 void GetFile(FtpSession& s, const std::string& remote, const std::string& local) {
   auto start = Clock::now();
   SetTransferStatus(s, 0, 0, 0);
-  DownloadFile file(local, DownloadFile::Mode::kReplace);
+  std::string source = SourceName(s, remote);
+  std::optional<std::uint64_t> remoteTime;
+  if (s.client.settings.binary) remoteTime = RemoteFileTime(s, remote);
+  DownloadFile file(local, remoteTime);
+  std::int64_t offset = file.Offset();
+  if (offset > 0 && (s.partials.SourceOf(local) != source || !CanContinue(s, remote, offset))) {
+    file.Restart();
+    offset = 0;
+  }
   std::int64_t bytes = 0;
-  s.client.Download(
-      remote, 0, [&](std::string_view block) { file.Write(block); },
-      [&](std::int64_t received) {
-        bytes = received;
-        SetTransferStatus(s, bytes, MsSince(start), 0);
-      });
+  auto download = [&] {
+    s.client.Download(
+        remote, offset, [&](std::string_view block) { file.Write(block); },
+        [&](std::int64_t received) {
+          bytes = received;
+          SetTransferStatus(s, bytes, MsSince(start), offset);
+        });
+  };
+  SetTransferStatus(s, 0, MsSince(start), offset);
+  try {
+    try {
+      download();
+    } catch (const FtpFailure& failure) {
+      if (failure.code != FtpErrorCode::kResumeFailed) throw;
+      file.Restart();
+      offset = 0;
+      download();
+    }
+  } catch (...) {
+    s.partials.Note(local, source);
+    throw;
+  }
+  s.partials.Forget(local);
   file.Commit();
   SetTransferStatus(s, bytes, MsSince(start), 0);
 }
@@ -561,6 +678,7 @@ FtpSession& SecondSession(Call& call, int k) {
 
 void TransferFile(FtpSession& s, FtpSession& target, const std::string& from,
                   const std::string& to) {
+  std::lock_guard<std::mutex> use(target.connectionUse);
   target.client.Cancel().Reset();
   s.client.CopyTo(target.client, from, to);
 }
@@ -687,7 +805,7 @@ constexpr CommandEntry kCommands[] = {
     {"ftp_async", "1: session; 2: \"true\" or \"false\" (resolved)", "",
      "With \"true\" the operations return at once; poll ftp_isbusy.", FtpAsync},
     {"ftp_noop", "1: session; 2: \"true\" or \"false\" (resolved)", "",
-     "Keep-alive interval 30 seconds or off.", FtpNoop},
+     "Keep-alive on (a NOOP after every 30 seconds without traffic) or off.", FtpNoop},
     {"ftp_initialdir", "1: session; 2: folder (resolved)", "",
      "The folder entered after the log-in.", FtpInitialDir},
     {"ftp_setservertype", "1: session; 2: server type word (resolved, exact)", "",
@@ -696,7 +814,12 @@ constexpr CommandEntry kCommands[] = {
     {"ftp_setproxy",
      "1: session; 2: proxy type word; 3: server; 4: port (StrictInt); 5: user name; 6: password "
      "(all resolved)",
-     "", "Records the proxy settings of the session.", FtpSetProxy, 6},
+     "",
+     "Sets the proxy, used from the next log-in: Host sends USER user@host; HostUser logs in "
+     "to the proxy, then USER user@host; Open and Site log in to the proxy (with a proxy user), "
+     "then OPEN or SITE host and the user's log-in; UserSite sends USER user@proxyuser@host and "
+     "PASS password@proxypassword (host is host:port for another port than 21).",
+     FtpSetProxy, 6},
     {"ftp_setlogger", "1: session (resolved, LenientInt)", "",
      "The protocol log follows this session from now on (passwords shown as ****).", FtpSetLogger},
     {"ftp_getloggerdata", "1: result variable (name)", "the whole log, time-stamped lines",
@@ -710,11 +833,13 @@ constexpr CommandEntry kCommands[] = {
      "Whether the server announced REST STREAM.", FtpSupportsResume},
     {"ftp_lastreply", kResult, "the server's last reply", "Gives the last reply.", FtpLastReply},
     {"ftp_getdir", kResult, "the current remote folder", "Gives the remote folder.", FtpGetDir},
-    {"ftp_bytestransfered", kResult, "decimal", "Bytes moved by the last transfer.",
+    {"ftp_bytestransfered", kResult, "decimal",
+     "Bytes moved by the last transfer (a continued download counts the rest only).",
      FtpBytesTransferred},
     {"ftp_transfertime", kResult, "decimal milliseconds", "Duration of the last transfer.",
      FtpTransferTime},
-    {"ftp_resumeposition", kResult, "decimal", "Resume position of the transfer under way; 0.",
+    {"ftp_resumeposition", kResult, "decimal",
+     "Where the download under way continued its earlier part; 0 when none is under way.",
      FtpResumePosition},
     {"ftp_error", kResult, "ftpNone, ftpConnectionRefused, …",
      "The name of the session's last error code.", FtpError},
@@ -762,7 +887,10 @@ constexpr CommandEntry kCommands[] = {
     {"ftp_movefile", kTwoNames, kStatus, "Moves a remote file into the target folder.",
      TwoNamesCommand<MoveFile>},
     {"ftp_getfile", "1: session; 2: remote file; 3: local file (resolved)", kStatus,
-     "Downloads; the local file is replaced once the whole file has come.",
+     "Downloads; the local file is replaced once the whole file has come. In binary mode a "
+     "download that ended early continues (REST) from its FILE.part when the same, unchanged "
+     "remote file (same server, folder, name and modification time) is fetched to the same "
+     "name again while the program runs.",
      TwoNamesCommand<GetFile>},
     {"ftp_sendfile", "1: session; 2: local file; 3: remote file (resolved)", kStatus,
      "Uploads (STOR).", TwoNamesCommand<SendFile>},
@@ -798,6 +926,7 @@ constexpr CommandEntry kCommands[] = {
 
 FtpSession::~FtpSession() {
   client.Cancel().Cancel();
+  keepAlive.Stop();
   if (worker.joinable()) {
     WaitRunningMainThreadCalls([this] { return !busy.load(); }, kStopTimeoutMs);
     worker.join();
@@ -808,6 +937,22 @@ FtpSession::~FtpSession() {
 
 FtpSessions::~FtpSessions() {
   for (auto& slot : slots) slot.reset();
+}
+
+void PartialDownloads::Note(const std::string& local, const std::string& source) {
+  std::lock_guard<std::mutex> guard(lock_);
+  sources_[local] = source;
+}
+
+void PartialDownloads::Forget(const std::string& local) {
+  std::lock_guard<std::mutex> guard(lock_);
+  sources_.erase(local);
+}
+
+std::string PartialDownloads::SourceOf(const std::string& local) const {
+  std::lock_guard<std::mutex> guard(lock_);
+  auto found = sources_.find(local);
+  return found == sources_.end() ? "" : found->second;
 }
 
 void FtpSessions::Log(int session, const std::string& line) {

@@ -2,6 +2,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -11,6 +12,7 @@
 #include "core/bridge/command_table.h"
 #include "core/net/ftp_listing.h"
 #include "net/ftp_client.h"
+#include "net/ftp_keep_alive.h"
 
 namespace vantrel {
 
@@ -34,21 +36,49 @@ struct FtpSessionStatus {
   std::vector<FtpListEntry> dirs;
 };
 
+// How a session logs in through a proxy (the codes "ftp_setproxy" sets).
+enum FtpProxyType : int {
+  kProxyNone,
+  kProxyHost,
+  kProxyHostUser,
+  kProxyOpen,
+  kProxySite,
+  kProxyUserSite
+};
+
 struct FtpProxy {
-  int type = 0;
+  int type = kProxyNone;
   std::string server;
   int port = 21;
   std::string user;
   std::string password;
 };
 
+// The remote file whose start each kept FILE.part holds, by local file, for all sessions: a
+// download continues a partial file only when it fetches the same remote file.
+class PartialDownloads {
+ public:
+  void Note(const std::string& local, const std::string& source);
+  void Forget(const std::string& local);
+  std::string SourceOf(const std::string& local) const;
+
+ private:
+  mutable std::mutex lock_;
+  std::map<std::string, std::string> sources_;
+};
+
 // One numbered session (TMFtp): its settings, its client and the status of its operations. An
 // operation runs on a thread of its own; while it runs the session is busy.
 class FtpSession {
  public:
-  explicit FtpSession(FtpClient::Log log) : client(std::move(log)) {}
+  FtpSession(FtpClient::Log log, PartialDownloads& partials)
+      : partials(partials),
+        client(std::move(log)),
+        keepAlive(client, connectionUse, [this] { NoteConnection(); }) {}
   // Stops the operation under way, joins its thread and closes the connection.
   ~FtpSession();
+
+  PartialDownloads& partials;
 
   // Settings, main thread only.
   std::string server;
@@ -59,12 +89,13 @@ class FtpSession {
   int serverType = 0;
   FtpProxy proxy;
   bool async = false;
-  int keepAliveSeconds = 0;
   // The server and port of the connection made last (the operation's thread only).
   std::string connectedServer;
   int connectedPort = 0;
 
-  FtpClient client;  // used by the operation's thread while busy
+  FtpClient client;          // used by the operation's thread while busy
+  std::mutex connectionUse;  // held by whatever talks over the client's connection
+  FtpKeepAlive keepAlive;
   std::atomic<bool> busy = false;
   std::thread worker;
 
@@ -74,6 +105,12 @@ class FtpSession {
   FtpSessionStatus Status() const {
     std::lock_guard<std::mutex> guard(lock);
     return status;
+  }
+
+ private:
+  void NoteConnection() {
+    std::lock_guard<std::mutex> guard(lock);
+    status.connected = client.Connected();
   }
 };
 
@@ -85,6 +122,7 @@ class FtpSessions {
   ~FtpSessions();
 
   BridgeHost& host;
+  PartialDownloads partials;
   std::array<std::unique_ptr<FtpSession>, kFtpSessionSlots> slots;
 
   // The log: lines of the attached session, each with its time of day.

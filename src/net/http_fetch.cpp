@@ -212,7 +212,7 @@ void Fetch(const HttpFetch& fetch, const FetchProgress& progress, FetchCancel& c
 
 void FetchToFile(const HttpFetch& fetch, const std::string& path, const FetchProgress& progress,
                  FetchCancel& cancel, const std::function<void()>& beforeSave) {
-  DownloadFile file(path, DownloadFile::Mode::kReplace);
+  DownloadFile file(path);
   Fetch(fetch, progress, cancel, [&](std::string_view bytes) { file.Write(bytes); });
   if (beforeSave) beforeSave();
   file.Commit();

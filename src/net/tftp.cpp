@@ -180,7 +180,7 @@ void TftpGet(const std::string& host, int port, const std::string& remote, const
              const FetchCancel& cancel) {
   UdpSocket socket(0, settings.receiveBuffer);
   TftpExchange exchange(socket, PeerOf(host, port), settings.timeoutMs, cancel);
-  DownloadFile file(local, DownloadFile::Mode::kReplace);
+  DownloadFile file(local);
   TftpPacket first =
       exchange.Exchange(TftpRequest(TftpOpcode::kRead, remote, ModeWord(settings.ascii),
                                     RequestOptions(settings.blockSize)),
@@ -292,7 +292,7 @@ void TftpServer::Serve(std::string request, UdpPeer peer) {
     } else {
       std::optional<DownloadFile> file;
       try {
-        file.emplace(path, DownloadFile::Mode::kReplace);
+        file.emplace(path);
       } catch (const Failure& failure) {
         socket.SendTo(peer, TftpErrorPacket(TftpError::kDiskFull, failure.message()));
         return;

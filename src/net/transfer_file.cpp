@@ -14,21 +14,54 @@ namespace {
 
 }  // namespace
 
-DownloadFile::DownloadFile(const std::string& path, Mode mode)
-    : path_(path), writing_(mode == Mode::kAppend ? path : path + ".part") {
-  handle_ = CreateFileA(writing_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                        mode == Mode::kAppend ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                        nullptr);
+DownloadFile::DownloadFile(const std::string& path) : path_(path), writing_(path + ".part") {
+  handle_ = CreateFileA(writing_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle_ == INVALID_HANDLE_VALUE) FailFile("create", path);
-  if (mode == Mode::kAppend) {
-    SetFilePointer(handle_, 0, nullptr, FILE_END);
-    committed_ = true;  // nothing to rename; what was written stays
+}
+
+DownloadFile::DownloadFile(const std::string& path, std::optional<std::uint64_t> sourceTime)
+    : path_(path), writing_(path + ".part"), sourceTime_(sourceTime) {
+  handle_ = CreateFileA(writing_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle_ == INVALID_HANDLE_VALUE) FailFile("create", path);
+  offset_ = Continued();
+  if (offset_ == 0) Restart();
+}
+
+// The size of a partial file stamped with the source's time; 0 for any other.
+std::int64_t DownloadFile::Continued() {
+  FILETIME written{};
+  LARGE_INTEGER size{};
+  if (!sourceTime_ || !GetFileTime(handle_, nullptr, nullptr, &written) ||
+      !GetFileSizeEx(handle_, &size)) {
+    return 0;
   }
+  auto stamp = (static_cast<std::uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+  if (stamp != *sourceTime_) return 0;
+  LARGE_INTEGER end{};
+  if (!SetFilePointerEx(handle_, end, nullptr, FILE_END)) return 0;
+  return size.QuadPart;
+}
+
+void DownloadFile::Restart() {
+  LARGE_INTEGER start{};
+  if (!SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN) || !SetEndOfFile(handle_)) {
+    FailFile("write", path_);
+  }
+  offset_ = 0;
 }
 
 DownloadFile::~DownloadFile() {
-  if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  if (!committed_) DeleteFileA(writing_.c_str());
+  if (handle_ == INVALID_HANDLE_VALUE) return;
+  LARGE_INTEGER size{};
+  bool keep = !committed_ && sourceTime_ && GetFileSizeEx(handle_, &size) && size.QuadPart > 0;
+  if (keep) {
+    FILETIME stamp{static_cast<DWORD>(*sourceTime_), static_cast<DWORD>(*sourceTime_ >> 32)};
+    keep = SetFileTime(handle_, nullptr, nullptr, &stamp) != 0;
+  }
+  CloseHandle(handle_);
+  if (!committed_ && !keep) DeleteFileA(writing_.c_str());
 }
 
 void DownloadFile::Write(std::string_view bytes) {
@@ -42,8 +75,10 @@ void DownloadFile::Write(std::string_view bytes) {
 void DownloadFile::Commit() {
   CloseHandle(handle_);
   handle_ = INVALID_HANDLE_VALUE;
-  if (writing_ != path_ &&
-      !MoveFileExA(writing_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  if (!MoveFileExA(writing_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    DWORD error = GetLastError();
+    if (!sourceTime_) DeleteFileA(writing_.c_str());  // a download that can go on keeps its bytes
+    SetLastError(error);
     FailFile("save", path_);
   }
   committed_ = true;

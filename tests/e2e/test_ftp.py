@@ -3,11 +3,12 @@ message boxes, the background download, and the numbered sessions with their lis
 transfers, status values and protocol log."""
 
 import os
+import time
 
 import pytest
 
 from driven_movie import start_client
-from ftp_peers import PASSWORD, USER, FtpServer, vanishing_server
+from ftp_peers import PASSWORD, USER, FtpProxy, FtpServer, vanishing_server
 from loopback import LOOPBACK, free_port
 
 TITLE = "My Flash Movie"
@@ -43,11 +44,14 @@ LABELS = {
     "reply": ("ftp_lastreply", 's,"reply"'),
     "dir": ("ftp_getdir", 's,"dir"'),
     "bytes": ("ftp_bytestransfered", 's,"bytes"'),
+    "resumepos": ("ftp_resumeposition", 's,"resume"'),
     "busy": ("ftp_isbusy", 's,"busy"'),
     "connected": ("ftp_isconnected", 's,"connected"'),
     "logger": ("ftp_setlogger", "s"),
     "log": ("ftp_getloggerdata", '"log"'),
     "abort": ("ftp_abort", "s"),
+    "noop": ("ftp_noop", "s,word"),
+    "setproxy": ("ftp_setproxy", "s,ptype,pserver,pport,puser,ppass"),
     "close": ("ftp_close", "s"),
 }
 
@@ -240,3 +244,101 @@ def test_async_download_polls_busy_and_abort_ends_it(client, tmp_path):
         assert query(client, "error", "err", s=1) == "ftpCanceled"
         assert not (client.folder / "big.bin").exists()
         client.run("close", s=1)
+
+
+def interrupted_download(client, server, name: str) -> int:
+    """Starts an asynchronous download of name, aborts it once part has come and gives the
+    size of the partial file it left."""
+    client.run("async", s=1, word="true")
+    client.run("getfile", s=1, remote=name, local=client.file(name))
+    client.wait(lambda: int(query(client, "bytes", "bytes", s=1)) >= 60_000, "first part")
+    client.run("abort", s=1)
+    client.wait(lambda: query(client, "busy", "busy", s=1) == "false", "abort")
+    assert query(client, "error", "err", s=1) == "ftpCanceled"
+    assert not (client.folder / name).exists()
+    return (client.folder / f"{name}.part").stat().st_size
+
+
+# What happens to the remote side between the interrupted download and the next one: nothing
+# (the download continues), the file is rewritten, or another file of the same time is fetched
+# to the same local name (both start again).
+@pytest.mark.parametrize("change", ["none", "rewritten", "other file"])
+def test_interrupted_download_continues_from_its_partial_file(client, tmp_path, change):
+    root = tmp_path / "slow"
+    root.mkdir()
+    body = os.urandom(1_200_000)
+    (root / "big.bin").write_bytes(body)
+    remote = "big.bin"
+    with FtpServer(root, read_limit=200_000) as slow:
+        session(client, slow)
+        kept = interrupted_download(client, slow, "big.bin")
+        assert 0 < kept < len(body)
+        assert (client.folder / "big.bin.part").read_bytes() == body[:kept]
+        if change == "rewritten":
+            body = os.urandom(700_000)
+            (root / "big.bin").write_bytes(body)
+            os.utime(root / "big.bin", (1_000_000_000, 1_000_000_000))
+        elif change == "other file":
+            body = os.urandom(700_000)
+            remote = "other.bin"
+            (root / remote).write_bytes(body)
+            os.utime(root / remote, ns=(0, (root / "big.bin").stat().st_mtime_ns))
+        # The abort closed the connection; the log-in opens it again.
+        client.run("login", s=1)
+        client.run("getfile", s=1, remote=remote, local=client.file("big.bin"))
+        continues = change == "none"
+        if continues:
+            client.wait(lambda: query(client, "resumepos", "resume", s=1) == str(kept),
+                        "resume position while under way")
+        client.wait(lambda: query(client, "busy", "busy", s=1) == "false", "download")
+        assert query(client, "success", "ok", s=1) == "true", client.get("reply")
+        assert (client.folder / "big.bin").read_bytes() == body
+        assert not (client.folder / "big.bin.part").exists()
+        assert query(client, "resumepos", "resume", s=1) == "0"
+        assert (f"REST {kept}" in slow.commands) == continues, slow.commands
+        moved = len(body) - kept if continues else len(body)
+        assert query(client, "bytes", "bytes", s=1) == str(moved)
+
+
+def test_keep_alive_sends_noop_on_a_quiet_connection(client, server):
+    session(client, server)
+    client.run("noop", s=1, word="true")
+    # The interval is 30 seconds of quiet; a little more is allowed for a loaded machine.
+    deadline = time.monotonic() + 45
+    while "NOOP" not in server.commands:
+        assert time.monotonic() < deadline, server.commands
+        time.sleep(0.2)
+    assert query(client, "connected", "connected", s=1) == "true"
+    (server.root / "a.txt").write_text("a")
+    assert query(client, "files", "files", s=1) == "a.txt"
+    assert query(client, "success", "ok", s=1) == "true"
+
+
+# Proxy type word: what the proxy reads before it relays to the server.
+PROXY_LOGINS = [
+    ("Host", [f"USER {USER}@{{server}}"]),
+    ("HostUser", ["USER fw", "PASS fw pass", f"USER {USER}@{{server}}"]),
+    ("Open", ["USER fw", "PASS fw pass", "OPEN {server}"]),
+    ("Site", ["USER fw", "PASS fw pass", "SITE {server}"]),
+    ("UserSite", [f"USER {USER}@fw@{{server}}", f"PASS {PASSWORD}@fw pass"]),
+]
+
+
+def test_login_through_each_proxy_type(client, server):
+    (server.root / "a.txt").write_text("a")
+    with FtpProxy("fw", "fw pass") as proxy:
+        client.run("connect", s=1, server=server.address)
+        for word, expected in PROXY_LOGINS:
+            proxy.lines.clear()
+            server.commands.clear()
+            client.run("setproxy", s=1, ptype=word, pserver=LOOPBACK, pport=proxy.port,
+                       puser="fw", ppass="fw pass")
+            client.run("login", s=1)
+            assert query(client, "success", "ok", s=1) == "true", (word, client.get("reply"))
+            assert proxy.lines == [line.format(server=server.address) for line in expected], word
+            start = server.commands.index(f"USER {USER}")
+            assert server.commands[start + 1] == f"PASS {PASSWORD}", (word, server.commands)
+            assert query(client, "files", "files", s=1) == "a.txt", word
+        client.run("setproxy", s=1, ptype="Host", pserver="", pport=21, puser="", ppass="")
+        client.run("login", s=1)
+        assert query(client, "error", "err", s=1) == "ftpNoProxyServer"

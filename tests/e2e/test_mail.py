@@ -88,3 +88,18 @@ def test_direct_send_to_the_exchanger(client):
         client.run("direct", to="b@nomx.test")
         assert client.get("sent") == "true"  # no exchanger: nothing written
         assert len(inbox.messages) == 1
+
+
+def test_direct_send_falls_back_to_the_next_exchanger(client):
+    # The preferred exchanger (10) refuses every connection: its 20 attempts, each followed by
+    # the 4 s pause, come first; then the next exchanger (20) takes the mail.
+    with smtp_server(host="127.0.0.39", port=25) as inbox, \
+            mx_dns({"there.test": [("mx2.there.test", 20, "127.0.0.39"),
+                                   ("mx1.there.test", 10, "127.0.0.38")]}) as dns:
+        client.run("dns", dns=dns)
+        client.hold = 150.0
+        started = time.monotonic()
+        client.run("direct", to="b@there.test")
+        assert client.get("sent") == "true"
+        assert time.monotonic() - started >= 20 * 4 + 4
+        assert [recipients for _, recipients, _ in inbox.messages] == [["b@there.test"]]

@@ -97,6 +97,38 @@ std::optional<std::int64_t> ParseSizeReply(std::string_view text) {
   return size;
 }
 
+std::optional<FtpTime> ParseModifiedTimeReply(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  std::size_t fraction = text.find('.');
+  if (fraction != std::string_view::npos) {
+    std::string_view digits = text.substr(fraction + 1);
+    if (digits.empty() || digits.size() > 9) return std::nullopt;
+    for (char c : digits) {
+      if (!IsDigit(c)) return std::nullopt;
+    }
+    text = text.substr(0, fraction);
+  }
+  if (text.size() != 14) return std::nullopt;
+  int fields[6] = {};
+  constexpr std::size_t kWidths[6] = {4, 2, 2, 2, 2, 2};
+  std::size_t i = 0;
+  for (int k = 0; k < 6; ++k) {
+    for (std::size_t end = i + kWidths[k]; i < end; ++i) {
+      if (!IsDigit(text[i])) return std::nullopt;
+      fields[k] = fields[k] * 10 + (text[i] - '0');
+    }
+  }
+  FtpTime time{fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]};
+  constexpr int kDaysIn[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (time.year < 1601 || time.month < 1 || time.month > 12 || time.day < 1 ||
+      time.day > kDaysIn[time.month - 1] || time.hour > 23 || time.minute > 59 ||
+      time.second > 60) {
+    return std::nullopt;
+  }
+  return time;
+}
+
 std::string LoggedCommand(std::string_view line) {
   if (AsciiStartsWithNoCase(line, "PASS ") || AsciiEqualNoCase(line, "PASS")) return "PASS ****";
   return std::string(line);

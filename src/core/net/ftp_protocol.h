@@ -25,6 +25,13 @@ std::string PortArgument(const std::array<std::uint8_t, 4>& address, int port);
 std::optional<std::string> ParseDirectoryReply(std::string_view text);
 // The size of a "213 size" reply; nothing when the text is not a plain number.
 std::optional<std::int64_t> ParseSizeReply(std::string_view text);
+// A file's modification time in UTC, as an MDTM reply gives it.
+struct FtpTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+// The time of a "213 YYYYMMDDHHMMSS[.fraction]" reply text; nothing for another form or a date
+// that cannot be.
+std::optional<FtpTime> ParseModifiedTimeReply(std::string_view text);
 // The command line as a log shows it: the argument of PASS (any letter case) hidden.
 std::string LoggedCommand(std::string_view line);
 

@@ -55,6 +55,23 @@ TEST(FtpSizeReply, TakesOnlyAPlainNumber) {
   EXPECT_FALSE(ParseSizeReply("-1"));
 }
 
+TEST(FtpModifiedTimeReply, ReadsTheFieldsOfTheTime) {
+  auto time = ParseModifiedTimeReply("20261213154502");
+  ASSERT_TRUE(time);
+  EXPECT_EQ(time->year, 2026);
+  EXPECT_EQ(time->month, 12);
+  EXPECT_EQ(time->day, 13);
+  EXPECT_EQ(time->hour, 15);
+  EXPECT_EQ(time->minute, 45);
+  EXPECT_EQ(time->second, 2);
+  EXPECT_EQ(ParseModifiedTimeReply(" 19991231235959.123 ")->second, 59);
+  for (const char* text : {"", "2026121315450", "202612131545021", "20261313154502",
+                           "20261232154502", "20261213244502", "2026121315450x", "20261213154502.",
+                           "16001213154502", "2026-12-13 15:45"}) {
+    EXPECT_FALSE(ParseModifiedTimeReply(text)) << text;
+  }
+}
+
 TEST(FtpLog, HidesThePassword) {
   EXPECT_EQ(LoggedCommand("PASS secret"), "PASS ****");
   EXPECT_EQ(LoggedCommand("pass secret"), "PASS ****");
