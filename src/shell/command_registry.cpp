@@ -22,6 +22,7 @@
 #include "media/browser_commands.h"
 #include "media/image_commands.h"
 #include "media/media_player_commands.h"
+#include "media/serial_commands.h"
 #include "media/swf_commands.h"
 #include "net/ftp_commands.h"
 #include "net/ftp_sessions.h"
@@ -73,6 +74,7 @@ CommandTable BuildTable() {
   RegisterMediaPlayerCommands(table);
   RegisterBrowserCommands(table);
   RegisterActiveXCommands(table);
+  RegisterSerialCommands(table);
   return table;
 }
 
