@@ -20,6 +20,7 @@
 #include "core/bridge/dispatch_commands.h"
 #include "media/activex_commands.h"
 #include "media/browser_commands.h"
+#include "media/device_commands.h"
 #include "media/image_commands.h"
 #include "media/media_player_commands.h"
 #include "media/serial_commands.h"
@@ -75,6 +76,7 @@ CommandTable BuildTable() {
   RegisterBrowserCommands(table);
   RegisterActiveXCommands(table);
   RegisterSerialCommands(table);
+  RegisterDeviceCommands(table);
   return table;
 }
 
