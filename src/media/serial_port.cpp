@@ -77,20 +77,7 @@ void ApplyToPort(HANDLE port, const SerialSettings& settings) {
   DCB dcb{};
   dcb.DCBlength = sizeof dcb;
   if (!GetCommState(port, &dcb)) throw Failure(SystemErrorText(GetLastError()));
-  dcb.BaudRate = static_cast<DWORD>(settings.baudrate);
-  dcb.ByteSize = static_cast<BYTE>(settings.byteSize);
-  dcb.Parity = ParityCode(settings.parity);
-  dcb.fParity = settings.parity != SerialParity::kNone;
-  dcb.StopBits = StopBitsCode(settings.stopBits);
-  dcb.fBinary = TRUE;
-  dcb.fDtrControl = DtrCode(settings.rxDtrControl);
-  dcb.fRtsControl = RtsCode(settings.rxRtsControl);
-  dcb.fOutxCtsFlow = settings.txCtsFlow;
-  dcb.fOutxDsrFlow = settings.txDsrFlow;
-  dcb.fOutX = settings.xonXoff;
-  dcb.fInX = settings.xonXoff;
-  dcb.fTXContinueOnXoff = FALSE;
-  dcb.fDsrSensitivity = FALSE;
+  FillDcb(settings, dcb);
   if (!SetCommState(port, &dcb)) throw Failure(SystemErrorText(GetLastError()));
 }
 
@@ -118,6 +105,23 @@ class Event {
 };
 
 }  // namespace
+
+void FillDcb(const SerialSettings& settings, DCB& dcb) {
+  dcb.BaudRate = static_cast<DWORD>(settings.baudrate);
+  dcb.ByteSize = static_cast<BYTE>(settings.byteSize);
+  dcb.Parity = ParityCode(settings.parity);
+  dcb.fParity = settings.parity != SerialParity::kNone;
+  dcb.StopBits = StopBitsCode(settings.stopBits);
+  dcb.fBinary = TRUE;
+  dcb.fDtrControl = DtrCode(settings.rxDtrControl);
+  dcb.fRtsControl = RtsCode(settings.rxRtsControl);
+  dcb.fOutxCtsFlow = settings.txCtsFlow;
+  dcb.fOutxDsrFlow = settings.txDsrFlow;
+  dcb.fOutX = settings.xonXoff;
+  dcb.fInX = settings.xonXoff;
+  dcb.fTXContinueOnXoff = FALSE;
+  dcb.fDsrSensitivity = FALSE;
+}
 
 struct SerialPort::Session {
   HANDLE port = INVALID_HANDLE_VALUE;

@@ -11,6 +11,9 @@
 
 namespace vantrel {
 
+// The line settings as the system's device control block holds them; other fields are kept.
+void FillDcb(const SerialSettings& settings, DCB& dcb);
+
 // The serial port (CiaComPort1): one port opened exclusively and overlapped, with a reader thread
 // that hands what arrives to the main thread, one arrival at a time, waiting until it has been
 // taken. When the port goes away under it (a USB adapter pulled), the reader hands over the loss
