@@ -159,6 +159,14 @@ void SerialComms::DataAvailable(std::string_view bytes) {
   }
 }
 
+void SerialComms::PortLost() {
+  // Bytes of an unfinished line or block that arrived before the port went away still reach
+  // the movie.
+  std::string rest = framer_.Pending();
+  framer_.Clear();
+  if (!rest.empty()) host_.SetVariable(serialDataVar, rest);
+}
+
 void SerialComms::Close() {
   port_.Close();
   framer_.Clear();

@@ -26,6 +26,7 @@ class SerialComms {
   // CiaComPort1DataAvailable: each piece replaces the data variable's value, and is sent back
   // when echo is on.
   void DataAvailable(std::string_view bytes);
+  void PortLost();
 
   BridgeHost& host_;
   SerialFramer framer_;

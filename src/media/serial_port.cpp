@@ -142,8 +142,13 @@ struct SerialPort::Session {
     while (WaitForSingleObject(stop.Handle(), kPollMs) == WAIT_TIMEOUT) {
       DWORD got = 0;
       if (!ReadWaiting(buffer, got)) {
+        // Marked on the main thread, so that a command that finds the port closed finds the
+        // loss handled too.
+        Hand([&] {
+          lost = true;
+          events.lost();
+        });
         lost = true;
-        Hand(events.lost);
         break;
       }
       if (got > 0) Hand([&] { events.received(std::string_view(buffer.data(), got)); });
@@ -190,6 +195,9 @@ SerialPort::~SerialPort() {
   } catch (const Failure&) {
     // Nothing more can be done as the program ends.
   }
+  // Closed from inside a hand-off that is still running as the program ends: the reader ends by
+  // itself once it returns.
+  for (std::shared_ptr<Session>& session : retired_) session->thread.detach();
 }
 
 void SerialPort::ApplySettings() {
@@ -223,13 +231,14 @@ void SerialPort::Open() {
 }
 
 void SerialPort::Close() {
+  JoinRetired();
   if (!session_) return;
   std::shared_ptr<Session> session = std::move(session_);
   SetEvent(session->stop.Handle());
   if (MainThreadIsRunningCallOf(session->thread.get_id())) {
     // Closed from inside an arrival's hand-off: the reader goes on once it returns, sees the
     // stop and ends; it is joined on the next open or close.
-    retired_ = std::move(session);
+    retired_.push_back(std::move(session));
     return;
   }
   Join(session);
@@ -246,7 +255,15 @@ void SerialPort::Join(std::shared_ptr<Session>& session) {
 }
 
 void SerialPort::JoinRetired() {
-  if (retired_ && !MainThreadIsRunningCallOf(retired_->thread.get_id())) Join(retired_);
+  for (auto session = retired_.begin(); session != retired_.end();) {
+    if (MainThreadIsRunningCallOf((*session)->thread.get_id())) {
+      ++session;
+      continue;
+    }
+    std::shared_ptr<Session> joined = std::move(*session);
+    session = retired_.erase(session);
+    Join(joined);
+  }
 }
 
 SerialPort::Session& SerialPort::OpenSession() const {

@@ -59,8 +59,8 @@ class SerialPort {
   Events events_;
   SerialSettings settings_;
   std::shared_ptr<Session> session_;
-  // A session closed from inside one of its own hand-offs: joined once that hand-off returned.
-  std::shared_ptr<Session> retired_;
+  // Sessions closed from inside one of their own hand-offs: joined once those have returned.
+  std::vector<std::shared_ptr<Session>> retired_;
 };
 
 }  // namespace vantrel

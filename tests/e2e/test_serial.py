@@ -157,8 +157,8 @@ def test_a_vanished_port_closes_and_the_movie_goes_on(serial):
     pair.write(b"before")
     wait_data(client, "before")
     pair.vanish()
-    # The first send may meet the port before its reader has seen the loss; once it has, the
-    # port counts as closed.
+    # A send may meet the port before its reader has seen the loss; once it has, the port counts
+    # as closed.
     deadline = time.monotonic() + PEER_TIMEOUT
     while True:
         report = client.run("send", error_button=True, text="x")

@@ -11,8 +11,8 @@ std::vector<std::string> SerialFramer::Feed(std::string_view bytes,
   if (settings.lineMode && !settings.lineEnd.empty()) {
     pieces = Lines(settings.lineEnd);
   } else if (settings.rxThresholdUse && settings.rxThresholdAmount > 0) {
-    pieces = Blocks(std::min(static_cast<std::size_t>(settings.rxThresholdAmount),
-                             kSerialBufferBytes));
+    pieces =
+        Blocks(std::min(static_cast<std::size_t>(settings.rxThresholdAmount), kSerialBufferBytes));
   } else if (!pending_.empty()) {
     pieces.push_back(std::move(pending_));
     pending_.clear();

@@ -47,8 +47,8 @@ TEST(SerialFramer, CutsArrivalsIntoPiecesByMode) {
   for (const FramingCase& c : cases) {
     SerialFramer framer;
     for (std::size_t i = 0; i < c.arrivals.size(); ++i) {
-      EXPECT_EQ(framer.Feed(c.arrivals[i], c.settings), c.expected[i]) << c.what << ", arrival "
-                                                                       << i;
+      EXPECT_EQ(framer.Feed(c.arrivals[i], c.settings), c.expected[i])
+          << c.what << ", arrival " << i;
     }
     EXPECT_EQ(framer.Pending(), c.pendingAfter) << c.what;
   }
