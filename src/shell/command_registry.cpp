@@ -20,8 +20,10 @@
 #include "core/bridge/dispatch_commands.h"
 #include "media/activex_commands.h"
 #include "media/browser_commands.h"
+#include "media/device_commands.h"
 #include "media/image_commands.h"
 #include "media/media_player_commands.h"
+#include "media/serial_commands.h"
 #include "media/swf_commands.h"
 #include "net/ftp_commands.h"
 #include "net/ftp_sessions.h"
@@ -73,6 +75,8 @@ CommandTable BuildTable() {
   RegisterMediaPlayerCommands(table);
   RegisterBrowserCommands(table);
   RegisterActiveXCommands(table);
+  RegisterSerialCommands(table);
+  RegisterDeviceCommands(table);
   return table;
 }
 
