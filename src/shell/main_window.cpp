@@ -98,7 +98,8 @@ void MainWindow::CreateChildren() {
   contextMenu_ = CreatePopupMenu();
   panel2_ = CreatePanel(window_, GetSysColor(COLOR_BTNFACE), true);
   player_ = CreatePlayer(panel2_);
-  bridge_ = std::make_unique<CommandBridge>(*player_, window_, AllCommands(), this);
+  bridge_ = std::make_unique<CommandBridge>(*player_, window_, AllCommands(), this,
+                                            &StandardProjectorCommands());
   player_->OnFSCommand([this](const std::wstring& command, const std::wstring& args) {
     OnMovieCommand(command, args);
   });
@@ -241,6 +242,7 @@ void MainWindow::ApplyColourAndTrayLines(const SettingsMeaning& m) {
         window_, GWL_EXSTYLE,
         GetWindowLongPtrA(window_, GWL_EXSTYLE) & ~static_cast<LONG_PTR>(WS_EX_APPWINDOW));
   }
+  if (m.linesRead >= kStandardCommands) bridge_->SetStandardCommandsOn(m.standardCommands);
   if (m.linesRead >= kLoop) player_->SetLoop(m.loop);
 }
 

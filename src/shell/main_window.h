@@ -70,6 +70,8 @@ class MainWindow final : public HostWindow {
   void SetColourKeyOn(bool on) override;
   void SetColourKey(COLORREF colour) override;
   void SetNoScale(bool noScale) override;
+  void SetFullScreen(bool on) override;
+  void SetTrapAllKeys(bool on) override;
   void SetLeftButtonDrags(bool drags) override;
   void SetKeypressExits() override;
   void SetMouseMoveExits() override;
@@ -158,6 +160,13 @@ class MainWindow final : public HostWindow {
   MenuHandler* menuHandler_ = nullptr;
   // Oldest first; the oldest lies lowest.
   std::vector<HWND> statusBars_;
+  // What full screen took from the window, given back when it ends.
+  struct WindowedFrame {
+    LONG_PTR style;
+    LONG_PTR exStyle;
+    WINDOWPLACEMENT placement;
+  };
+  WindowedFrame windowedFrame_{};
   std::unique_ptr<PlayerControl> player_;
   // After the player: commands and their families' state go before the player they use.
   std::unique_ptr<CommandBridge> bridge_;
