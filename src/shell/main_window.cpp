@@ -53,7 +53,8 @@ RECT WindowRectOf(HWND window) {
 
 }  // namespace
 
-MainWindow::MainWindow(Application& app) : app_(app) {}
+MainWindow::MainWindow(Application& app, std::string looseMovie)
+    : app_(app), looseMovie_(std::move(looseMovie)) {}
 
 MainWindow::~MainWindow() {
   app_.SetMessageFilter(nullptr);
@@ -116,7 +117,7 @@ void MainWindow::FormCreate() {
 
   state_.MovieFileName = PickMovieFileName(TempDir());
   const std::string moviePath = TempDir() + state_.MovieFileName;
-  WriteResourceToFile("FLASHRES", moviePath);
+  WriteMovieFile(moviePath);
 
   const FrameRect frame = ReadSwfHeaderBytes(moviePath);
   state_.MovieWidth = SwfFrameWidth(frame);
@@ -294,6 +295,13 @@ void MainWindow::ApplyLayeredLook() {
   SetLayeredWindowAttributes(window_, look_.colourKey, look_.alphaBlend ? look_.alpha : 255, flags);
 }
 
+void MainWindow::WriteMovieFile(const std::string& moviePath) const {
+  if (looseMovie_.empty()) return WriteResourceToFile("FLASHRES", moviePath);
+  if (!CopyFileA(looseMovie_.c_str(), moviePath.c_str(), FALSE)) {
+    throw Failure("Cannot open file \"" + looseMovie_ + "\". " + SystemMessage(GetLastError()));
+  }
+}
+
 // The movie file exists only while this runs; whatever fails, the start-up variables are set,
 // the base address is pointed at the current folder and the file is deleted.
 void MainWindow::StartMovie(const std::string& moviePath) {
@@ -311,7 +319,10 @@ void MainWindow::StartMovie(const std::string& moviePath) {
   }
   for (const auto& [name, value] : StartupVariables())
     player_->SetVariable(ToWide(name), ToWide(value));
-  player_->SetBase(ToWide(FolderAddress(CurrentFolder())));
+  // A loose movie loads what lies beside it, as it does in a browser.
+  const std::string baseFolder =
+      looseMovie_.empty() ? CurrentFolder() : looseMovie_.substr(0, looseMovie_.rfind('\\'));
+  player_->SetBase(ToWide(FolderAddress(baseFolder)));
   if (kept != INVALID_HANDLE_VALUE) CloseHandle(kept);
   DeleteFileA(moviePath.c_str());
   if (failure) std::rethrow_exception(failure);

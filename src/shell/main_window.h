@@ -36,7 +36,8 @@ class MainWindow final : public HostWindow {
   // How far the "MIN" size mode moves the window off the screen.
   static constexpr int kOffScreenShift = 3000;
 
-  explicit MainWindow(Application& app);
+  // `looseMovie`: the full path of the movie to play when the program carries none of its own.
+  explicit MainWindow(Application& app, std::string looseMovie = {});
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -117,6 +118,7 @@ class MainWindow final : public HostWindow {
   void ApplyColourAndTrayLines(const SettingsMeaning& m);
   void SwitchToTransparentBackground();
   void SetTitle(const std::string& title);
+  void WriteMovieFile(const std::string& moviePath) const;
   void StartMovie(const std::string& moviePath);
   void FormActivate();
   // Close sequence (main_window_events.cpp): the decision every close request passes, and what
@@ -142,6 +144,7 @@ class MainWindow final : public HostWindow {
   void ShowFailure(const std::string& message);
 
   Application& app_;
+  const std::string looseMovie_;
   HostState state_;
   LayeredLook look_;
   FirstPlacement placement_ = FirstPlacement::kDesktopCentre;

@@ -4,6 +4,7 @@ of bad input is refused with status 2, a message naming the problem, and no outp
 from __future__ import annotations
 
 import os
+import struct
 import subprocess
 from pathlib import Path
 
@@ -190,6 +191,18 @@ BAD_CASES = [
     ("movie-too-short", {"short.swf": b"FWS"}, ["--movie", "{short.swf}"], "out",
      ["short.swf", "not an SWF"]),
     ("movie-missing", {}, ["--movie", "{missing.swf}"], "out", ["missing.swf", "cannot read"]),
+    ("movie-web-page", {"bad.swf": b"<html><body><embed src='m.swf'></body></html>"},
+     ["--movie", "{bad.swf}"], "out", ["bad.swf", "not an SWF"]),
+    ("movie-lzma", {"z.swf": b"ZWS\x0d\x64\x00\x00\x00\x10\x00\x00\x00" + bytes(40)},
+     ["--movie", "{z.swf}"], "out", ["z.swf", "ZWS", "not supported"]),
+    ("projector-without-movie", {"old.exe": b"MZ\x90\x00" + bytes(200)},
+     ["--movie", "{old.exe}"], "out", ["old.exe", "carries no movie"]),
+    ("projector-too-long",
+     {"old.exe": b"MZ\x90\x00" + bytes(20) + struct.pack("<II", 0xFA123456, 1000)},
+     ["--movie", "{old.exe}"], "out", ["old.exe", "1000 bytes"]),
+    ("projector-not-a-movie",
+     {"old.exe": b"MZ\x90\x00" + b"GIF89a" + struct.pack("<II", 0xFA123456, 6)},
+     ["--movie", "{old.exe}"], "out", ["old.exe", "not an SWF"]),
     # A compressed body that does not inflate; a movie cut off before its first frame ends.
     ("movie-not-inflating", {"z.swf": b"CWS\x08\x64\x00\x00\x00\xff\xee not deflate data"},
      ["--movie", "{z.swf}"], "out", ["z.swf", "does not inflate"]),
@@ -251,7 +264,7 @@ def test_bad_input_is_refused(work, files, args, given, words):
         work.file(name, data)
     snapshot(work)
     args = [a.replace("{}", win(work.folder)) for a in args]
-    for name in ["bad.swf", "short.swf", "missing.swf", "z.swf", "nf.swf", "r.txt", "none.txt",
+    for name in ["old.exe", "bad.swf", "short.swf", "missing.swf", "z.swf", "nf.swf", "r.txt", "none.txt",
                  "s.ini", "none.ini", "e.bin", "gone.bin", "none.ocx", "movie.swf", "nowhere"]:
         args = [a.replace("{" + name + "}", win(work.folder / name)) for a in args]
     rc, err = work.build(*args, movie=given in ("movie", "both"), out=given in ("out", "both"))

@@ -6,6 +6,7 @@
 #include "core/settings/settings_ini.h"
 #include "core/settings/settings_record.h"
 #include "core/swf/movie.h"
+#include "core/swf/projector_trailer.h"
 #include "system_error.h"
 
 namespace vantrel {
@@ -40,14 +41,32 @@ std::string ReadNonEmptyFile(const std::string& path, const std::string& role) {
   return data;
 }
 
+// The SWF itself, or the one a standard Flash projector executable carries.
+std::string MovieBytes(const std::string& path) {
+  std::string file = ReadWholeFile(path, "movie");
+  if (!IsExecutableFile(file)) return file;
+  try {
+    return std::string(ProjectorMovie(file));
+  } catch (const Failure& failure) {
+    throw Failure("movie '" + path + "' " + failure.message());
+  }
+}
+
 // A movie the player would have nothing of to play is refused: not an SWF file, a compressed
 // body that does not inflate, no complete frame. A movie cut short after a complete frame is
 // taken: the player plays what it holds.
 std::string ReadMovie(const std::string& path) {
-  std::string movie = ReadWholeFile(path, "movie");
+  std::string movie = MovieBytes(path);
   const std::string signature = movie.substr(0, 3);
+  if (signature == "ZWS") {
+    throw Failure("movie '" + path +
+                  "' is LZMA-compressed (ZWS), which is not supported: publish it uncompressed "
+                  "or with zlib compression (FWS or CWS)");
+  }
   if (movie.size() < 8 || (signature != "FWS" && signature != "CWS")) {
-    throw Failure("movie '" + path + "' is not an SWF file (it must begin with FWS or CWS)");
+    throw Failure("movie '" + path +
+                  "' is not an SWF file (it must begin with FWS or CWS) nor a projector "
+                  "executable that carries one");
   }
   std::shared_ptr<const player::Movie> parsed;
   try {
