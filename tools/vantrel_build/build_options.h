@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,15 +12,26 @@ struct EmbedFile {
   std::string path;
 };
 
-// vantrel-build --movie FILE.swf --out APP.exe [--settings FILE.ini | --record FILE]
-//               [--embed NAME=FILE]... [--ocx FILE]
+// One --version-info KEY=VALUE: the version resource's name for the key, and the value.
+struct VersionEntry {
+  std::string name;  // "ProductName", "CompanyName", "FileVersion", ...
+  std::string value;
+};
+
+// vantrel-build --movie FILE.swf|OLD.exe --out APP.exe [--settings FILE.ini | --record FILE]
+//               [--embed NAME=FILE]... [--ocx FILE] [--icon FILE.ico]
+//               [--version-info KEY=VALUE]...
 struct BuildOptions {
   std::string movie;
   std::string out;
   std::string settings;
   std::string record;
   std::string ocx;
+  std::string icon;
   std::vector<EmbedFile> embeds;
+  std::vector<VersionEntry> versionInfo;
+  // The numbers of --version-info version=A.B.C.D (missing ones are 0).
+  std::uint16_t version[4] = {0, 0, 0, 0};
   bool help = false;
 };
 

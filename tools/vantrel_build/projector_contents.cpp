@@ -3,11 +3,13 @@
 #include <windows.h>
 
 #include "core/failure.h"
+#include "core/image/icon_file.h"
 #include "core/settings/settings_ini.h"
 #include "core/settings/settings_record.h"
 #include "core/swf/movie.h"
 #include "core/swf/projector_trailer.h"
 #include "system_error.h"
+#include "version_resource.h"
 
 namespace vantrel {
 namespace {
@@ -100,6 +102,35 @@ std::string RecordFromIni(const std::string& path) {
   }
 }
 
+void AddIcon(const std::string& path, ProjectorContents& contents) {
+  std::vector<IconImage> images;
+  try {
+    images = ParseIconFile(ReadWholeFile(path, "icon"));
+  } catch (const Failure& failure) {
+    throw Failure("icon '" + path + "' " + failure.message());
+  }
+  for (const IconImage& image : images) contents.iconImages.push_back(image.data);
+  contents.iconGroup = GroupIconResource(images, kFirstIconId);
+}
+
+std::u16string Utf16FromAnsi(const std::string& text) {
+  if (text.empty()) return {};
+  const int length =
+      MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return std::u16string(wide.begin(), wide.end());
+}
+
+std::string VersionFromOptions(const BuildOptions& options) {
+  VersionTexts texts;
+  for (int i = 0; i < 4; ++i) texts.version[i] = options.version[i];
+  for (const VersionEntry& entry : options.versionInfo) {
+    texts.strings.emplace_back(Utf16FromAnsi(entry.name), Utf16FromAnsi(entry.value));
+  }
+  return VersionResource(texts);
+}
+
 std::string UpperName(std::string name) {
   CharUpperBuffA(name.data(), static_cast<DWORD>(name.size()));
   return name;
@@ -143,6 +174,8 @@ ProjectorContents GatherContents(const BuildOptions& options) {
     contents.embeds.push_back({UpperName(embed.name),
                                ReadNonEmptyFile(embed.path, "embedded file '" + embed.name + "'")});
   }
+  if (!options.icon.empty()) AddIcon(options.icon, contents);
+  if (!options.versionInfo.empty()) contents.version = VersionFromOptions(options);
   CheckOutputFolder(options.out);
   return contents;
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "system_error.h"
+#include "version_resource.h"
 
 namespace vantrel {
 namespace {
@@ -10,6 +11,8 @@ namespace {
 constexpr WORD kNeutralLanguage = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
 // Further embedded files live under a resource type named by this text, not the number RT_RCDATA.
 constexpr const char* kEmbedType = "RT_RCDATA";
+// The program's icon: Explorer and the program itself take the first icon group.
+constexpr const char* kIconGroupName = "MAINICON";
 
 std::string FolderOf(const std::string& path) {
   char full[MAX_PATH];
@@ -67,10 +70,16 @@ class ResourceUpdate {
   }
 
   void Add(LPCSTR type, const std::string& name, const std::string& data) {
+    Add(type, name.c_str(), kNeutralLanguage, data, name);
+  }
+
+  // `name` may be a number (MAKEINTRESOURCE); `what` names the resource in a failure.
+  void Add(LPCSTR type, LPCSTR name, WORD language, const std::string& data,
+           const std::string& what) {
     // A non-null pointer keeps an empty file an empty resource instead of a deletion.
-    if (!UpdateResourceA(handle_, type, name.c_str(), kNeutralLanguage,
-                         const_cast<char*>(data.data()), static_cast<DWORD>(data.size()))) {
-      throw SystemError("cannot add resource '" + name + "': " + LastErrorText());
+    if (!UpdateResourceA(handle_, type, name, language, const_cast<char*>(data.data()),
+                         static_cast<DWORD>(data.size()))) {
+      throw SystemError("cannot add resource '" + what + "': " + LastErrorText());
     }
   }
 
@@ -117,6 +126,18 @@ void WriteProjector(const std::string& baseExe, const std::string& out,
   update.Add(RT_RCDATA, "INIRES", contents.record);
   if (contents.hasOcx) update.Add(RT_RCDATA, "OCXRES", contents.ocx);
   for (const NamedData& embed : contents.embeds) update.Add(kEmbedType, embed.name, embed.data);
+  for (std::size_t i = 0; i < contents.iconImages.size(); ++i) {
+    const unsigned id = kFirstIconId + static_cast<unsigned>(i);
+    update.Add(RT_ICON, MAKEINTRESOURCEA(id), kNeutralLanguage, contents.iconImages[i],
+               "icon picture " + std::to_string(id));
+  }
+  if (!contents.iconGroup.empty()) {
+    update.Add(RT_GROUP_ICON, kIconGroupName, kNeutralLanguage, contents.iconGroup, "icon");
+  }
+  // The base's version resource has this language: the new one takes its place.
+  if (!contents.version.empty()) {
+    update.Add(RT_VERSION, MAKEINTRESOURCEA(1), kVersionLanguage, contents.version, "version");
+  }
   update.Finish();
   temporary.Commit(out);
 }

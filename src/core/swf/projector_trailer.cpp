@@ -31,8 +31,8 @@ std::string_view ProjectorMovie(std::string_view executable) {
   const std::size_t before = executable.size() - kTrailerSize;
   if (length == 0) throw Failure("is a projector whose trailer gives an empty movie");
   if (length > before) {
-    throw Failure("is a projector whose trailer gives a movie length of " +
-                  std::to_string(length) + " bytes, more than the file holds");
+    throw Failure("is a projector whose trailer gives a movie length of " + std::to_string(length) +
+                  " bytes, more than the file holds");
   }
   return executable.substr(before - length, length);
 }

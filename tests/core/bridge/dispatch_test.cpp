@@ -134,9 +134,10 @@ TEST(Dispatch, NamesWithoutThePrefixGoOnlyToTheStandardTable) {
     std::string_view command;
     const char* variable;  // the variable set, or null for none
   } const cases[] = {
-      {"whole", "standard"},         {"WHOLE", "standard"},       {"quit", "standard"},
-      {"vantrel.whole", "whole"},    {"vantrel.quit", nullptr},   {"copy", nullptr},
-      {"vantrel.", nullptr},         {"", nullptr},
+      {"whole", "standard"},     {"WHOLE", "standard"},
+      {"quit", "standard"},      {"vantrel.whole", "whole"},
+      {"vantrel.quit", nullptr}, {"copy", nullptr},
+      {"vantrel.", nullptr},     {"", nullptr},
   };
   for (const Case& c : cases) {
     Fixture f;
