@@ -222,6 +222,19 @@ def test_short_version_fills_with_zeros_and_the_base_keeps_its_resources(work, b
     assert read_resources(work.out)[(RT_MANIFEST, 1)] == base[(RT_MANIFEST, 1)]
 
 
+def test_utf8_adds_the_code_page_to_the_base_manifest(work, bin_dir):
+    rc, err = work.build("--utf8")
+    assert rc == 0, err
+    manifest = read_resources(work.out)[(RT_MANIFEST, 1)].decode("utf-8")
+    element = ('<activeCodePage xmlns="http://schemas.microsoft.com/SMI/2019/WindowsSettings">'
+               'UTF-8</activeCodePage>')
+    assert manifest.count(element) == 1
+    assert manifest.index("<windowsSettings>") < manifest.index(element) < manifest.index(
+        "</windowsSettings>")
+    base = read_resources(bin_dir / "vantrel.exe")[(RT_MANIFEST, 1)].decode("utf-8")
+    assert " ".join(manifest.replace(element, "").split()) == " ".join(base.split())
+
+
 def test_the_manifest_asks_for_no_elevation_common_controls_6_and_dpi_awareness(bin_dir):
     manifest = read_resources(bin_dir / "vantrel.exe")[(RT_MANIFEST, 1)].decode("utf-8")
     assert 'level="asInvoker"' in manifest
@@ -325,6 +338,8 @@ BAD_CASES = [
       struct.pack("<BBBBHHII", 16, 16, 0, 0, 1, 32, 99, 22)},
      ["--icon", "{i.ico}"], "both", ["i.ico", "picture 1 outside"]),
     ("icon-missing", {}, ["--icon", "{none.ico}"], "both", ["none.ico", "cannot read"]),
+    ("utf8-twice", {}, ["--utf8", "--utf8"], "both", ["--utf8 given twice"]),
+    ("utf8-with-value", {}, ["--utf8=yes"], "both", ["unknown option '--utf8=yes'"]),
     ("version-unknown-key", {}, ["--version-info", "colour=red"], "both",
      ["'colour'", "unknown"]),
     ("version-no-equals", {}, ["--version-info", "product"], "both", ["KEY=VALUE"]),
@@ -385,5 +400,5 @@ def test_help_names_every_option(work):
     usage = (work.folder / "builder.out").read_text()
     assert rc == 0, err
     for option in ["--movie", "--out", "--settings", "--record", "--embed", "--ocx", "--icon",
-                   "--version-info"]:
+                   "--version-info", "--utf8"]:
         assert option in usage

@@ -10,7 +10,7 @@ const char* const kUsage =
     "usage: vantrel-build --movie FILE.swf|OLD.exe --out APP.exe\n"
     "                     [--settings FILE.ini | --record FILE] [--embed NAME=FILE]... [--ocx "
     "FILE]\n"
-    "                     [--icon FILE.ico] [--version-info KEY=VALUE]...\n"
+    "                     [--icon FILE.ico] [--version-info KEY=VALUE]... [--utf8]\n"
     "  --version-info keys: product, company, version (A.B.C.D), description, copyright\n";
 
 namespace {
@@ -126,6 +126,11 @@ BuildOptions ParseBuildOptions(const std::vector<std::string>& args) {
     if (option == "--help" || option == "-h") {
       options.help = true;
       return options;
+    }
+    if (option == "--utf8") {
+      if (options.utf8) throw UsageError("--utf8 given twice");
+      options.utf8 = true;
+      continue;
     }
     const bool known = option == "--movie" || option == "--out" || option == "--settings" ||
                        option == "--record" || option == "--embed" || option == "--ocx" ||

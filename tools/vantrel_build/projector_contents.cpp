@@ -176,6 +176,7 @@ ProjectorContents GatherContents(const BuildOptions& options) {
   }
   if (!options.icon.empty()) AddIcon(options.icon, contents);
   if (!options.versionInfo.empty()) contents.version = VersionFromOptions(options);
+  contents.utf8 = options.utf8;
   CheckOutputFolder(options.out);
   return contents;
 }

@@ -24,6 +24,8 @@ struct ProjectorContents {
   std::string iconGroup;
   // --version-info: the whole version resource; empty keeps the base's.
   std::string version;
+  // --utf8: the base's manifest gets the UTF-8 active code page.
+  bool utf8 = false;
 };
 
 inline constexpr unsigned kFirstIconId = 1;

@@ -95,6 +95,36 @@ class ResourceUpdate {
   HANDLE handle_;
 };
 
+constexpr WORD kManifestId = 1;  // CREATEPROCESS_MANIFEST_RESOURCE_ID
+constexpr char kUtf8CodePage[] =
+    "<activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2019/WindowsSettings\">UTF-8"
+    "</activeCodePage>\n    ";
+
+// The base's application manifest, as its resource holds it.
+std::string ReadManifest(const std::string& exe) {
+  HMODULE module = LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (module == nullptr) {
+    throw SystemError("cannot read the projector '" + exe + "': " + LastErrorText());
+  }
+  std::string manifest;
+  HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(kManifestId), RT_MANIFEST);
+  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+  const char* bytes = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
+  if (bytes) manifest.assign(bytes, SizeofResource(module, found));
+  FreeLibrary(module);
+  if (manifest.empty()) throw SystemError("the projector '" + exe + "' carries no manifest");
+  return manifest;
+}
+
+// The manifest with the UTF-8 active code page among its Windows settings.
+std::string WithUtf8CodePage(const std::string& manifest) {
+  const std::size_t end = manifest.find("</windowsSettings>");
+  if (end == std::string::npos) {
+    throw SystemError("the projector's manifest has no <windowsSettings> for the code page");
+  }
+  return manifest.substr(0, end) + kUtf8CodePage + manifest.substr(end);
+}
+
 }  // namespace
 
 std::string BaseProjectorPath() {
@@ -121,6 +151,8 @@ void WriteProjector(const std::string& baseExe, const std::string& out,
   if (!CopyFileA(baseExe.c_str(), temporary.path().c_str(), FALSE)) {
     throw SystemError("cannot copy the projector '" + baseExe + "': " + LastErrorText());
   }
+  const std::string manifest =
+      contents.utf8 ? WithUtf8CodePage(ReadManifest(temporary.path())) : std::string();
   ResourceUpdate update(temporary.path());
   update.Add(RT_RCDATA, "FLASHRES", contents.movie);
   update.Add(RT_RCDATA, "INIRES", contents.record);
@@ -137,6 +169,10 @@ void WriteProjector(const std::string& baseExe, const std::string& out,
   // The base's version resource has this language: the new one takes its place.
   if (!contents.version.empty()) {
     update.Add(RT_VERSION, MAKEINTRESOURCEA(1), kVersionLanguage, contents.version, "version");
+  }
+  // The manifest the base was built with has the same language as its version resource.
+  if (!manifest.empty()) {
+    update.Add(RT_MANIFEST, MAKEINTRESOURCEA(kManifestId), kVersionLanguage, manifest, "manifest");
   }
   update.Finish();
   temporary.Commit(out);
