@@ -10,6 +10,7 @@ from pathlib import Path
 
 import pytest
 
+from conftest import pe_bits
 from pe_resources import (RT_GROUP_ICON, RT_ICON, RT_MANIFEST, RT_RCDATA, RT_VERSION,
                           read_resources, read_version_info)
 from swfasm import Actions, Movie
@@ -235,6 +236,21 @@ def test_utf8_adds_the_code_page_to_the_base_manifest(work, bin_dir):
     assert " ".join(manifest.replace(element, "").split()) == " ".join(base.split())
 
 
+def test_arch_takes_the_projector_of_that_architecture(work, bin_dir):
+    own = pe_bits(bin_dir / "vantrel.exe")
+    rc, err = work.build("--arch", {32: "x86", 64: "x64"}[own])
+    assert rc == 0, err
+    assert pe_bits(work.out) == own
+    other, other_file = {32: ("x64", "vantrel64.exe"), 64: ("x86", "vantrel32.exe")}[own]
+    if (bin_dir / other_file).exists():
+        return
+    work.out.unlink()
+    rc, err = work.build("--arch", other)
+    assert rc == 2, err
+    assert f"no {other} projector beside the builder" in err and other_file in err, err
+    assert not work.out.exists()
+
+
 def test_the_manifest_asks_for_no_elevation_common_controls_6_and_dpi_awareness(bin_dir):
     manifest = read_resources(bin_dir / "vantrel.exe")[(RT_MANIFEST, 1)].decode("utf-8")
     assert 'level="asInvoker"' in manifest
@@ -338,6 +354,10 @@ BAD_CASES = [
       struct.pack("<BBBBHHII", 16, 16, 0, 0, 1, 32, 99, 22)},
      ["--icon", "{i.ico}"], "both", ["i.ico", "picture 1 outside"]),
     ("icon-missing", {}, ["--icon", "{none.ico}"], "both", ["none.ico", "cannot read"]),
+    ("arch-unknown", {}, ["--arch", "arm64"], "both", ["--arch must be x86 or x64", "'arm64'"]),
+    ("arch-twice", {}, ["--arch", "x64", "--arch", "x86"], "both", ["--arch given twice"]),
+    ("arch-x64-with-ocx", {"e.bin": b"x"}, ["--arch", "x64", "--ocx", "{e.bin}"], "both",
+     ["--ocx", "32-bit"]),
     ("utf8-twice", {}, ["--utf8", "--utf8"], "both", ["--utf8 given twice"]),
     ("utf8-with-value", {}, ["--utf8=yes"], "both", ["unknown option '--utf8=yes'"]),
     ("version-unknown-key", {}, ["--version-info", "colour=red"], "both",
@@ -400,5 +420,5 @@ def test_help_names_every_option(work):
     usage = (work.folder / "builder.out").read_text()
     assert rc == 0, err
     for option in ["--movie", "--out", "--settings", "--record", "--embed", "--ocx", "--icon",
-                   "--version-info", "--utf8"]:
+                   "--version-info", "--utf8", "--arch"]:
         assert option in usage

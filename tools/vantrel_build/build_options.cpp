@@ -11,6 +11,7 @@ const char* const kUsage =
     "                     [--settings FILE.ini | --record FILE] [--embed NAME=FILE]... [--ocx "
     "FILE]\n"
     "                     [--icon FILE.ico] [--version-info KEY=VALUE]... [--utf8]\n"
+    "                     [--arch x86|x64]\n"
     "  --version-info keys: product, company, version (A.B.C.D), description, copyright\n";
 
 namespace {
@@ -108,6 +109,14 @@ void CheckComplete(const BuildOptions& options) {
   if (!options.settings.empty() && !options.record.empty()) {
     throw UsageError("give --settings or --record, not both");
   }
+  if (!options.arch.empty() && options.arch != "x86" && options.arch != "x64") {
+    throw UsageError("--arch must be x86 or x64, got '" + options.arch + "'");
+  }
+  // Only when asked for by name: a builder that is itself 64-bit (a test build) carries the
+  // controls of its own architecture.
+  if (options.arch == "x64" && !options.ocx.empty()) {
+    throw UsageError("--ocx cannot go into an x64 projector: the Flash player control is 32-bit");
+  }
   for (std::size_t i = 0; i < options.embeds.size(); ++i) {
     for (std::size_t j = 0; j < i; ++j) {
       if (AsciiLower(options.embeds[i].name) == AsciiLower(options.embeds[j].name)) {
@@ -118,6 +127,10 @@ void CheckComplete(const BuildOptions& options) {
 }
 
 }  // namespace
+
+bool WantsX64(const BuildOptions& options) {
+  return options.arch.empty() ? sizeof(void*) == 8 : options.arch == "x64";
+}
 
 BuildOptions ParseBuildOptions(const std::vector<std::string>& args) {
   BuildOptions options;
@@ -134,7 +147,7 @@ BuildOptions ParseBuildOptions(const std::vector<std::string>& args) {
     }
     const bool known = option == "--movie" || option == "--out" || option == "--settings" ||
                        option == "--record" || option == "--embed" || option == "--ocx" ||
-                       option == "--icon" || option == "--version-info";
+                       option == "--icon" || option == "--version-info" || option == "--arch";
     if (!known) throw UsageError("unknown option '" + option + "'");
     if (i + 1 == args.size()) throw UsageError(option + " needs a value");
     const std::string& value = args[++i];
@@ -144,6 +157,7 @@ BuildOptions ParseBuildOptions(const std::vector<std::string>& args) {
     if (option == "--record") SetOnce(options.record, option, value);
     if (option == "--ocx") SetOnce(options.ocx, option, value);
     if (option == "--icon") SetOnce(options.icon, option, value);
+    if (option == "--arch") SetOnce(options.arch, option, value);
     if (option == "--embed") options.embeds.push_back(ParseEmbed(value));
     if (option == "--version-info") AddVersionEntry(options, value);
   }

@@ -20,7 +20,7 @@ struct VersionEntry {
 
 // vantrel-build --movie FILE.swf|OLD.exe --out APP.exe [--settings FILE.ini | --record FILE]
 //               [--embed NAME=FILE]... [--ocx FILE] [--icon FILE.ico]
-//               [--version-info KEY=VALUE]... [--utf8]
+//               [--version-info KEY=VALUE]... [--utf8] [--arch x86|x64]
 struct BuildOptions {
   std::string movie;
   std::string out;
@@ -32,6 +32,8 @@ struct BuildOptions {
   std::vector<VersionEntry> versionInfo;
   // The numbers of --version-info version=A.B.C.D (missing ones are 0).
   std::uint16_t version[4] = {0, 0, 0, 0};
+  // "x86" or "x64"; empty: the builder's own (x86 as shipped).
+  std::string arch;
   // The projector's ANSI code page is UTF-8 (the manifest's active code page).
   bool utf8 = false;
   bool help = false;
@@ -44,6 +46,9 @@ class UsageError : public Failure {
  public:
   using Failure::Failure;
 };
+
+// Whether the projector is to be a 64-bit program.
+bool WantsX64(const BuildOptions& options);
 
 // Throws UsageError naming the option at fault.
 BuildOptions ParseBuildOptions(const std::vector<std::string>& args);

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <cstring>
+
+#include "core/failure.h"
 #include "system_error.h"
 #include "version_resource.h"
 
@@ -95,6 +98,24 @@ class ResourceUpdate {
   HANDLE handle_;
 };
 
+// The machine a program is built for (from its PE header), 0 for anything else.
+WORD MachineOf(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  char head[4096] = {};
+  DWORD done = 0;
+  const BOOL read = ReadFile(file, head, sizeof head, &done, nullptr);
+  CloseHandle(file);
+  if (!read || done < 64 || head[0] != 'M' || head[1] != 'Z') return 0;
+  DWORD pe = 0;
+  std::memcpy(&pe, head + 0x3C, sizeof pe);
+  if (pe > done - 6 || std::memcmp(head + pe, "PE\0\0", 4) != 0) return 0;
+  WORD machine = 0;
+  std::memcpy(&machine, head + pe + 4, sizeof machine);
+  return machine;
+}
+
 constexpr WORD kManifestId = 1;  // CREATEPROCESS_MANIFEST_RESOURCE_ID
 constexpr char kUtf8CodePage[] =
     "<activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2019/WindowsSettings\">UTF-8"
@@ -127,7 +148,7 @@ std::string WithUtf8CodePage(const std::string& manifest) {
 
 }  // namespace
 
-std::string BaseProjectorPath() {
+std::string BaseProjectorPath(bool x64) {
   char path[MAX_PATH];
   const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) {
@@ -135,7 +156,14 @@ std::string BaseProjectorPath() {
   }
   std::string folder(path, length);
   folder.erase(folder.find_last_of("\\/") + 1);
-  return folder + "vantrel.exe";
+  const WORD machine = x64 ? IMAGE_FILE_MACHINE_AMD64 : IMAGE_FILE_MACHINE_I386;
+  for (const char* name : {"vantrel.exe", x64 ? "vantrel64.exe" : "vantrel32.exe"}) {
+    if (MachineOf(folder + name) == machine) return folder + name;
+  }
+  const std::string other = x64 ? "vantrel64.exe" : "vantrel32.exe";
+  throw Failure(std::string("no ") + (x64 ? "x64" : "x86") +
+                " projector beside the builder: " + "put the " + (x64 ? "64" : "32") +
+                "-bit build's vantrel.exe into '" + folder + "' as " + other);
 }
 
 bool IsSameFileName(const std::string& a, const std::string& b) {
