@@ -6,8 +6,8 @@
 namespace vantrel {
 
 CommandBridge::CommandBridge(PlayerControl& player, HWND owner, const CommandTable& table,
-                             HostWindow* window)
-    : table_(table), host_(player, owner, window) {}
+                             HostWindow* window, const CommandTable* standardTable)
+    : table_(table), standardTable_(standardTable), host_(player, owner, window) {}
 
 void CommandBridge::ShockwaveFlash1FSCommand(const std::wstring& command,
                                              const std::wstring& args) {
@@ -18,7 +18,7 @@ void CommandBridge::ShockwaveFlash1FSCommand(const std::wstring& command,
   // gets its text back afterwards.
   const std::u16string* const outerArgs = host_.WideArgs();
   host_.SetWideArgs(&wideArgs);
-  Dispatch(table_, host_, state_, ansiCommand, ansiArgs);
+  Dispatch(table_, standardOn_ ? standardTable_ : nullptr, host_, state_, ansiCommand, ansiArgs);
   host_.SetWideArgs(outerArgs);
 }
 

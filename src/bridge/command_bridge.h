@@ -13,8 +13,12 @@ namespace vantrel {
 // and the host the commands see, and runs every fscommand of the movie.
 class CommandBridge {
  public:
+  // `standardTable`: the commands called without the "vantrel." prefix; null for none.
   CommandBridge(PlayerControl& player, HWND owner, const CommandTable& table,
-                HostWindow* window = nullptr);
+                HostWindow* window = nullptr, const CommandTable* standardTable = nullptr);
+
+  // The settings may switch the un-prefixed commands off: such names are then ignored.
+  void SetStandardCommandsOn(bool on) { standardOn_ = on; }
 
   // The handler of the player's FSCommand event: converts both texts to ANSI and runs the
   // command to completion on the calling (main) thread.
@@ -25,6 +29,8 @@ class CommandBridge {
 
  private:
   const CommandTable& table_;
+  const CommandTable* standardTable_;
+  bool standardOn_ = true;
   BridgeHost host_;
   DispatchState state_;
 };

@@ -76,7 +76,13 @@ class HostWindow {
   virtual void FormResize() = 0;
   virtual void FitPlayerToWindow() = 0;
 
+  // The standard projector's full screen: the window covers its monitor without border or title
+  // bar; false gives back the border, size and place it had. Escape leaves it again.
+  virtual void SetFullScreen(bool on) = 0;
+
   // Mouse, keys and dropped files, as the input filter handles them.
+  // Every key reaches the movie: Escape neither closes the window nor leaves full screen.
+  virtual void SetTrapAllKeys(bool on) = 0;
   virtual void SetLeftButtonDrags(bool drags) = 0;
   // Screen-saver run only: a typed key, or a mouse move away from the start, ends the program.
   virtual void SetKeypressExits() = 0;

@@ -87,4 +87,13 @@ const CommandTable& AllCommands() {
   return table;
 }
 
+const CommandTable& StandardProjectorCommands() {
+  static const CommandTable table = [] {
+    CommandTable standard;
+    RegisterStandardProjectorCommands(standard);
+    return standard;
+  }();
+  return table;
+}
+
 }  // namespace vantrel

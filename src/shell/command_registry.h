@@ -7,4 +7,7 @@ namespace vantrel {
 // function, in the order of the command reference.
 const CommandTable& AllCommands();
 
+// The standard projector's commands, which movies call without the "vantrel." prefix.
+const CommandTable& StandardProjectorCommands();
+
 }  // namespace vantrel

@@ -31,6 +31,10 @@ struct HostState {
   bool FadeDone = false;
 
   bool NoScale = false;
+  // The standard projector's full screen and its trapallkeys: Escape leaves full screen, and
+  // reaches the movie untouched while all keys are trapped.
+  bool FullScreen = false;
+  bool TrapAllKeys = false;
   bool PlayerInputOff = false;
   bool NoTitleBar = false;
 

@@ -38,12 +38,16 @@ bool InputFilter::operator()(MSG& msg) {
     handled = true;
   }
   ScreenSaverExit(msg);
-  if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
-    window_.State().EscapePressed = true;
-    window_.RequestClose();
+  const HostState& state = window_.State();
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE && !state.TrapAllKeys) {
+    if (state.FullScreen) {
+      window_.SetFullScreen(false);
+    } else {
+      window_.State().EscapePressed = true;
+      window_.RequestClose();
+    }
     handled = true;
   }
-  const HostState& state = window_.State();
   if (state.DragRight && Drag(msg, WM_RBUTTONDOWN, WM_RBUTTONUP)) handled = true;
   if (state.DragLeft && Drag(msg, WM_LBUTTONDOWN, WM_LBUTTONUP)) handled = true;
   if (state.RightClickMenu && msg.message == WM_RBUTTONDOWN) {

@@ -54,7 +54,8 @@ RECT WindowRectOf(HWND window) {
 
 }  // namespace
 
-MainWindow::MainWindow(Application& app) : app_(app) {}
+MainWindow::MainWindow(Application& app, std::string looseMovie)
+    : app_(app), looseMovie_(std::move(looseMovie)) {}
 
 MainWindow::~MainWindow() {
   app_.SetMessageFilter(nullptr);
@@ -101,7 +102,8 @@ void MainWindow::CreateChildren() {
   contextMenu_ = CreatePopupMenu();
   panel2_ = CreatePanel(window_, GetSysColor(COLOR_BTNFACE), true);
   player_ = CreatePlayer(panel2_);
-  bridge_ = std::make_unique<CommandBridge>(*player_, window_, AllCommands(), this);
+  bridge_ = std::make_unique<CommandBridge>(*player_, window_, AllCommands(), this,
+                                            &StandardProjectorCommands());
   player_->OnFSCommand([this](const std::wstring& command, const std::wstring& args) {
     OnMovieCommand(command, args);
   });
@@ -118,7 +120,7 @@ void MainWindow::FormCreate() {
 
   state_.MovieFileName = PickMovieFileName(TempDir());
   const std::string moviePath = TempDir() + state_.MovieFileName;
-  WriteResourceToFile("FLASHRES", moviePath);
+  WriteMovieFile(moviePath);
 
   const FrameRect frame = ReadSwfHeaderBytes(moviePath);
   state_.MovieWidth = SwfFrameWidth(frame);
@@ -244,6 +246,7 @@ void MainWindow::ApplyColourAndTrayLines(const SettingsMeaning& m) {
         window_, GWL_EXSTYLE,
         GetWindowLongPtrA(window_, GWL_EXSTYLE) & ~static_cast<LONG_PTR>(WS_EX_APPWINDOW));
   }
+  if (m.linesRead >= kStandardCommands) bridge_->SetStandardCommandsOn(m.standardCommands);
   if (m.linesRead >= kLoop) player_->SetLoop(m.loop);
 }
 
@@ -295,6 +298,13 @@ void MainWindow::ApplyLayeredLook() {
   SetLayeredWindowAttributes(window_, look_.colourKey, look_.alphaBlend ? look_.alpha : 255, flags);
 }
 
+void MainWindow::WriteMovieFile(const std::string& moviePath) const {
+  if (looseMovie_.empty()) return WriteResourceToFile("FLASHRES", moviePath);
+  if (!CopyFileA(looseMovie_.c_str(), moviePath.c_str(), FALSE)) {
+    throw Failure("Cannot open file \"" + looseMovie_ + "\". " + SystemMessage(GetLastError()));
+  }
+}
+
 // The movie file exists only while this runs; whatever fails, the start-up variables are set,
 // the base address is pointed at the current folder and the file is deleted.
 void MainWindow::StartMovie(const std::string& moviePath) {
@@ -312,7 +322,10 @@ void MainWindow::StartMovie(const std::string& moviePath) {
   }
   for (const auto& [name, value] : StartupVariables())
     player_->SetVariable(ToWide(name), ToWide(value));
-  player_->SetBase(ToWide(FolderAddress(CurrentFolder())));
+  // A loose movie loads what lies beside it, as it does in a browser.
+  const std::string baseFolder =
+      looseMovie_.empty() ? CurrentFolder() : looseMovie_.substr(0, looseMovie_.rfind('\\'));
+  player_->SetBase(ToWide(FolderAddress(baseFolder)));
   if (kept != INVALID_HANDLE_VALUE) CloseHandle(kept);
   DeleteFileA(moviePath.c_str());
   if (failure) std::rethrow_exception(failure);

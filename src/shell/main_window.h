@@ -36,7 +36,8 @@ class MainWindow final : public HostWindow {
   // How far the "MIN" size mode moves the window off the screen.
   static constexpr int kOffScreenShift = 3000;
 
-  explicit MainWindow(Application& app);
+  // `looseMovie`: the full path of the movie to play when the program carries none of its own.
+  explicit MainWindow(Application& app, std::string looseMovie = {});
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -73,6 +74,8 @@ class MainWindow final : public HostWindow {
   void SetColourKeyOn(bool on) override;
   void SetColourKey(COLORREF colour) override;
   void SetNoScale(bool noScale) override;
+  void SetFullScreen(bool on) override;
+  void SetTrapAllKeys(bool on) override;
   void SetLeftButtonDrags(bool drags) override;
   void SetKeypressExits() override;
   void SetMouseMoveExits() override;
@@ -118,6 +121,7 @@ class MainWindow final : public HostWindow {
   void ApplyColourAndTrayLines(const SettingsMeaning& m);
   void SwitchToTransparentBackground();
   void SetTitle(const std::string& title);
+  void WriteMovieFile(const std::string& moviePath) const;
   void StartMovie(const std::string& moviePath);
   void FormActivate();
   // Close sequence (main_window_events.cpp): the decision every close request passes, and what
@@ -143,6 +147,7 @@ class MainWindow final : public HostWindow {
   void ShowFailure(const std::string& message);
 
   Application& app_;
+  const std::string looseMovie_;
   HostState state_;
   LayeredLook look_;
   FirstPlacement placement_ = FirstPlacement::kDesktopCentre;
@@ -161,6 +166,13 @@ class MainWindow final : public HostWindow {
   MenuHandler* menuHandler_ = nullptr;
   // Oldest first; the oldest lies lowest.
   std::vector<HWND> statusBars_;
+  // What full screen took from the window, given back when it ends.
+  struct WindowedFrame {
+    LONG_PTR style;
+    LONG_PTR exStyle;
+    WINDOWPLACEMENT placement;
+  };
+  WindowedFrame windowedFrame_{};
   std::unique_ptr<PlayerControl> player_;
   // After the player: commands and their families' state go before the player they use.
   std::unique_ptr<CommandBridge> bridge_;

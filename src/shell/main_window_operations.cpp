@@ -65,6 +65,40 @@ void MainWindow::SetNoScale(bool noScale) {
   state_.NoScale = noScale;
 }
 
+void MainWindow::SetFullScreen(bool on) {
+  if (on == state_.FullScreen) return;
+  state_.FullScreen = on;
+  constexpr UINT kFlags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED;
+  if (!on) {
+    SetWindowLongPtrA(window_, GWL_STYLE, windowedFrame_.style);
+    SetWindowLongPtrA(window_, GWL_EXSTYLE, windowedFrame_.exStyle);
+    SetWindowPos(window_, nullptr, 0, 0, 0, 0, kFlags | SWP_NOMOVE | SWP_NOSIZE);
+    SetWindowPlacement(window_, &windowedFrame_.placement);
+    FitPlayerToWindow();
+    return;
+  }
+  windowedFrame_.style = GetWindowLongPtrA(window_, GWL_STYLE);
+  windowedFrame_.exStyle = GetWindowLongPtrA(window_, GWL_EXSTYLE);
+  windowedFrame_.placement.length = sizeof windowedFrame_.placement;
+  GetWindowPlacement(window_, &windowedFrame_.placement);
+  constexpr LONG_PTR kFrame = WS_CAPTION | WS_THICKFRAME;
+  constexpr LONG_PTR kExFrame =
+      WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE | WS_EX_STATICEDGE;
+  SetWindowLongPtrA(window_, GWL_STYLE, windowedFrame_.style & ~kFrame);
+  SetWindowLongPtrA(window_, GWL_EXSTYLE, windowedFrame_.exStyle & ~kExFrame);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoA(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT& area = monitor.rcMonitor;
+  SetWindowPos(window_, nullptr, area.left, area.top, area.right - area.left,
+               area.bottom - area.top, kFlags);
+  FitPlayerToWindow();
+}
+
+void MainWindow::SetTrapAllKeys(bool on) {
+  state_.TrapAllKeys = on;
+}
+
 void MainWindow::SetLeftButtonDrags(bool drags) {
   state_.DragLeft = drags;
 }

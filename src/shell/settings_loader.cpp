@@ -8,6 +8,8 @@
 namespace vantrel {
 
 SettingsRecord LoadSettingsLines() {
+  // A copy that carries no settings (the player of loose movies) plays with the defaults.
+  if (!HasRcDataResource("INIRES")) return SettingsRecord::Example();
   std::string path = TempDir() + kSettingsFileName;
   WriteResourceToFile("INIRES", path);
   std::string text = ReadFileText(path);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "platform/script_process.h"
 #include "shell/application.h"
@@ -32,14 +34,46 @@ int RunConfiguration(vantrel::Application& app) {
   return app.Run();
 }
 
+// The status of a start that did not follow the usage.
+constexpr int kUsageStatus = 2;
+
+constexpr char kUsage[] =
+    "This program plays the Flash movie it carries, and this copy carries none.\n\n"
+    "To try a movie, start it with the movie's file:\n"
+    "    vantrel.exe MOVIE.swf\n"
+    "or drop the movie on its icon.\n\n"
+    "To make a program that carries its movie:\n"
+    "    vantrel-build --movie MOVIE.swf --out APP.exe";
+
+// The movie named on the command line of a copy that carries none, as a full path; empty when
+// there is none to play.
+std::string LooseMovieOf(const std::vector<std::string>& parameters) {
+  if (parameters.empty() || vantrel::StartModeFor(parameters) != vantrel::StartMode::kNormal) {
+    return {};
+  }
+  char full[MAX_PATH];
+  const DWORD length = GetFullPathNameA(parameters.front().c_str(), MAX_PATH, full, nullptr);
+  if (length == 0 || length >= MAX_PATH) return parameters.front();
+  return full;
+}
+
 int RunMainWindow(vantrel::Application& app) {
+  std::string looseMovie;
   if (!vantrel::HasRcDataResource("FLASHRES")) {
-    ShowStartFailure("This program carries no movie (resource FLASHRES is missing).");
-    return 1;
+    looseMovie = LooseMovieOf(vantrel::CommandLineParameters());
+    if (looseMovie.empty()) {
+      MessageBoxA(nullptr, kUsage, "Vantrel", MB_OK | MB_ICONINFORMATION);
+      return kUsageStatus;
+    }
+    const DWORD attributes = GetFileAttributesA(looseMovie.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      ShowStartFailure(("The movie \"" + looseMovie + "\" cannot be found.").c_str());
+      return kUsageStatus;
+    }
   }
   const std::string title = app.Title();
   vantrel::OneInstance guard(title);
-  vantrel::MainWindow window(app);
+  vantrel::MainWindow window(app, looseMovie);
   window.Create();
   if (guard.IsSecondInstance()) {
     vantrel::BringFirstInstanceForward(title, vantrel::MainWindow::kClassName);

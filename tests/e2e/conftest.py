@@ -704,16 +704,17 @@ def settings_text(settings) -> str:
 @pytest.fixture
 def build_projector(wine, bin_dir, tmp_path):
     """build_projector(movie_bytes, settings=None, record=None, embeds={}, ocx=None,
-    name="app") -> Path of the packed exe (in the test's own folder)."""
+    name="app", extra_args=(), movie_name="movie.swf") -> Path of the packed exe (in the
+    test's own folder); the movie is given to the builder as a file of that name."""
 
     def build(movie: bytes, settings=None, record=None, embeds=None, ocx=None,
-              name: str = "app", extra_args=()) -> Path:
+              name: str = "app", extra_args=(), movie_name: str = "movie.swf") -> Path:
         if settings is not None and record is not None:
             raise ValueError("give settings or record, not both")
         require(bin_dir / "vantrel.exe")
         folder = tmp_path / f"build-{name}"
         folder.mkdir(parents=True, exist_ok=True)
-        movie_path = folder / "movie.swf"
+        movie_path = folder / movie_name
         movie_path.write_bytes(movie)
         # The file name gives the program its title, and one copy per title may run: names are
         # unique, so projectors of tests running at the same time never meet as two copies.

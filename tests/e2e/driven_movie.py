@@ -5,23 +5,23 @@ import time
 from concurrent.futures import ThreadPoolExecutor
 import urllib.parse
 
-from conftest import call
 from loopback import free_port, http_get
 from swfasm import Actions, Movie
 
 WAIT = 30.0
 
 
-def client_movie(port: int, labels: dict) -> Movie:
-    """Frame 0 starts the remote-control server; each label runs one command, copies the
-    variable step into done, so that the test knows the command has returned, and goes back to
-    frame 1 to rest."""
+def client_movie(port: int, labels: dict, prefix: str = "vantrel.") -> Movie:
+    """Frame 0 starts the remote-control server; each label runs one command (its name after
+    prefix), copies the variable step into done, so that the test knows the command has
+    returned, and goes back to frame 1 to rest."""
     movie = Movie(width=320, height=240, frame_rate=24)
     movie.frame(Actions().fscommand("vantrel.starthttp", f'"{port}"').trace_text("ready").stop())
     movie.frame(Actions().stop())
     for label, (command, args) in labels.items():
         actions = Actions()
-        call(actions, command, args)
+        actions.set_var("args", args)
+        actions.fscommand_var(prefix + command, "args")
         actions.push("done", "step").get_variable().set_variable()
         # Back to the resting frame: going to the frame the playhead is on runs no actions.
         movie.frame(actions.goto_frame(1).stop(), label=label)
@@ -29,11 +29,13 @@ def client_movie(port: int, labels: dict) -> Movie:
     return movie
 
 
-def start_client(build_projector, start_projector, wine, folder, labels: dict, name: str):
-    """Starts a projector playing client_movie(labels) and returns its Client, which keeps its
-    files in folder (made here)."""
+def start_client(build_projector, start_projector, wine, folder, labels: dict, name: str,
+                 prefix: str = "vantrel.", **build):
+    """Starts a projector playing client_movie(labels, prefix), built with the build_projector
+    arguments build, and returns its Client, which keeps its files in folder (made here)."""
     port = free_port()
-    projector = start_projector(build_projector(client_movie(port, labels).to_bytes(), name=name))
+    movie = client_movie(port, labels, prefix).to_bytes()
+    projector = start_projector(build_projector(movie, name=name, **build))
     assert projector.wait_trace("ready"), projector.describe()
     folder.mkdir()
     return Client(projector, port, wine, folder)

@@ -72,3 +72,48 @@ def read_resources(path: Path) -> dict[tuple, bytes]:
                 start = _offset(sections, data_rva)
                 found.setdefault((rtype, name), data[start:start + data_size])
     return found
+
+
+RT_ICON = 3
+RT_GROUP_ICON = 14
+RT_VERSION = 16
+RT_MANIFEST = 24
+
+
+def _align(offset: int) -> int:
+    return (offset + 3) & ~3
+
+
+def _version_node(data: bytes, at: int):
+    length, value_length, value_type = struct.unpack_from("<HHH", data, at)
+    key_end = at + 6
+    while data[key_end:key_end + 2] != b"\0\0":
+        key_end += 2
+    key = data[at + 6:key_end].decode("utf-16-le")
+    pos = _align(key_end + 2)
+    size = value_length * 2 if value_type == 1 else value_length
+    value = data[pos:pos + size]
+    pos = _align(pos + size)
+    children = []
+    while pos < at + length:
+        child = _version_node(data, pos)
+        children.append(child)
+        pos = _align(pos + struct.unpack_from("<H", data, pos)[0])
+    return key, value, children
+
+
+def read_version_info(data: bytes) -> tuple[tuple[int, int, int, int], dict[str, str]]:
+    """The file version (four numbers) and the texts of every string table of a VS_VERSIONINFO
+    resource, read as the published layout describes it."""
+    key, fixed, children = _version_node(data, 0)
+    if key != "VS_VERSION_INFO" or struct.unpack_from("<I", fixed)[0] != 0xFEEF04BD:
+        raise PeFormatError("not a version resource")
+    high, low = struct.unpack_from("<II", fixed, 8)
+    texts = {}
+    for child_key, _, tables in children:
+        if child_key != "StringFileInfo":
+            continue
+        for _, _, strings in tables:
+            for name, value, _ in strings:
+                texts[name] = value.decode("utf-16-le").rstrip("\0")
+    return (high >> 16, high & 0xFFFF, low >> 16, low & 0xFFFF), texts

@@ -4,12 +4,15 @@ of bad input is refused with status 2, a message naming the problem, and no outp
 from __future__ import annotations
 
 import os
+import struct
 import subprocess
 from pathlib import Path
 
 import pytest
 
-from pe_resources import RT_RCDATA, read_resources
+from conftest import pe_bits
+from pe_resources import (RT_GROUP_ICON, RT_ICON, RT_MANIFEST, RT_RCDATA, RT_VERSION,
+                          read_resources, read_version_info)
 from swfasm import Actions, Movie
 
 REPO = Path(__file__).resolve().parents[2]
@@ -165,6 +168,97 @@ def test_player_control_and_named_files(work):
     assert ("RT_RCDATA", "notes") not in resources, "names are stored upper-cased"
 
 
+def icon_picture(size: int, colour: int) -> bytes:
+    """A square 32-bit picture as an icon file holds it: the bitmap header (twice the height,
+    for the colours and the mask), the pixels bottom-up, then the all-opaque mask."""
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
+    mask_row = ((size + 31) // 32) * 4
+    return header + struct.pack("<I", colour) * (size * size) + bytes(mask_row * size)
+
+
+def icon_file(pictures: list[tuple[int, bytes]]) -> bytes:
+    entries, offset = b"", 6 + 16 * len(pictures)
+    for size, data in pictures:
+        entries += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    return struct.pack("<HHH", 0, 1, len(pictures)) + entries + b"".join(d for _, d in pictures)
+
+
+def test_icon_pictures_and_their_group_are_carried(work):
+    pictures = [(16, icon_picture(16, 0xFF3366CC)), (32, icon_picture(32, 0xFFCC6633))]
+    ico = work.file("app.ico", icon_file(pictures))
+    rc, err = work.build("--icon", win(ico))
+    assert rc == 0, err
+    resources = read_resources(work.out)
+    group = resources[(RT_GROUP_ICON, "MAINICON")]
+    assert struct.unpack_from("<HHH", group) == (0, 1, 2)
+    for i, (size, data) in enumerate(pictures):
+        width, height, _, _, planes, bits, length, icon_id = struct.unpack_from(
+            "<BBBBHHIH", group, 6 + 14 * i)
+        assert (width, height, planes, bits, length) == (size, size, 1, 32, len(data))
+        assert resources[(RT_ICON, icon_id)] == data
+
+
+def test_version_info_replaces_the_version_resource(work):
+    rc, err = work.build("--version-info", "product=Quarterly Report",
+                         "--version-info", "Company=Example Ltd",
+                         "--version-info", "version=2.1.0.7",
+                         "--version-info", "description=The quarter in figures",
+                         "--version-info", "copyright=\u00a9 2026 Example Ltd")
+    assert rc == 0, err
+    version, texts = read_version_info(read_resources(work.out)[(RT_VERSION, 1)])
+    assert version == (2, 1, 0, 7)
+    assert texts == {"ProductName": "Quarterly Report", "CompanyName": "Example Ltd",
+                     "FileVersion": "2.1.0.7", "ProductVersion": "2.1.0.7",
+                     "FileDescription": "The quarter in figures",
+                     "LegalCopyright": "\u00a9 2026 Example Ltd"}
+
+
+def test_short_version_fills_with_zeros_and_the_base_keeps_its_resources(work, bin_dir):
+    rc, err = work.build("--version-info", "version=3")
+    assert rc == 0, err
+    version, _ = read_version_info(read_resources(work.out)[(RT_VERSION, 1)])
+    assert version == (3, 0, 0, 0)
+    base = read_resources(bin_dir / "vantrel.exe")
+    assert read_resources(work.out)[(RT_MANIFEST, 1)] == base[(RT_MANIFEST, 1)]
+
+
+def test_utf8_adds_the_code_page_to_the_base_manifest(work, bin_dir):
+    rc, err = work.build("--utf8")
+    assert rc == 0, err
+    manifest = read_resources(work.out)[(RT_MANIFEST, 1)].decode("utf-8")
+    element = ('<activeCodePage xmlns="http://schemas.microsoft.com/SMI/2019/WindowsSettings">'
+               'UTF-8</activeCodePage>')
+    assert manifest.count(element) == 1
+    assert manifest.index("<windowsSettings>") < manifest.index(element) < manifest.index(
+        "</windowsSettings>")
+    base = read_resources(bin_dir / "vantrel.exe")[(RT_MANIFEST, 1)].decode("utf-8")
+    assert " ".join(manifest.replace(element, "").split()) == " ".join(base.split())
+
+
+def test_arch_takes_the_projector_of_that_architecture(work, bin_dir):
+    own = pe_bits(bin_dir / "vantrel.exe")
+    rc, err = work.build("--arch", {32: "x86", 64: "x64"}[own])
+    assert rc == 0, err
+    assert pe_bits(work.out) == own
+    other, other_file = {32: ("x64", "vantrel64.exe"), 64: ("x86", "vantrel32.exe")}[own]
+    if (bin_dir / other_file).exists():
+        return
+    work.out.unlink()
+    rc, err = work.build("--arch", other)
+    assert rc == 2, err
+    assert f"no {other} projector beside the builder" in err and other_file in err, err
+    assert not work.out.exists()
+
+
+def test_the_manifest_asks_for_no_elevation_common_controls_6_and_dpi_awareness(bin_dir):
+    manifest = read_resources(bin_dir / "vantrel.exe")[(RT_MANIFEST, 1)].decode("utf-8")
+    assert 'level="asInvoker"' in manifest
+    assert 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' in " ".join(
+        manifest.split())
+    assert ">true</dpiAware>" in manifest
+
+
 def test_existing_output_is_replaced_and_nothing_else_is_left(work):
     work.out.write_bytes(b"an older build")
     snapshot(work)
@@ -190,6 +284,18 @@ BAD_CASES = [
     ("movie-too-short", {"short.swf": b"FWS"}, ["--movie", "{short.swf}"], "out",
      ["short.swf", "not an SWF"]),
     ("movie-missing", {}, ["--movie", "{missing.swf}"], "out", ["missing.swf", "cannot read"]),
+    ("movie-web-page", {"bad.swf": b"<html><body><embed src='m.swf'></body></html>"},
+     ["--movie", "{bad.swf}"], "out", ["bad.swf", "not an SWF"]),
+    ("movie-lzma", {"z.swf": b"ZWS\x0d\x64\x00\x00\x00\x10\x00\x00\x00" + bytes(40)},
+     ["--movie", "{z.swf}"], "out", ["z.swf", "ZWS", "not supported"]),
+    ("projector-without-movie", {"old.exe": b"MZ\x90\x00" + bytes(200)},
+     ["--movie", "{old.exe}"], "out", ["old.exe", "carries no movie"]),
+    ("projector-too-long",
+     {"old.exe": b"MZ\x90\x00" + bytes(20) + struct.pack("<II", 0xFA123456, 1000)},
+     ["--movie", "{old.exe}"], "out", ["old.exe", "1000 bytes"]),
+    ("projector-not-a-movie",
+     {"old.exe": b"MZ\x90\x00" + b"GIF89a" + struct.pack("<II", 0xFA123456, 6)},
+     ["--movie", "{old.exe}"], "out", ["old.exe", "not an SWF"]),
     # A compressed body that does not inflate; a movie cut off before its first frame ends.
     ("movie-not-inflating", {"z.swf": b"CWS\x08\x64\x00\x00\x00\xff\xee not deflate data"},
      ["--movie", "{z.swf}"], "out", ["z.swf", "does not inflate"]),
@@ -234,7 +340,37 @@ BAD_CASES = [
     ("ocx-missing", {}, ["--ocx", "{none.ocx}"], "both", ["none.ocx", "cannot read"]),
     ("no-movie", {}, [], "out", ["--movie"]),
     ("no-out", {}, [], "movie", ["--out"]),
-    ("unknown-option", {}, ["--icon", "x.ico"], "both", ["unknown option '--icon'"]),
+    ("unknown-option", {}, ["--colour", "red"], "both", ["unknown option '--colour'"]),
+    ("icon-not-ico", {"i.ico": b"GIF89a\x01\x00\x01\x00"}, ["--icon", "{i.ico}"], "both",
+     ["i.ico", "not an icon file"]),
+    ("icon-cursor", {"i.ico": struct.pack("<HHH", 0, 2, 1) + bytes(16)}, ["--icon", "{i.ico}"],
+     "both", ["i.ico", "not an icon file"]),
+    ("icon-no-pictures", {"i.ico": struct.pack("<HHH", 0, 1, 0)}, ["--icon", "{i.ico}"], "both",
+     ["i.ico", "no pictures"]),
+    ("icon-cut-off", {"i.ico": struct.pack("<HHH", 0, 1, 3) + bytes(16)},
+     ["--icon", "{i.ico}"], "both", ["i.ico", "cut off"]),
+    ("icon-picture-outside",
+     {"i.ico": struct.pack("<HHH", 0, 1, 1) +
+      struct.pack("<BBBBHHII", 16, 16, 0, 0, 1, 32, 99, 22)},
+     ["--icon", "{i.ico}"], "both", ["i.ico", "picture 1 outside"]),
+    ("icon-missing", {}, ["--icon", "{none.ico}"], "both", ["none.ico", "cannot read"]),
+    ("arch-unknown", {}, ["--arch", "arm64"], "both", ["--arch must be x86 or x64", "'arm64'"]),
+    ("arch-twice", {}, ["--arch", "x64", "--arch", "x86"], "both", ["--arch given twice"]),
+    ("arch-x64-with-ocx", {"e.bin": b"x"}, ["--arch", "x64", "--ocx", "{e.bin}"], "both",
+     ["--ocx", "32-bit"]),
+    ("utf8-twice", {}, ["--utf8", "--utf8"], "both", ["--utf8 given twice"]),
+    ("utf8-with-value", {}, ["--utf8=yes"], "both", ["unknown option '--utf8=yes'"]),
+    ("version-unknown-key", {}, ["--version-info", "colour=red"], "both",
+     ["'colour'", "unknown"]),
+    ("version-no-equals", {}, ["--version-info", "product"], "both", ["KEY=VALUE"]),
+    ("version-empty-value", {}, ["--version-info", "company="], "both", ["company has no value"]),
+    ("version-twice", {}, ["--version-info", "product=a", "--version-info", "PRODUCT=b"], "both",
+     ["product given twice"]),
+    ("version-not-numbers", {}, ["--version-info", "version=1.x"], "both", ["'1.x'"]),
+    ("version-five-numbers", {}, ["--version-info", "version=1.2.3.4.5"], "both",
+     ["'1.2.3.4.5'"]),
+    ("version-too-large", {}, ["--version-info", "version=1.65536"], "both", ["'1.65536'"]),
+    ("version-empty-part", {}, ["--version-info", "version=1..2"], "both", ["'1..2'"]),
     ("settings-and-record", {"s.ini": b"", "r.txt": record_bytes(EXAMPLE_LINES)},
      ["--settings", "{s.ini}", "--record", "{r.txt}"], "both", ["--settings", "--record"]),
     ("option-without-value", {}, ["--ocx"], "both", ["--ocx needs a value"]),
@@ -251,8 +387,9 @@ def test_bad_input_is_refused(work, files, args, given, words):
         work.file(name, data)
     snapshot(work)
     args = [a.replace("{}", win(work.folder)) for a in args]
-    for name in ["bad.swf", "short.swf", "missing.swf", "z.swf", "nf.swf", "r.txt", "none.txt",
-                 "s.ini", "none.ini", "e.bin", "gone.bin", "none.ocx", "movie.swf", "nowhere"]:
+    for name in ["i.ico", "none.ico", "old.exe", "bad.swf", "short.swf", "missing.swf", "z.swf",
+                 "nf.swf", "r.txt", "none.txt", "s.ini", "none.ini", "e.bin", "gone.bin",
+                 "none.ocx", "movie.swf", "nowhere"]:
         args = [a.replace("{" + name + "}", win(work.folder / name)) for a in args]
     rc, err = work.build(*args, movie=given in ("movie", "both"), out=given in ("out", "both"))
     assert rc == 2, f"status {rc}, stderr:\n{err}"
@@ -282,5 +419,6 @@ def test_help_names_every_option(work):
     rc, err = work.build("--help", movie=False, out=False)
     usage = (work.folder / "builder.out").read_text()
     assert rc == 0, err
-    for option in ["--movie", "--out", "--settings", "--record", "--embed", "--ocx"]:
+    for option in ["--movie", "--out", "--settings", "--record", "--embed", "--ocx", "--icon",
+                   "--version-info", "--utf8", "--arch"]:
         assert option in usage

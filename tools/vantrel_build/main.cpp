@@ -15,7 +15,7 @@ constexpr int kSystemFailure = 1;
 
 int Build(const vantrel::BuildOptions& options) {
   const vantrel::ProjectorContents contents = vantrel::GatherContents(options);
-  const std::string base = vantrel::BaseProjectorPath();
+  const std::string base = vantrel::BaseProjectorPath(vantrel::WantsX64(options));
   // Packing into the base itself would carry this build's files into every later projector.
   if (vantrel::IsSameFileName(base, options.out)) {
     throw vantrel::Failure("output '" + options.out + "' is the builder's own vantrel.exe");

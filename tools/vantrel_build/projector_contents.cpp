@@ -3,10 +3,13 @@
 #include <windows.h>
 
 #include "core/failure.h"
+#include "core/image/icon_file.h"
 #include "core/settings/settings_ini.h"
 #include "core/settings/settings_record.h"
 #include "core/swf/movie.h"
+#include "core/swf/projector_trailer.h"
 #include "system_error.h"
+#include "version_resource.h"
 
 namespace vantrel {
 namespace {
@@ -40,14 +43,32 @@ std::string ReadNonEmptyFile(const std::string& path, const std::string& role) {
   return data;
 }
 
+// The SWF itself, or the one a standard Flash projector executable carries.
+std::string MovieBytes(const std::string& path) {
+  std::string file = ReadWholeFile(path, "movie");
+  if (!IsExecutableFile(file)) return file;
+  try {
+    return std::string(ProjectorMovie(file));
+  } catch (const Failure& failure) {
+    throw Failure("movie '" + path + "' " + failure.message());
+  }
+}
+
 // A movie the player would have nothing of to play is refused: not an SWF file, a compressed
 // body that does not inflate, no complete frame. A movie cut short after a complete frame is
 // taken: the player plays what it holds.
 std::string ReadMovie(const std::string& path) {
-  std::string movie = ReadWholeFile(path, "movie");
+  std::string movie = MovieBytes(path);
   const std::string signature = movie.substr(0, 3);
+  if (signature == "ZWS") {
+    throw Failure("movie '" + path +
+                  "' is LZMA-compressed (ZWS), which is not supported: publish it uncompressed "
+                  "or with zlib compression (FWS or CWS)");
+  }
   if (movie.size() < 8 || (signature != "FWS" && signature != "CWS")) {
-    throw Failure("movie '" + path + "' is not an SWF file (it must begin with FWS or CWS)");
+    throw Failure("movie '" + path +
+                  "' is not an SWF file (it must begin with FWS or CWS) nor a projector "
+                  "executable that carries one");
   }
   std::shared_ptr<const player::Movie> parsed;
   try {
@@ -79,6 +100,35 @@ std::string RecordFromIni(const std::string& path) {
   } catch (const Failure& failure) {
     throw Failure("settings file '" + path + "' " + failure.message());
   }
+}
+
+void AddIcon(const std::string& path, ProjectorContents& contents) {
+  std::vector<IconImage> images;
+  try {
+    images = ParseIconFile(ReadWholeFile(path, "icon"));
+  } catch (const Failure& failure) {
+    throw Failure("icon '" + path + "' " + failure.message());
+  }
+  for (const IconImage& image : images) contents.iconImages.push_back(image.data);
+  contents.iconGroup = GroupIconResource(images, kFirstIconId);
+}
+
+std::u16string Utf16FromAnsi(const std::string& text) {
+  if (text.empty()) return {};
+  const int length =
+      MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return std::u16string(wide.begin(), wide.end());
+}
+
+std::string VersionFromOptions(const BuildOptions& options) {
+  VersionTexts texts;
+  for (int i = 0; i < 4; ++i) texts.version[i] = options.version[i];
+  for (const VersionEntry& entry : options.versionInfo) {
+    texts.strings.emplace_back(Utf16FromAnsi(entry.name), Utf16FromAnsi(entry.value));
+  }
+  return VersionResource(texts);
 }
 
 std::string UpperName(std::string name) {
@@ -124,6 +174,9 @@ ProjectorContents GatherContents(const BuildOptions& options) {
     contents.embeds.push_back({UpperName(embed.name),
                                ReadNonEmptyFile(embed.path, "embedded file '" + embed.name + "'")});
   }
+  if (!options.icon.empty()) AddIcon(options.icon, contents);
+  if (!options.versionInfo.empty()) contents.version = VersionFromOptions(options);
+  contents.utf8 = options.utf8;
   CheckOutputFolder(options.out);
   return contents;
 }

@@ -19,7 +19,16 @@ struct ProjectorContents {
   bool hasOcx = false;
   std::string ocx;
   std::vector<NamedData> embeds;
+  // --icon: the pictures (RT_ICON, numbered from kFirstIconId) and the group that lists them.
+  std::vector<std::string> iconImages;
+  std::string iconGroup;
+  // --version-info: the whole version resource; empty keeps the base's.
+  std::string version;
+  // --utf8: the base's manifest gets the UTF-8 active code page.
+  bool utf8 = false;
 };
+
+inline constexpr unsigned kFirstIconId = 1;
 
 // Throws Failure naming the file and what is wrong with it.
 ProjectorContents GatherContents(const BuildOptions& options);

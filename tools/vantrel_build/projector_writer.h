@@ -5,8 +5,10 @@
 
 namespace vantrel {
 
-// The vantrel.exe in the builder's own folder: every projector is a copy of it.
-std::string BaseProjectorPath();
+// The projector in the builder's own folder that every projector is a copy of: vantrel.exe when
+// it is of the architecture asked for, else vantrel32.exe or vantrel64.exe. Throws Failure when
+// none of them is.
+std::string BaseProjectorPath(bool x64);
 
 // Whether both names lead to the same path (compared as Windows does, without regard to case).
 bool IsSameFileName(const std::string& a, const std::string& b);

@@ -91,22 +91,7 @@ void FocusQuietly(HWND window, HWND control) {
 void AllowScale(Call& call) {
   const TruthWord allow = TruthWordOf(call.ResolveArg(1));
   const TruthWord exactFit = TruthWordOf(call.ResolveArg(2));
-  HostWindow& window = WindowOf(call);
-  PlayerControl& player = HostOf(call).Player();
-  if (allow == TruthWord::kFalse) {
-    window.SetNoScale(true);
-    player.SetScaleMode(0);
-  } else if (allow == TruthWord::kTrue) {
-    if (exactFit == TruthWord::kTrue) player.SetScaleMode(2);
-    if (exactFit == TruthWord::kFalse) player.SetScaleMode(0);
-    window.FillPanelWithPlayer();
-    window.SetNoScale(false);
-  }
-  window.FormResize();
-  InvalidateRect(window.Handle(), nullptr, FALSE);
-  UpdateWindow(window.Handle());
-  FocusQuietly(window.Handle(), window.FocusButton());
-  window.FitPlayerToWindow();
+  SetMovieScaling(call, allow, exactFit);
 }
 
 void SetShowAllMode(Call& call) {
@@ -149,6 +134,25 @@ constexpr CommandEntry kCommands[] = {
 };
 
 }  // namespace
+
+void SetMovieScaling(Call& call, TruthWord allow, TruthWord exactFit) {
+  HostWindow& window = WindowOf(call);
+  PlayerControl& player = HostOf(call).Player();
+  if (allow == TruthWord::kFalse) {
+    window.SetNoScale(true);
+    player.SetScaleMode(0);
+  } else if (allow == TruthWord::kTrue) {
+    if (exactFit == TruthWord::kTrue) player.SetScaleMode(2);
+    if (exactFit == TruthWord::kFalse) player.SetScaleMode(0);
+    window.FillPanelWithPlayer();
+    window.SetNoScale(false);
+  }
+  window.FormResize();
+  InvalidateRect(window.Handle(), nullptr, FALSE);
+  UpdateWindow(window.Handle());
+  FocusQuietly(window.Handle(), window.FocusButton());
+  window.FitPlayerToWindow();
+}
 
 void RegisterWindowAppearanceCommands(CommandTable& table) {
   table.AddFamily("Window appearance", kCommands);

@@ -24,6 +24,11 @@ inline TruthWord TruthWordOf(const std::string& text) {
   return TruthWord::kOther;
 }
 
+// The movie's scaling as allowscale sets it: `allow` false keeps the movie's own size, centred;
+// true fills the window, stretched (`exactFit` true), keeping proportions (false) or in the
+// scale mode it has (other). (window_appearance_commands.cpp)
+void SetMovieScaling(Call& call, TruthWord allow, TruthWord exactFit);
+
 // The window's current caption, which the boxes shown for it carry.
 inline std::string WindowTitleOf(HWND window) {
   char title[256] = {};

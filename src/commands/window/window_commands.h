@@ -13,5 +13,8 @@ void RegisterTrayCommands(CommandTable& table);
 void RegisterMenuCommands(CommandTable& table);
 void RegisterDialogCommands(CommandTable& table);
 void RegisterFileDialogCommands(CommandTable& table);
+// The standard projector's own commands, called without the "vantrel." prefix: a table of their
+// own, so that they never reach the "vantrel." commands of the same names.
+void RegisterStandardProjectorCommands(CommandTable& table);
 
 }  // namespace vantrel

@@ -33,11 +33,23 @@ void ReportFailure(std::string_view failureText, std::string_view command, std::
   Report(failureText, FailureKind::kOther, command, args, host, state);
 }
 
+const CommandEntry* FindCommand(const CommandTable& table, const CommandTable* standardTable,
+                                std::string_view command) {
+  const std::string_view name = CommandName(command);
+  if (!name.empty()) return table.Find(name);
+  if (standardTable == nullptr || command.empty()) return nullptr;
+  return standardTable->Find(command);
+}
+
 void Dispatch(const CommandTable& table, CommandHost& host, DispatchState& state,
               std::string_view command, std::string_view args) {
+  Dispatch(table, nullptr, host, state, command, args);
+}
+
+void Dispatch(const CommandTable& table, const CommandTable* standardTable, CommandHost& host,
+              DispatchState& state, std::string_view command, std::string_view args) {
   state.argIndex = kNoArgument;
-  const std::string_view name = CommandName(command);
-  const CommandEntry* entry = name.empty() ? nullptr : table.Find(name);
+  const CommandEntry* entry = FindCommand(table, standardTable, command);
   if (entry == nullptr) return;
   try {
     Call call(command, args, host, state);

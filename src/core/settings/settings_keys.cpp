@@ -90,6 +90,8 @@ std::vector<SettingKey> MakeKeys() {
   k.push_back(YesNo("tray-icon", sl::kTrayIcon, "SIT1", "SIT0", "no"));
   k.push_back(YesNo("taskbar-button", sl::kNoTaskbarButton, "SIT0", "SIT1", "yes", "yes"));
   k.push_back(YesNo("title-bar", sl::kNoTitleBar, "SC0", "SC1", "yes", "yes"));
+  // Records written before this line was read have it empty: the commands stay on for them.
+  k.push_back(YesNo("standard-commands", sl::kStandardCommands, "", "STD0", "yes", "yes"));
   k.push_back(YesNo("loop", sl::kLoop, "LM1", "LM0", "yes"));
   k.push_back(YesNo("reinstall-player", sl::kReinstall, "Yes", "No", "no"));
   return k;
@@ -101,7 +103,7 @@ struct UnusedLine {
   std::string_view example;
 };
 constexpr UnusedLine kUnusedLines[] = {
-    {sl::kUnused27, "TRC0"}, {sl::kUnused31, ""}, {sl::kUnused32, ""}};
+    {sl::kUnused27, "TRC0"}, {sl::kUnused32, ""}};
 
 }  // namespace
 

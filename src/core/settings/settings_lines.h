@@ -33,7 +33,8 @@ inline constexpr int kUnused27 = 27;
 inline constexpr int kTrayIcon = 28;
 inline constexpr int kNoTaskbarButton = 29;
 inline constexpr int kNoTitleBar = 30;
-inline constexpr int kUnused31 = 31;
+// Empty (the example) or any code but "STD0": the standard projector's commands are served.
+inline constexpr int kStandardCommands = 31;
 inline constexpr int kUnused32 = 32;
 inline constexpr int kLoop = 33;
 inline constexpr int kReinstall = 34;

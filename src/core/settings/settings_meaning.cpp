@@ -137,6 +137,9 @@ void ReadShellLines(LineReader& r, SettingsMeaning& m) {
     m.taskbarButton = !r.Holds(sl::kNoTaskbarButton, "taskbar-button", "no");
   }
   if (r.At(sl::kNoTitleBar)) m.titleBar = !r.Holds(sl::kNoTitleBar, "title-bar", "no");
+  if (r.At(sl::kStandardCommands)) {
+    m.standardCommands = !r.Holds(sl::kStandardCommands, "standard-commands", "no");
+  }
   if (r.At(sl::kLoop)) m.loop = r.Holds(sl::kLoop, "loop", "yes");
   if (r.At(sl::kReinstall)) m.reinstall = r.Holds(sl::kReinstall, "reinstall-player", "yes");
 }

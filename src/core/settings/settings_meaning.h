@@ -51,6 +51,8 @@ struct SettingsMeaning {
   bool trayIcon = false;
   bool taskbarButton = true;
   bool titleBar = true;
+  // The standard projector's fscommands (quit, fullscreen, exec, ...) are served.
+  bool standardCommands = true;
   bool loop = false;
   bool reinstall = false;
 };

@@ -81,6 +81,8 @@ class TestWindow final : public HostWindow {
   void FillPanelWithPlayer() override {}
   void FormResize() override {}
   void FitPlayerToWindow() override {}
+  void SetFullScreen(bool on) override { fullScreen = on; }
+  void SetTrapAllKeys(bool on) override { trapAllKeys = on; }
   void SetLeftButtonDrags(bool drags) override { state_.DragLeft = drags; }
   void SetKeypressExits() override { state_.KeypressExits = true; }
   void SetMouseMoveExits() override { state_.MouseMoveExits = true; }
@@ -114,6 +116,8 @@ class TestWindow final : public HostWindow {
 
   int closeRequests = 0;
   int lookApplied = 0;
+  bool fullScreen = false;
+  bool trapAllKeys = false;
   MenuHandler* menuHandler = nullptr;
   std::vector<HWND> statusBars;
 

@@ -117,6 +117,40 @@ TEST(Dispatch, IgnoresUnknownNamesSilently) {
   }
 }
 
+void StandardWhole(Call& call) {
+  call.SetVariable("standard", call.Args());
+}
+
+// The standard projector's commands have a table of their own: "whole" without the prefix runs
+// its entry there, never the "vantrel." command of the same name, and the other way round.
+TEST(Dispatch, NamesWithoutThePrefixGoOnlyToTheStandardTable) {
+  static constexpr CommandEntry kStandard[] = {
+      {"whole", "whole", "standard", "the standard command", StandardWhole},
+      {"quit", "none", "standard", "only standard", StandardWhole},
+  };
+  CommandTable standard;
+  standard.AddFamily("Standard", kStandard);
+  struct Case {
+    std::string_view command;
+    const char* variable;  // the variable set, or null for none
+  } const cases[] = {
+      {"whole", "standard"},     {"WHOLE", "standard"},
+      {"quit", "standard"},      {"vantrel.whole", "whole"},
+      {"vantrel.quit", nullptr}, {"copy", nullptr},
+      {"vantrel.", nullptr},     {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    Dispatch(f.table, &standard, f.host, f.state, c.command, "true");
+    if (c.variable == nullptr) {
+      EXPECT_TRUE(f.host.variables.empty()) << c.command;
+    } else {
+      EXPECT_EQ(f.host.variables, (std::map<std::string, std::string>{{c.variable, "true"}}))
+          << c.command;
+    }
+  }
+}
+
 TEST(Dispatch, PassesTheWholeArgumentString) {
   Fixture f;
   f.Run("vantrel.whole", "a, \"b\" ,c");

@@ -97,6 +97,8 @@ TEST(SettingsFromIni, EachKeyAndWordSetsItsLine) {
       {"taskbar-button = yes", sl::kNoTaskbarButton, "SIT0"},
       {"title-bar = no", sl::kNoTitleBar, "SC1"},
       {"title-bar = yes", sl::kNoTitleBar, "SC0"},
+      {"standard-commands = no", sl::kStandardCommands, "STD0"},
+      {"standard-commands = yes", sl::kStandardCommands, ""},
       {"loop = no", sl::kLoop, "LM0"},
       {"loop = yes", sl::kLoop, "LM1"},
       {"reinstall-player = yes", sl::kReinstall, "Yes"},
@@ -120,7 +122,7 @@ TEST(SettingsFromIni, EachKeyAndWordSetsItsLine) {
 TEST(SettingsFromIni, UnwrittenLinesStayAsTheExample) {
   const SettingsRecord record = SettingsFromIni("title = X\r\nloop = no\r\n");
   EXPECT_EQ(record.Line(sl::kUnused27), "TRC0");
-  EXPECT_EQ(record.Line(sl::kUnused31), "");
+  EXPECT_EQ(record.Line(sl::kStandardCommands), "");
   EXPECT_EQ(record.Line(sl::kUnused32), "");
   EXPECT_EQ(record.Line(sl::kTitle), "X");
   EXPECT_EQ(record.Text().size(), SettingsRecord::Example().Text().size() - 13)

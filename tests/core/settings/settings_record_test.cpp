@@ -152,6 +152,7 @@ TEST(SettingsMeaning, ExampleRecord) {
   EXPECT_FALSE(m.trayIcon);
   EXPECT_TRUE(m.taskbarButton);
   EXPECT_TRUE(m.titleBar);
+  EXPECT_TRUE(m.standardCommands) << "line 31 empty";
   EXPECT_TRUE(m.loop);
   EXPECT_FALSE(m.reinstall);
 }
@@ -198,6 +199,10 @@ TEST(SettingsMeaning, CodesAreExactAndCaseSensitive) {
        [](const SettingsMeaning& m) { return m.background == "#00FF00" && m.colourKey == 0xFF00; }},
       {sl::kNoTaskbarButton, "SIT1", [](const SettingsMeaning& m) { return !m.taskbarButton; }},
       {sl::kNoTitleBar, "SC1", [](const SettingsMeaning& m) { return !m.titleBar; }},
+      {sl::kStandardCommands, "STD0",
+       [](const SettingsMeaning& m) { return !m.standardCommands; }},
+      {sl::kStandardCommands, "std0",
+       [](const SettingsMeaning& m) { return m.standardCommands; }},
       {sl::kLoop, "LM0", [](const SettingsMeaning& m) { return !m.loop; }},
       {sl::kTrayIcon, "SIT1", [](const SettingsMeaning& m) { return m.trayIcon; }},
       {sl::kNoScale, "SCA1", [](const SettingsMeaning& m) { return m.noScale; }},
