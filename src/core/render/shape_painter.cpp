@@ -68,10 +68,18 @@ class CanvasSink final : public CoverageSink {
     if (!paint) return;
     uint32_t color = 0;
     int count = run.x1 - run.x0;
+    bool direct = !mask && run.wholeX1 - run.wholeX0 >= kDirectStretch && paint->Opaque();
     if (!mask && paint->Solid(color)) {
-      Lay<0>(run.coverage, &color, dst + run.x0, count);
+      if (!direct) {
+        Lay<0>(run.coverage, &color, dst + run.x0, count);
+        return;
+      }
+      Lay<0>(run.coverage, &color, dst + run.x0, run.wholeX0 - run.x0);
+      std::fill(dst + run.wholeX0, dst + run.wholeX1, color);
+      Lay<0>(run.coverage + (run.wholeX1 - run.x0), &color, dst + run.wholeX1, run.x1 - run.wholeX1);
       return;
     }
+    if (direct) return PaintAround(y, run, dst);
     const uint32_t* src = Colors(y, run);
     if (!mask) {
       Lay<1>(run.coverage, src, dst + run.x0, count);
@@ -81,6 +89,17 @@ class CanvasSink final : public CoverageSink {
       uint32_t c = Coverage(run, x, mask);
       if (c != 0) dst[x] = Over(dst[x], c == 256 ? *src : Scale(*src, c));
     }
+  }
+
+  // Where an opaque paint covers a stretch wholly, its colours replace the canvas there; the
+  // parts either side are laid over the canvas by their coverage.
+  void PaintAround(int y, const CoverageRun& run, uint32_t* dst) {
+    const uint32_t* src = Colors(y, run);
+    int before = run.wholeX0 - run.x0, whole = run.wholeX1 - run.wholeX0;
+    Lay<1>(run.coverage, src, dst + run.x0, before);
+    std::memcpy(dst + run.wholeX0, src + before, static_cast<size_t>(whole) * sizeof *src);
+    Lay<1>(run.coverage + before + whole, src + before + whole, dst + run.wholeX1,
+           run.x1 - run.wholeX1);
   }
 
   // Lays colours (src[i * kStep]) over the canvas by their coverage: four at a time where all
@@ -162,6 +181,8 @@ class CanvasSink final : public CoverageSink {
   const MaskBuffer* mask_;
   const std::vector<std::unique_ptr<Paint>>& paints_;
   std::vector<uint32_t>& scratch_;
+  static constexpr int kDirectStretch = 8;
+
   std::vector<uint32_t> sum_;
   std::vector<std::pair<int, int>> spans_;
 };
