@@ -250,9 +250,9 @@ void Rasterizer::Render(FillRule rule, CoverageSink& sink) {
   size_t styles = static_cast<size_t>(maxStyle_) + 1;
   slotOf_.assign(styles, -1);
   slotsUsed_ = 0;
-  // The per-slot cells are laid out for one clip width; another width starts them afresh.
+  // The per-slot cells are laid out for the widest clip so far; a wider one starts them afresh.
   size_t cells = static_cast<size_t>(clip_.Width()) + 2;
-  if (cells != cellsPerSlot_) {
+  if (cells > cellsPerSlot_) {
     cellsPerSlot_ = cells;
     slots_.clear();
     cover_.clear();

@@ -276,11 +276,12 @@ void ShapePainter::DrawFills(const StyleGroup& group, bool nonZero, const Matrix
       rasterizer_.AddEdge(line.points[i - 1], line.points[i], path.fill0, path.fill1);
   }
   if (!rasterizer_.HasEdges()) return;
-  std::vector<std::unique_ptr<Paint>> paints(group.fills.size() + 1);
+  paints_.clear();
+  paints_.resize(group.fills.size() + 1);
   if (!target.building)
     for (size_t i = 0; i < group.fills.size(); ++i)
-      paints[i + 1] = PaintFor(group.fills[i], toDevice, colors, library, options, gradients_);
-  RenderWith(rasterizer_, nonZero ? FillRule::NonZero : FillRule::EvenOdd, target, paints,
+      paints_[i + 1] = PaintFor(group.fills[i], toDevice, colors, library, options, gradients_);
+  RenderWith(rasterizer_, nonZero ? FillRule::NonZero : FillRule::EvenOdd, target, paints_,
              scratch_);
 }
 
@@ -322,16 +323,17 @@ void ShapePainter::DrawLines(const StyleGroup& group, const Matrix& toDevice,
     i = next;
   }
   if (!rasterizer_.HasEdges()) return;
-  std::vector<std::unique_ptr<Paint>> paints(group.lines.size() + 1);
+  paints_.clear();
+  paints_.resize(group.lines.size() + 1);
   if (!target.building)
     for (size_t k = 0; k < group.lines.size(); ++k) {
       const LineStyle& style = group.lines[k];
       FillStyle solid;
       solid.color = style.color;
-      paints[k + 1] = PaintFor(style.hasFill ? style.fill : solid, toDevice, colors, library,
-                               options, gradients_);
+      paints_[k + 1] = PaintFor(style.hasFill ? style.fill : solid, toDevice, colors, library,
+                                options, gradients_);
     }
-  RenderWith(rasterizer_, FillRule::NonZero, target, paints, scratch_);
+  RenderWith(rasterizer_, FillRule::NonZero, target, paints_, scratch_);
 }
 
 }  // namespace vantrel::render
