@@ -207,6 +207,9 @@ class BitmapPaint final : public Paint {
               bool repeat, bool smooth)
       : bitmap_(bitmap), inverse_(inverse), colors_(colors), repeat_(repeat), smooth_(smooth) {}
 
+  // Samples and their blends of opaque pixels are opaque.
+  bool Opaque() const override { return bitmap_.opaque && colors_.Identity(); }
+
   void Row(int y, int x0, int x1, uint32_t* out) const override {
     const Matrix& m = inverse_;
     double px = x0 + 0.5, py = y + 0.5;
