@@ -163,7 +163,8 @@ inline int NextListed(const uint8_t* listed, int from, int last) {
     uint64_t eight;
     std::memcpy(&eight, listed + from, sizeof eight);
     if (eight == 0) continue;
-    if constexpr (std::endian::native == std::endian::little) return from + std::countr_zero(eight) / 8;
+    if constexpr (std::endian::native == std::endian::little)
+      return from + std::countr_zero(eight) / 8;
     break;
   }
   while (from <= last && !listed[from]) ++from;
@@ -184,8 +185,8 @@ void Rasterizer::EmitStyle(StyleRow& row, int slot, FillRule rule) {
   int wholeFrom = 0, wholeTo = 0;  // the longest stretch of the run covered wholly
   auto emit = [&](int from, int to) {
     if (to > from)
-      runs_.push_back({row.style, clip_.x0 + from, clip_.x0 + to, out + from,
-                       clip_.x0 + wholeFrom, clip_.x0 + wholeTo});
+      runs_.push_back({row.style, clip_.x0 + from, clip_.x0 + to, out + from, clip_.x0 + wholeFrom,
+                       clip_.x0 + wholeTo});
     wholeFrom = wholeTo = 0;
   };
   auto fill = [&](int from, int to, uint16_t coverage) {

@@ -76,7 +76,8 @@ class CanvasSink final : public CoverageSink {
       }
       Lay<0>(run.coverage, &color, dst + run.x0, run.wholeX0 - run.x0);
       std::fill(dst + run.wholeX0, dst + run.wholeX1, color);
-      Lay<0>(run.coverage + (run.wholeX1 - run.x0), &color, dst + run.wholeX1, run.x1 - run.wholeX1);
+      Lay<0>(run.coverage + (run.wholeX1 - run.x0), &color, dst + run.wholeX1,
+             run.x1 - run.wholeX1);
       return;
     }
     if (direct) return PaintAround(y, run, dst);
