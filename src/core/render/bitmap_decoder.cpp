@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -144,7 +145,7 @@ void ApplyAlphaPlane(Bitmap& bitmap, std::span<const uint8_t> compressed) {
   }
 }
 
-std::shared_ptr<const Bitmap> DecodeJpegWithAlpha(int tagCode, SwfReader& reader) {
+std::shared_ptr<Bitmap> DecodeJpegWithAlpha(int tagCode, SwfReader& reader) {
   uint32_t alphaOffset = reader.U32();
   if (tagCode == kTagDefineBitsJpeg4) reader.U16();
   if (alphaOffset > reader.Remaining())
@@ -160,7 +161,7 @@ size_t PaddedRow(size_t bytes) {
   return (bytes + 3) & ~size_t{3};
 }
 
-std::shared_ptr<const Bitmap> DecodeLossless(bool alpha, SwfReader& reader) {
+std::shared_ptr<Bitmap> DecodeLossless(bool alpha, SwfReader& reader) {
   int format = reader.U8();
   int width = reader.U16();
   int height = reader.U16();
@@ -218,8 +219,10 @@ bool IsBitmapTag(int tagCode) {
   }
 }
 
-std::shared_ptr<const Bitmap> DecodeBitmapTag(int tagCode, std::span<const uint8_t> body,
-                                              std::span<const uint8_t> jpegTables) {
+namespace {
+
+std::shared_ptr<Bitmap> DecodeTag(int tagCode, std::span<const uint8_t> body,
+                                  std::span<const uint8_t> jpegTables) {
   SwfReader reader(body);
   switch (tagCode) {
     case kTagDefineBits: {
@@ -240,8 +243,21 @@ std::shared_ptr<const Bitmap> DecodeBitmapTag(int tagCode, std::span<const uint8
   }
 }
 
+std::shared_ptr<const Bitmap> WithOpacity(std::shared_ptr<Bitmap> bitmap) {
+  bitmap->opaque = std::all_of(bitmap->pixels.begin(), bitmap->pixels.end(),
+                               [](uint32_t pixel) { return pixel >= 0xFF000000u; });
+  return bitmap;
+}
+
+}  // namespace
+
+std::shared_ptr<const Bitmap> DecodeBitmapTag(int tagCode, std::span<const uint8_t> body,
+                                              std::span<const uint8_t> jpegTables) {
+  return WithOpacity(DecodeTag(tagCode, body, jpegTables));
+}
+
 std::shared_ptr<const Bitmap> DecodeImage(std::span<const uint8_t> bytes) {
-  return DecodeJpegOrImage(bytes);
+  return WithOpacity(DecodeJpegOrImage(bytes));
 }
 
 }  // namespace vantrel::render

@@ -22,6 +22,7 @@ class SolidPaint final : public Paint {
     color = color_;
     return true;
   }
+  bool Opaque() const override { return color_ >= 0xFF000000u; }
 
  private:
   uint32_t color_;
@@ -86,7 +87,11 @@ class GradientPaint final : public Paint {
         spread_(fill.gradient.spread),
         focal_(fill.gradient.focal),
         inverse_(inverse),
-        table_(table) {}
+        table_(table),
+        opaque_(std::all_of(table.begin(), table.end(),
+                            [](uint32_t color) { return color >= 0xFF000000u; })) {}
+
+  bool Opaque() const override { return opaque_; }
 
   void Row(int y, int x0, int x1, uint32_t* out) const override {
 #if defined(__SSE2__)
@@ -186,6 +191,7 @@ class GradientPaint final : public Paint {
   double focal_;
   Matrix inverse_;
   GradientColors table_;
+  bool opaque_;
 };
 
 inline uint32_t Lerp2(uint32_t a, uint32_t b, uint32_t f) {
@@ -200,6 +206,9 @@ class BitmapPaint final : public Paint {
   BitmapPaint(const Bitmap& bitmap, const Matrix& inverse, const ColorTransform& colors,
               bool repeat, bool smooth)
       : bitmap_(bitmap), inverse_(inverse), colors_(colors), repeat_(repeat), smooth_(smooth) {}
+
+  // Samples and their blends of opaque pixels are opaque.
+  bool Opaque() const override { return bitmap_.opaque && colors_.Identity(); }
 
   void Row(int y, int x0, int x1, uint32_t* out) const override {
     const Matrix& m = inverse_;

@@ -19,6 +19,8 @@ class Paint {
   virtual void Row(int y, int x0, int x1, uint32_t* out) const = 0;
   // A paint of one colour everywhere has it here.
   virtual bool Solid(uint32_t& color) const { return false; }
+  // True when every colour it gives has alpha 255.
+  virtual bool Opaque() const { return false; }
 };
 
 using GradientColors = std::array<uint32_t, 256>;

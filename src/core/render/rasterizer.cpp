@@ -1,6 +1,7 @@
 #include "core/render/rasterizer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -142,6 +143,7 @@ void Rasterizer::ShareOverlaps() {
   bool oneStyle = std::all_of(runs_.begin(), runs_.end(),
                               [&](const CoverageRun& run) { return run.style == runs_[0].style; });
   if (oneStyle) return;  // the runs of one style never overlap
+  for (CoverageRun& run : runs_) run.wholeX1 = run.wholeX0;
   std::sort(runs_.begin(), runs_.end(),
             [](const CoverageRun& a, const CoverageRun& b) { return a.style > b.style; });
   taken_.assign(static_cast<size_t>(clip_.Width()), 0);
@@ -160,7 +162,10 @@ inline int NextListed(const uint8_t* listed, int from, int last) {
   for (; from + 8 <= last + 1; from += 8) {
     uint64_t eight;
     std::memcpy(&eight, listed + from, sizeof eight);
-    if (eight != 0) break;
+    if (eight == 0) continue;
+    if constexpr (std::endian::native == std::endian::little)
+      return from + std::countr_zero(eight) / 8;
+    break;
   }
   while (from <= last && !listed[from]) ++from;
   return from;
@@ -177,8 +182,19 @@ void Rasterizer::EmitStyle(StyleRow& row, int slot, FillRule rule) {
   uint8_t* listed = &listed_[offset];
   int width = clip_.Width();
   uint16_t* out = &coverage_[static_cast<size_t>(slot) * static_cast<size_t>(width)];
+  int wholeFrom = 0, wholeTo = 0;  // the longest stretch of the run covered wholly
   auto emit = [&](int from, int to) {
-    if (to > from) runs_.push_back({row.style, clip_.x0 + from, clip_.x0 + to, out + from});
+    if (to > from)
+      runs_.push_back({row.style, clip_.x0 + from, clip_.x0 + to, out + from, clip_.x0 + wholeFrom,
+                       clip_.x0 + wholeTo});
+    wholeFrom = wholeTo = 0;
+  };
+  auto fill = [&](int from, int to, uint16_t coverage) {
+    std::fill(out + from, out + to, coverage);
+    if (coverage == 256 && to - from > wholeTo - wholeFrom) {
+      wholeFrom = from;
+      wholeTo = to;
+    }
   };
   double running = 0;
   uint16_t between = 0;
@@ -189,7 +205,7 @@ void Rasterizer::EmitStyle(StyleRow& row, int slot, FillRule rule) {
         emit(runStart, x);
         runStart = cell;
       } else {
-        std::fill(out + x, out + cell, between);
+        fill(x, cell, between);
       }
     }
     out[cell] = CoverageOf(running + cover[cell] - area[cell], rule, antiAlias_);
@@ -201,7 +217,7 @@ void Rasterizer::EmitStyle(StyleRow& row, int slot, FillRule rule) {
   }
   // Past the last edge the coverage stays as it is up to the clip's right edge.
   if (between > 0) {
-    std::fill(out + x, out + width, between);
+    fill(x, width, between);
     x = width;
   }
   emit(runStart, x);
@@ -235,9 +251,9 @@ void Rasterizer::Render(FillRule rule, CoverageSink& sink) {
   size_t styles = static_cast<size_t>(maxStyle_) + 1;
   slotOf_.assign(styles, -1);
   slotsUsed_ = 0;
-  // The per-slot cells are laid out for one clip width; another width starts them afresh.
+  // The per-slot cells are laid out for the widest clip so far; a wider one starts them afresh.
   size_t cells = static_cast<size_t>(clip_.Width()) + 2;
-  if (cells != cellsPerSlot_) {
+  if (cells > cellsPerSlot_) {
     cellsPerSlot_ = cells;
     slots_.clear();
     cover_.clear();

@@ -21,11 +21,13 @@ struct IntRect {
 
 enum class FillRule : uint8_t { EvenOdd, NonZero };
 
-// What one style covers of one row: coverage[i] (0 to 256) is for pixel x0 + i.
+// What one style covers of one row: coverage[i] (0 to 256) is for pixel x0 + i. Every pixel
+// from wholeX0 up to wholeX1 (within the run; often none) is covered wholly.
 struct CoverageRun {
   int style = 0;
   int x0 = 0, x1 = 0;
   uint16_t* coverage = nullptr;
+  int wholeX0 = 0, wholeX1 = 0;
 };
 
 class CoverageSink {

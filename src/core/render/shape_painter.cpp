@@ -68,10 +68,19 @@ class CanvasSink final : public CoverageSink {
     if (!paint) return;
     uint32_t color = 0;
     int count = run.x1 - run.x0;
+    bool direct = !mask && run.wholeX1 - run.wholeX0 >= kDirectStretch && paint->Opaque();
     if (!mask && paint->Solid(color)) {
-      Lay<0>(run.coverage, &color, dst + run.x0, count);
+      if (!direct) {
+        Lay<0>(run.coverage, &color, dst + run.x0, count);
+        return;
+      }
+      Lay<0>(run.coverage, &color, dst + run.x0, run.wholeX0 - run.x0);
+      std::fill(dst + run.wholeX0, dst + run.wholeX1, color);
+      Lay<0>(run.coverage + (run.wholeX1 - run.x0), &color, dst + run.wholeX1,
+             run.x1 - run.wholeX1);
       return;
     }
+    if (direct) return PaintAround(y, run, dst);
     const uint32_t* src = Colors(y, run);
     if (!mask) {
       Lay<1>(run.coverage, src, dst + run.x0, count);
@@ -81,6 +90,17 @@ class CanvasSink final : public CoverageSink {
       uint32_t c = Coverage(run, x, mask);
       if (c != 0) dst[x] = Over(dst[x], c == 256 ? *src : Scale(*src, c));
     }
+  }
+
+  // Where an opaque paint covers a stretch wholly, its colours replace the canvas there; the
+  // parts either side are laid over the canvas by their coverage.
+  void PaintAround(int y, const CoverageRun& run, uint32_t* dst) {
+    const uint32_t* src = Colors(y, run);
+    int before = run.wholeX0 - run.x0, whole = run.wholeX1 - run.wholeX0;
+    Lay<1>(run.coverage, src, dst + run.x0, before);
+    std::memcpy(dst + run.wholeX0, src + before, static_cast<size_t>(whole) * sizeof *src);
+    Lay<1>(run.coverage + before + whole, src + before + whole, dst + run.wholeX1,
+           run.x1 - run.wholeX1);
   }
 
   // Lays colours (src[i * kStep]) over the canvas by their coverage: four at a time where all
@@ -162,6 +182,8 @@ class CanvasSink final : public CoverageSink {
   const MaskBuffer* mask_;
   const std::vector<std::unique_ptr<Paint>>& paints_;
   std::vector<uint32_t>& scratch_;
+  static constexpr int kDirectStretch = 8;
+
   std::vector<uint32_t> sum_;
   std::vector<std::pair<int, int>> spans_;
 };
@@ -255,11 +277,12 @@ void ShapePainter::DrawFills(const StyleGroup& group, bool nonZero, const Matrix
       rasterizer_.AddEdge(line.points[i - 1], line.points[i], path.fill0, path.fill1);
   }
   if (!rasterizer_.HasEdges()) return;
-  std::vector<std::unique_ptr<Paint>> paints(group.fills.size() + 1);
+  paints_.clear();
+  paints_.resize(group.fills.size() + 1);
   if (!target.building)
     for (size_t i = 0; i < group.fills.size(); ++i)
-      paints[i + 1] = PaintFor(group.fills[i], toDevice, colors, library, options, gradients_);
-  RenderWith(rasterizer_, nonZero ? FillRule::NonZero : FillRule::EvenOdd, target, paints,
+      paints_[i + 1] = PaintFor(group.fills[i], toDevice, colors, library, options, gradients_);
+  RenderWith(rasterizer_, nonZero ? FillRule::NonZero : FillRule::EvenOdd, target, paints_,
              scratch_);
 }
 
@@ -301,16 +324,17 @@ void ShapePainter::DrawLines(const StyleGroup& group, const Matrix& toDevice,
     i = next;
   }
   if (!rasterizer_.HasEdges()) return;
-  std::vector<std::unique_ptr<Paint>> paints(group.lines.size() + 1);
+  paints_.clear();
+  paints_.resize(group.lines.size() + 1);
   if (!target.building)
     for (size_t k = 0; k < group.lines.size(); ++k) {
       const LineStyle& style = group.lines[k];
       FillStyle solid;
       solid.color = style.color;
-      paints[k + 1] = PaintFor(style.hasFill ? style.fill : solid, toDevice, colors, library,
-                               options, gradients_);
+      paints_[k + 1] = PaintFor(style.hasFill ? style.fill : solid, toDevice, colors, library,
+                                options, gradients_);
     }
-  RenderWith(rasterizer_, FillRule::NonZero, target, paints, scratch_);
+  RenderWith(rasterizer_, FillRule::NonZero, target, paints_, scratch_);
 }
 
 }  // namespace vantrel::render

@@ -42,6 +42,7 @@ class ShapePainter {
 
   Rasterizer rasterizer_;
   GradientTables gradients_;
+  std::vector<std::unique_ptr<Paint>> paints_;  // by style number, for the group being drawn
   std::vector<uint32_t> scratch_;
 };
 
