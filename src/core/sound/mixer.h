@@ -8,16 +8,9 @@
 #include "core/sound/pcm_sound.h"
 #include "core/sound/resampler.h"
 #include "core/sound/sound_info.h"
+#include "core/sound/sound_transform.h"
 
 namespace vantrel::sound {
-
-// How loud a playing sound is and where it goes: the share of each input channel in each output
-// channel (1 is all of it) and an overall volume (1 is full).
-struct SoundTransform {
-  double leftToLeft = 1, leftToRight = 0;
-  double rightToRight = 1, rightToLeft = 0;
-  double volume = 1;
-};
 
 // One playing instance of a sound; 0 stands for none.
 using VoiceId = uint64_t;
