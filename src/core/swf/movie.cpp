@@ -31,6 +31,7 @@ enum TagCode : int {
   kDoAction = 12,
   kDefineSound = 14,
   kStartSound = 15,
+  kDefineButtonSound = 17,
   kDefineButtonCxform = 23,
   kDefineBitsLossless = 20,
   kDefineBitsJpeg2 = 21,
@@ -264,6 +265,9 @@ class TagParser {
       case kDefineSound:
         ParseSound(body);
         return false;
+      case kDefineButtonSound:
+        ParseButtonSounds(body);
+        return false;
       case kStartSound:
       case kStartSound2:
         return ParseStartSound(body, code == kStartSound2, frame);
@@ -318,6 +322,16 @@ class TagParser {
     auto data = body.Bytes(body.Remaining());
     sound.data.assign(data.begin(), data.end());
     movie_.sounds[id] = std::move(sound);
+  }
+
+  void ParseButtonSounds(SwfReader& body) {
+    int id = body.U16();
+    ButtonSounds sounds;
+    for (SoundStart* start : {&sounds.rollOut, &sounds.rollOver, &sounds.press, &sounds.release}) {
+      start->soundId = body.U16();
+      if (start->soundId != 0) start->info = sound::ReadSoundInfo(body);
+    }
+    movie_.buttonSounds[id] = std::move(sounds);
   }
 
   // StartSound2 names the sound by the name it is exported under.

@@ -124,6 +124,12 @@ struct ButtonDef {
   std::vector<ButtonAction> actions;
 };
 
+// DefineButtonSound: what a button plays as the mouse moves over, away, presses and releases;
+// a sound id of 0 plays nothing.
+struct ButtonSounds {
+  SoundStart rollOut, rollOver, press, release;
+};
+
 // The ScriptLimits tag: how deep calls may nest and how long one script may run before the
 // player abandons it. A movie without the tag gets the player's defaults.
 struct ScriptLimits {
@@ -150,6 +156,7 @@ struct Movie {
   std::unordered_map<int, ButtonDef> buttons;
   std::unordered_map<int, ColorTransform> buttonColors;  // DefineButtonCxform, by button
   std::unordered_map<int, SoundDef> sounds;
+  std::unordered_map<int, ButtonSounds> buttonSounds;
 };
 
 // The body of a compressed (CWS) movie after its 8-byte header, at most `expected` bytes. A stream
