@@ -3,12 +3,14 @@
 #include "player/audio_output.h"
 
 #include <gtest/gtest.h>
-#include <mmsystem.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <mmsystem.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace vantrel {
