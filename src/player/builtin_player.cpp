@@ -103,6 +103,8 @@ std::vector<uint8_t> ReadWholeFile(const std::wstring& path, bool& readable) {
 }  // namespace
 
 BuiltinPlayer::BuiltinPlayer(HWND parent) {
+  std::unique_ptr<AudioSink> sink = OpenWaveOut();
+  audio_ = std::make_unique<AudioOutput>(mixer_, sink ? std::move(sink) : SilentSink());
   QueryPerformanceFrequency(&clockFrequency_);
   QueryPerformanceCounter(&clockReading_);
   NewEngine();
@@ -272,6 +274,7 @@ void BuiltinPlayer::Tick() {
 void BuiltinPlayer::NewEngine() {
   engine_ = std::make_unique<player::Engine>(static_cast<player::EngineHost&>(*this));
   engine_->SetDeviceFonts(std::make_shared<GdiFonts>());
+  engine_->SetMixer(mixer_);
   if (window_) engine_->SetClipboard(std::make_shared<SystemClipboard>(window_));
   engine_->SetScaleMode(stageScaleMode_);
   engine_->SetShowMenu(menu_);

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "core/player/engine.h"
+#include "core/sound/mixer.h"
+#include "player/audio_output.h"
 #include "player/frame_view.h"
 #include "player/player_control.h"
 
@@ -132,6 +134,10 @@ class BuiltinPlayer final : public PlayerControl, private player::EngineHost {
   double mouseX_ = -1, mouseY_ = -1;
   int wheelRest_ = 0;
   std::string stageScaleMode_ = "showAll";  // the last of SetScaleMode and SetScale
+  // Every movie's sounds mix here; the output plays them on a thread of its own, through the
+  // sound device or, without one, silently at the same pace.
+  std::shared_ptr<sound::Mixer> mixer_ = std::make_shared<sound::Mixer>();
+  std::unique_ptr<AudioOutput> audio_;
 };
 
 }  // namespace vantrel

@@ -2,9 +2,11 @@
 // action bytecode of a small two-frame movie, so the interpreter sees most of the fuzzing.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/player/engine.h"
+#include "core/sound/mixer.h"
 
 namespace {
 
@@ -63,6 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CallingHost host;
   vantrel::player::Engine engine(host);
   host.engine = &engine;
+  // The movie's sounds are decoded and mixed as a player would hear them.
+  auto mixer = std::make_shared<vantrel::sound::Mixer>();
+  engine.SetMixer(mixer);
+  std::vector<int16_t> heard(2 * 64);
   try {
     engine.Load(movie);
   } catch (const vantrel::player::SwfError&) {
@@ -70,7 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Some 20,000 actions per script: the clock is read once every 4096 of them.
   engine.SetScriptTimeLimit(0.005);
-  for (int tick = 0; tick < 4; ++tick) engine.Tick();
+  for (int tick = 0; tick < 4; ++tick) {
+    engine.Tick();
+    mixer->Mix(heard);
+  }
   engine.GetVariable("a.b");
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/sound/sound_transform.h"
 #include "core/swf/movie.h"
 
 namespace vantrel::render {
@@ -74,6 +75,8 @@ struct ClipState {
   std::string name;
   int depth = 0;
   Object* parent = nullptr;
+  // Sound objects' volume and pan for this clip; its sounds are heard through its parents' too.
+  sound::SoundTransform soundTransform;
   std::map<int, Object*> children;  // by script depth
   // The same children by name folded to lower case, for lookups by name.
   std::unordered_multimap<std::string, Object*> childNames;

@@ -32,6 +32,7 @@ struct Engine::Impl {
   StageSettings stage;          // the host's, given to each movie loaded
   std::shared_ptr<render::DeviceFonts> fonts;
   std::shared_ptr<Clipboard> clipboard;
+  std::shared_ptr<sound::Mixer> mixer;
 
   // Shows frame 1 if no tick has yet; host calls before that act on the first frame.
   void EnsureStarted() {
@@ -79,6 +80,7 @@ void Engine::Load(std::span<const uint8_t> bytes) {
   vm->input.stage = impl_->stage;
   vm->deviceFonts = impl_->fonts;
   vm->clipboard = impl_->clipboard;
+  vm->sounds.SetMixer(impl_->mixer);
   vm->loadedAt = impl_->host.ClockMilliseconds();
   impl_->movie = std::move(movie);
   impl_->vm = std::move(vm);
@@ -121,6 +123,8 @@ void Engine::Tick() {
   } else {
     vm->AdvanceTree(vm->root, impl_->loop);
   }
+  for (const MovieSounds::Playing& done : vm->sounds.TakeCompleted())
+    if (done.soundObject) QueueSoundComplete(*vm, done.soundObject);
   vm->DrainQueue();
   UpdateBoundFields(*vm, vm->root);
   BlinkCaret(*vm);
@@ -342,6 +346,11 @@ void Engine::SetDeviceFonts(std::shared_ptr<render::DeviceFonts> fonts) {
 void Engine::SetClipboard(std::shared_ptr<Clipboard> clipboard) {
   impl_->clipboard = clipboard;
   if (impl_->vm) impl_->vm->clipboard = std::move(clipboard);
+}
+
+void Engine::SetMixer(std::shared_ptr<sound::Mixer> mixer) {
+  impl_->mixer = mixer;
+  if (impl_->vm) impl_->vm->sounds.SetMixer(std::move(mixer));
 }
 
 render::DeviceFonts* DisplayAccess::Fonts(const Engine& engine) {

@@ -15,6 +15,10 @@ namespace vantrel::render {
 class DeviceFonts;
 }
 
+namespace vantrel::sound {
+class Mixer;
+}
+
 namespace vantrel::player {
 
 class Clipboard;
@@ -140,6 +144,8 @@ class Engine {
   void SetDeviceFonts(std::shared_ptr<render::DeviceFonts> fonts);
   // The system's clipboard, for copying and pasting in text fields; kept across movie loads.
   void SetClipboard(std::shared_ptr<Clipboard> clipboard);
+  // Where the movie's sounds play; kept across movie loads. Without one the movie is silent.
+  void SetMixer(std::shared_ptr<sound::Mixer> mixer);
 
  private:
   friend struct DisplayAccess;

@@ -683,7 +683,9 @@ Flow Interpreter::Step(uint8_t op, SwfReader& r, size_t next, size_t& target, Va
       if (act_.target && act_.target->clip) act_.target->clip->playing = false;
       break;
     case +ActionCode::ToggleQuality:
+      break;
     case +ActionCode::StopSounds:
+      vm_.sounds.StopAll();
       break;
     case +ActionCode::Add: {
       Value a = Pop(), b = Pop();

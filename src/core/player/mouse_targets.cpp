@@ -29,17 +29,20 @@ constexpr uint32_t kEventDragOut = 0x10000;
 constexpr uint32_t kButtonEvents = kEventPress | kEventRelease | kEventReleaseOutside |
                                    kEventRollOver | kEventRollOut | kEventDragOver | kEventDragOut;
 
-// One transition: the button condition, the clip event and the handler's name.
+// One transition: the button condition, the clip event, the handler's name and the button's
+// sound for it, if it has one.
 struct Transition {
   uint32_t condition;
   uint32_t event;
   const char* method;
+  SoundStart ButtonSounds::*sound = nullptr;
 };
 
-constexpr Transition kRollOver{kButtonRollOver, kEventRollOver, "onRollOver"};
-constexpr Transition kRollOut{kButtonRollOut, kEventRollOut, "onRollOut"};
-constexpr Transition kPress{kButtonPress, kEventPress, "onPress"};
-constexpr Transition kRelease{kButtonRelease, kEventRelease, "onRelease"};
+constexpr Transition kRollOver{kButtonRollOver, kEventRollOver, "onRollOver",
+                               &ButtonSounds::rollOver};
+constexpr Transition kRollOut{kButtonRollOut, kEventRollOut, "onRollOut", &ButtonSounds::rollOut};
+constexpr Transition kPress{kButtonPress, kEventPress, "onPress", &ButtonSounds::press};
+constexpr Transition kRelease{kButtonRelease, kEventRelease, "onRelease", &ButtonSounds::release};
 constexpr Transition kReleaseOutside{kButtonReleaseOutside, kEventReleaseOutside,
                                      "onReleaseOutside"};
 constexpr Transition kDragOver{kButtonDragOver, kEventDragOver, "onDragOver"};
@@ -183,10 +186,18 @@ Object* TargetIn(Vm& vm, Object* clip, const render::Point& parentPoint, int nes
   return nullptr;
 }
 
+void PlayButtonSound(Vm& vm, Object* button, const Transition& transition) {
+  auto sounds = vm.movie->buttonSounds.find(button->clip->characterId);
+  if (!transition.sound || sounds == vm.movie->buttonSounds.end()) return;
+  const SoundStart& start = sounds->second.*transition.sound;
+  if (start.soundId != 0) vm.sounds.Start(start.soundId, start.info, button, nullptr);
+}
+
 void Run(Vm& vm, Object* target, const Transition& transition) {
   if (!Live(target)) return;
   ClipState& state = *target->clip;
   if (state.character == CharacterKind::Button) {
+    PlayButtonSound(vm, target, transition);
     auto button = vm.movie->buttons.find(state.characterId);
     if (button != vm.movie->buttons.end() && state.parent)
       for (const ButtonAction& action : button->second.actions)
@@ -321,8 +332,8 @@ bool ShowsFocusRect(Vm& vm, const Object* clip) {
 
 // The innermost clip with a timeline whose content lies under the point (in the clip's
 // parent's space); the dragged clip and what it holds are left out.
-Object* DropTargetIn(Vm& vm, Object* clip, const render::Point& parentPoint,
-                     const Object* dragged, int nesting) {
+Object* DropTargetIn(Vm& vm, Object* clip, const render::Point& parentPoint, const Object* dragged,
+                     int nesting) {
   ClipState& state = *clip->clip;
   if (clip == dragged || state.removed || !state.visible || state.clipLayer ||
       nesting > kMaxNesting)

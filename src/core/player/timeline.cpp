@@ -326,8 +326,11 @@ void Vm::ShowFrame(Object* clip, int frame, bool queueActions) {
         construct.construct = true;
         queue.push_back(std::move(construct));
       }
-  if (queueActions)
+  if (queueActions) {
     for (const Code& code : frameDef.actions) queue.push_back({clip, code});
+    for (const SoundStart& start : frameDef.sounds)
+      sounds.Start(start.soundId, start.info, clip, nullptr);
+  }
   for (Object* child : created) {
     QueueLoad(child);
     if (child->clip->timeline) ShowFrame(child, 0);

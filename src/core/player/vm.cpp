@@ -46,12 +46,28 @@ Value Arg(std::span<const Value> args, size_t index) {
   return index < args.size() ? args[index] : Value();
 }
 
+Object* NewClass(Vm& vm, NativeFn construct) {
+  Object* proto = vm.NewObject();
+  Object* constructor =
+      vm.NewNativeFunction([](Vm&, Value, std::span<const Value>) { return Value(); }, construct);
+  constructor->Define("prototype", Value::Obj(proto), kDontEnum | kDontDelete | kReadOnly);
+  proto->Define("constructor", Value::Obj(constructor), kDontEnum);
+  return constructor;
+}
+
+Object* ProtoOf(Object* constructor) {
+  return constructor->FindOwn("prototype", true)->value.object;
+}
+
 void DefineMethod(Vm& vm, Object* target, std::string_view name, NativeFn fn, uint8_t flags) {
   target->Define(name, Value::Obj(vm.NewNativeFunction(fn)), flags);
 }
 
 Vm::Vm(EngineHost& host, std::shared_ptr<const Movie> movie)
-    : host(host), movie(std::move(movie)), version(this->movie->header.version) {
+    : host(host),
+      movie(std::move(movie)),
+      version(this->movie->header.version),
+      sounds(this->movie) {
   InstallBuiltins();
 }
 
@@ -71,6 +87,7 @@ void Vm::InstallBuiltins() {
   InstallDrawingBuiltins(*this);
   InstallTextFieldBuiltins(*this);
   InstallColorBuiltins(*this);
+  InstallSoundBuiltins(*this);
   InstallLoaderBuiltins(*this);
   InstallDateBuiltins(*this);
   InstallTimerBuiltins(*this);
@@ -677,6 +694,7 @@ void Vm::Collect() {
   for (const ClipLoad& load : clipLoads) roots.push_back(load.loader);
   timers.Trace(roots);
   input.Trace(roots);
+  sounds.Trace(roots);
   heap.Collect(roots);
   propertyCount = heap.CountProperties();
 }

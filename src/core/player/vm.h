@@ -12,6 +12,7 @@
 #include "core/player/clip.h"
 #include "core/player/engine.h"
 #include "core/player/input_state.h"
+#include "core/player/movie_sounds.h"
 #include "core/player/object.h"
 #include "core/player/timers.h"
 #include "core/player/value.h"
@@ -125,6 +126,7 @@ class Vm {
   std::unordered_set<const void*> initActionsRun;      // each DoInitAction runs once
   TimerTable timers;
   InputState input;
+  MovieSounds sounds;
   // MovieClipLoader.loadClip calls waiting for the host to load into their clips.
   struct ClipLoad {
     Object* loader;
@@ -275,6 +277,10 @@ void InstallClipBuiltins(Vm& vm);
 void InstallDateBuiltins(Vm& vm);
 void InstallDrawingBuiltins(Vm& vm);  // after the clip builtins
 void InstallColorBuiltins(Vm& vm);
+void InstallSoundBuiltins(Vm& vm);
+// A Sound object's sound played to its end: its position stays at the end and its
+// onSoundComplete runs (builtins_sound.cpp).
+void QueueSoundComplete(Vm& vm, Object* soundObject);
 void InstallLoaderBuiltins(Vm& vm);
 void InstallTextFieldBuiltins(Vm& vm);  // after the clip builtins
 // Makes the clip a text field: its prototype and state (builtins_text_field.cpp).
@@ -289,6 +295,9 @@ bool LoadPictureIntoClip(Vm& vm, std::string_view target, std::span<const uint8_
 Value Arg(std::span<const Value> args, size_t index);
 void DefineMethod(Vm& vm, Object* target, std::string_view name, NativeFn fn,
                   uint8_t flags = kDontEnum);
+// A class whose instances the constructor sets up; calling it as a function does nothing.
+Object* NewClass(Vm& vm, NativeFn construct);
+Object* ProtoOf(Object* constructor);
 // Object.registerClass (builtins_clip.cpp): the class of an exported sprite's instances.
 Value RegisterClass(Vm& vm, Value thisValue, std::span<const Value> args);
 

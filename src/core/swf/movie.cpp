@@ -29,6 +29,9 @@ enum TagCode : int {
   kDefineFont = 10,
   kDefineText = 11,
   kDoAction = 12,
+  kDefineSound = 14,
+  kStartSound = 15,
+  kDefineButtonSound = 17,
   kDefineButtonCxform = 23,
   kDefineBitsLossless = 20,
   kDefineBitsJpeg2 = 21,
@@ -53,6 +56,7 @@ enum TagCode : int {
   kDefineShape4 = 83,
   kDefineMorphShape2 = 84,
   kDefineSceneAndFrameLabelData = 86,
+  kStartSound2 = 89,
   kDefineBitsJpeg4 = 90,
 };
 
@@ -258,6 +262,15 @@ class TagParser {
         movie_.buttonColors[id] = ReadColorTransform(body, false);
         return false;
       }
+      case kDefineSound:
+        ParseSound(body);
+        return false;
+      case kDefineButtonSound:
+        ParseButtonSounds(body);
+        return false;
+      case kStartSound:
+      case kStartSound2:
+        return ParseStartSound(body, code == kStartSound2, frame);
       case kJpegTables: {
         auto tables = body.Bytes(body.Remaining());
         movie_.jpegTables.assign(tables.begin(), tables.end());
@@ -299,6 +312,41 @@ class TagParser {
     ParseTimeline(body, *sprite, nesting + 1);
     movie_.characters[id] = CharacterKind::Sprite;
     movie_.sprites[id] = std::move(sprite);
+  }
+
+  void ParseSound(SwfReader& body) {
+    int id = body.U16();
+    SoundDef sound;
+    sound.format = sound::ReadSoundFormat(body.U8());
+    sound.sampleCount = body.U32();
+    auto data = body.Bytes(body.Remaining());
+    sound.data.assign(data.begin(), data.end());
+    movie_.sounds[id] = std::move(sound);
+  }
+
+  void ParseButtonSounds(SwfReader& body) {
+    int id = body.U16();
+    ButtonSounds sounds;
+    for (SoundStart* start : {&sounds.rollOut, &sounds.rollOver, &sounds.press, &sounds.release}) {
+      start->soundId = body.U16();
+      if (start->soundId != 0) start->info = sound::ReadSoundInfo(body);
+    }
+    movie_.buttonSounds[id] = std::move(sounds);
+  }
+
+  // StartSound2 names the sound by the name it is exported under.
+  bool ParseStartSound(SwfReader& body, bool byName, FrameDef& frame) {
+    SoundStart start;
+    if (byName) {
+      auto exported = movie_.exports.find(AsciiLower(body.CString()));
+      if (exported == movie_.exports.end()) return false;
+      start.soundId = exported->second;
+    } else {
+      start.soundId = body.U16();
+    }
+    start.info = sound::ReadSoundInfo(body);
+    frame.sounds.push_back(std::move(start));
+    return true;
   }
 
   void ParseExports(SwfReader& body) {

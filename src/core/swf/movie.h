@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/sound/sound_format.h"
+#include "core/sound/sound_info.h"
 #include "core/swf/movie_header.h"
 
 namespace vantrel::player {
@@ -54,10 +56,24 @@ struct DisplayCommand {
   std::vector<ClipEventCode> clipEvents;
 };
 
+// StartSound and StartSound2: a sound of the movie that the frame starts (or stops).
+struct SoundStart {
+  int soundId = 0;
+  sound::SoundInfo info;
+};
+
 struct FrameDef {
   std::vector<DisplayCommand> commands;
   std::vector<Code> actions;
   std::vector<Code> initActions;
+  std::vector<SoundStart> sounds;
+};
+
+// DefineSound: the samples as stored; the player decodes them when they first play.
+struct SoundDef {
+  sound::SoundFormat format;
+  uint32_t sampleCount = 0;  // frames, each channel counted once
+  std::vector<uint8_t> data;
 };
 
 // A scene of the main timeline. Scripts see one long timeline; a goto into a scene is compiled
@@ -108,6 +124,12 @@ struct ButtonDef {
   std::vector<ButtonAction> actions;
 };
 
+// DefineButtonSound: what a button plays as the mouse moves over, away, presses and releases;
+// a sound id of 0 plays nothing.
+struct ButtonSounds {
+  SoundStart rollOut, rollOver, press, release;
+};
+
 // The ScriptLimits tag: how deep calls may nest and how long one script may run before the
 // player abandons it. A movie without the tag gets the player's defaults.
 struct ScriptLimits {
@@ -133,6 +155,8 @@ struct Movie {
   std::unordered_map<int, std::vector<Code>> initActions;  // DoInitAction, by sprite
   std::unordered_map<int, ButtonDef> buttons;
   std::unordered_map<int, ColorTransform> buttonColors;  // DefineButtonCxform, by button
+  std::unordered_map<int, SoundDef> sounds;
+  std::unordered_map<int, ButtonSounds> buttonSounds;
 };
 
 // The body of a compressed (CWS) movie after its 8-byte header, at most `expected` bytes. A stream

@@ -9,6 +9,7 @@
 #include "core/player/engine.h"
 #include "core/render/hit_test.h"
 #include "core/render/shape_parser.h"
+#include "core/sound/mixer.h"
 #include "render_fixture.h"
 
 namespace vantrel::render::testing {
@@ -202,6 +203,47 @@ TEST(ButtonEvents, TransitionsRunTheirActions) {
       EXPECT_EQ(pointer.Take(), step.expected) << c.name << ", step " << i;
     }
   }
+}
+
+// DefineSound: a second of one level, uncompressed 16-bit mono at 44.1 kHz.
+Bytes LevelSound(uint16_t id, int16_t level) {
+  BitWriter w;
+  w.U16(id);
+  w.Byte(0x3E);
+  w.U16(44100);
+  w.U16(0);
+  for (int i = 0; i < 44100; ++i) w.U16(static_cast<uint16_t>(level));
+  return w.Take();
+}
+
+TEST(ButtonEvents, TransitionsPlayTheButtonsSounds) {
+  constexpr int kDefineSound = 14, kDefineButtonSound = 17;
+  BitWriter sounds;
+  sounds.U16(10);
+  for (uint16_t id : {21, 22, 23, 24}) {  // roll out, roll over, press, release
+    sounds.U16(id);
+    sounds.Byte(0);
+  }
+  Pointer pointer(RingButtonMovie({{kDefineSound, LevelSound(21, 1)},
+                                   {kDefineSound, LevelSound(22, 10)},
+                                   {kDefineSound, LevelSound(23, 100)},
+                                   {kDefineSound, LevelSound(24, 1000)},
+                                   {kDefineButtonSound, sounds.Take()}}));
+  auto mixer = std::make_shared<sound::Mixer>();
+  pointer.Engine().SetMixer(mixer);
+  auto heard = [&] {
+    int16_t frame[2];
+    mixer->Mix(frame);
+    return frame[0];
+  };
+  pointer.Engine().MouseMove(180, 180);
+  EXPECT_EQ(heard(), 10);
+  pointer.Engine().MouseDown();
+  EXPECT_EQ(heard(), 110);
+  pointer.Engine().MouseUp();
+  EXPECT_EQ(heard(), 1110);
+  pointer.Engine().MouseMove(300, 300);
+  EXPECT_EQ(heard(), 1111);
 }
 
 TEST(ButtonEvents, StatesAreDrawnAndTheHandShows) {
