@@ -165,19 +165,6 @@ Value CreateGradientBox(Vm& vm, Value self, std::span<const Value> args) {
   return Value();
 }
 
-Object* NewClass(Vm& vm, NativeFn construct) {
-  Object* proto = vm.NewObject();
-  Object* constructor =
-      vm.NewNativeFunction([](Vm&, Value, std::span<const Value>) { return Value(); }, construct);
-  constructor->Define("prototype", Value::Obj(proto), kDontEnum | kDontDelete | kReadOnly);
-  proto->Define("constructor", Value::Obj(constructor), kDontEnum);
-  return constructor;
-}
-
-Object* ProtoOf(Object* constructor) {
-  return constructor->FindOwn("prototype", true)->value.object;
-}
-
 void InstallGeom(Vm& vm) {
   Object* flash = vm.NewObject();
   Object* geom = vm.NewObject();

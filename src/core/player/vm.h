@@ -101,9 +101,11 @@ class Vm {
   Object* errorProto = nullptr;
   Object* textFieldProto = nullptr;
   Object* textFormatProto = nullptr;
+  Object* bitmapDataProto = nullptr;
   std::shared_ptr<render::DeviceFonts> deviceFonts;  // what text fields measure with; may be null
   std::shared_ptr<Clipboard> clipboard;              // the system's, for text fields; may be null
   std::shared_ptr<render::CharacterLibrary> shapes;  // the movie's shapes for hit tests, when used
+  render::CharacterLibrary& Shapes();                // made when first used
   Object* root = nullptr;
   Value* frameRegisters = nullptr;  // the running frame script's four registers
 
@@ -275,6 +277,7 @@ void InstallClipBuiltins(Vm& vm);
 void InstallDateBuiltins(Vm& vm);
 void InstallDrawingBuiltins(Vm& vm);  // after the clip builtins
 void InstallColorBuiltins(Vm& vm);
+void InstallBitmapBuiltins(Vm& vm);  // after the color builtins, which make the flash package
 void InstallLoaderBuiltins(Vm& vm);
 void InstallTextFieldBuiltins(Vm& vm);  // after the clip builtins
 // Makes the clip a text field: its prototype and state (builtins_text_field.cpp).
@@ -289,6 +292,9 @@ bool LoadPictureIntoClip(Vm& vm, std::string_view target, std::span<const uint8_
 Value Arg(std::span<const Value> args, size_t index);
 void DefineMethod(Vm& vm, Object* target, std::string_view name, NativeFn fn,
                   uint8_t flags = kDontEnum);
+// A native class: a constructor running `construct` on new objects, and its prototype.
+Object* NewClass(Vm& vm, NativeFn construct);
+Object* ProtoOf(Object* constructor);
 // Object.registerClass (builtins_clip.cpp): the class of an exported sprite's instances.
 Value RegisterClass(Vm& vm, Value thisValue, std::span<const Value> args);
 

@@ -9,6 +9,7 @@
 #include "core/player/display_access.h"
 #include "core/player/drawing.h"
 #include "core/player/object.h"
+#include "core/render/bitmap_surface.h"
 
 namespace vantrel::render {
 
@@ -22,7 +23,7 @@ bool DrawStep::operator==(const DrawStep& other) const {
   };
   return op == other.op && mask == other.mask && shape == other.shape && text == other.text &&
          library == other.library && sameMatrix(toDevice, other.toDevice) &&
-         colors == other.colors && bounds == other.bounds;
+         colors == other.colors && bounds == other.bounds && surfaceChanges == other.surfaceChanges;
 }
 
 namespace {
@@ -52,6 +53,17 @@ IntRect DeviceBounds(const Rect& rect, const Matrix& m) {
   };
   return {low(*std::min_element(xs, xs + 4)), low(*std::min_element(ys, ys + 4)),
           high(*std::max_element(xs, xs + 4)), high(*std::max_element(ys, ys + 4))};
+}
+
+uint64_t SurfaceChanges(const Shape& shape) {
+  uint64_t changes = 0;
+  for (const StyleGroup& group : shape.groups) {
+    for (const FillStyle& fill : group.fills)
+      if (fill.surface) changes += fill.surface->Generation() + 1;
+    for (const LineStyle& line : group.lines)
+      if (line.fill.surface) changes += line.fill.surface->Generation() + 1;
+  }
+  return changes;
 }
 
 // Walks the display list in drawing order and writes the steps that draw it.
@@ -247,8 +259,10 @@ class StepBuilder {
                 const ColorTransform& colors) {
     if (!shape || shape->groups.empty()) return;
     Rect bounds = shape->bounds;
-    if (DrawStep* step = AddDrawing(DrawStep::Op::Shape, bounds, toDevice, colors))
+    if (DrawStep* step = AddDrawing(DrawStep::Op::Shape, bounds, toDevice, colors)) {
+      step->surfaceChanges = SurfaceChanges(*shape);
       step->shape = std::move(shape);
+    }
   }
 
   void AddText(std::shared_ptr<const StaticText> text, const Matrix& toDevice,

@@ -29,6 +29,9 @@ struct DrawStep {
   ColorTransform colors;
   IntRect bounds;  // the pixels it can touch; a mask's whole area for UseMask
   int mask = 0;    // UseMask and EndMask: which mask, by its UseMask step's index
+  // The changes made so far to the BitmapData pixels its fills show: a step that draws a
+  // changed bitmap differs from the last frame's.
+  uint64_t surfaceChanges = 0;
 
   bool operator==(const DrawStep& other) const;
 };
