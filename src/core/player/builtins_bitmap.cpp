@@ -5,6 +5,7 @@
 #include "core/player/vm.h"
 #include "core/render/bitmap_surface.h"
 #include "core/render/library.h"
+#include "core/stage_view/surface_drawing.h"
 
 namespace vantrel::player {
 namespace {
@@ -133,6 +134,58 @@ Value CopyPixels(Vm& vm, Value self, std::span<const Value> args) {
   return Value();
 }
 
+double NumberField(Vm& vm, const Value& object, const char* name, double fallback) {
+  Value value = vm.GetMember(object, name);
+  if (value.IsUndefined()) return fallback;
+  double number = vm.ToNumber(value);
+  return std::isfinite(number) ? number : fallback;
+}
+
+// A flash.geom.Matrix {a, b, c, d, tx, ty} in pixels; the identity without one. Fields that are
+// not finite numbers count as 0.
+Matrix MatrixArg(Vm& vm, const Value& value) {
+  if (!value.IsObject()) return Matrix{};
+  auto field = [&](const char* name) {
+    double number = vm.ToNumber(vm.GetMember(value, name));
+    return std::isfinite(number) ? number : 0;
+  };
+  return {field("a"), field("d"), field("b"), field("c"), field("tx"), field("ty")};
+}
+
+// A flash.geom.ColorTransform; fields left out keep the identity's values.
+ColorTransform ColorsArg(Vm& vm, const Value& value) {
+  ColorTransform c;
+  if (!value.IsObject()) return c;
+  c.mulR = NumberField(vm, value, "redMultiplier", 1);
+  c.mulG = NumberField(vm, value, "greenMultiplier", 1);
+  c.mulB = NumberField(vm, value, "blueMultiplier", 1);
+  c.mulA = NumberField(vm, value, "alphaMultiplier", 1);
+  c.addR = NumberField(vm, value, "redOffset", 0);
+  c.addG = NumberField(vm, value, "greenOffset", 0);
+  c.addB = NumberField(vm, value, "blueOffset", 0);
+  c.addA = NumberField(vm, value, "alphaOffset", 0);
+  return c;
+}
+
+// draw(source[, matrix, colorTransform, blendMode, clipRect, smoothing]): a clip or another
+// BitmapData laid over the pixels. Blend modes are not applied here: the source draws as
+// normal.
+Value Draw(Vm& vm, Value self, std::span<const Value> args) {
+  BitmapSurface* surface = Live(self);
+  const Value& source = Arg(args, 0);
+  if (!surface || !source.IsObject()) return Value();
+  render::SurfaceDrawing drawing;
+  drawing.matrix = MatrixArg(vm, Arg(args, 1));
+  drawing.colors = ColorsArg(vm, Arg(args, 2));
+  drawing.clip = Arg(args, 4).IsObject() ? RectArg(vm, args[4]) : surface->Area();
+  drawing.smoothing = vm.ToBoolean(Arg(args, 5));
+  if (BitmapSurface* bitmap = Live(source))
+    render::DrawSurfaceInto(*bitmap, drawing, *surface);
+  else if (source.object->clip)
+    render::DrawClipInto(source.object, drawing, vm.Shapes(), vm.deviceFonts.get(), *surface);
+  return Value();
+}
+
 Value Clone(Vm& vm, Value self, std::span<const Value>) {
   BitmapSurface* surface = SurfaceOf(self);
   if (!surface) return Value();
@@ -240,6 +293,7 @@ void InstallBitmapBuiltins(Vm& vm) {
                           {"setPixel32", SetPixel32},
                           {"fillRect", FillRect},
                           {"copyPixels", CopyPixels},
+                          {"draw", Draw},
                           {"clone", Clone},
                           {"dispose", Dispose}})
     DefineMethod(vm, proto, m.name, m.fn);

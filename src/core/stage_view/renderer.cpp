@@ -86,6 +86,25 @@ class StepBuilder {
     if (masked) EndMask(mask);
   }
 
+  // The clip's content and children under toDevice, as BitmapData.draw shows it: its own
+  // place, colours and visibility left out, its setMask mask kept. A clip that masks another
+  // draws nothing.
+  void VisitAlone(const Object* clip, const Matrix& toDevice, const ColorTransform& colors) {
+    const ClipState& state = *clip->clip;
+    if (state.removed) return;
+    if (state.maskOf && state.maskOf->clip && state.maskOf->clip->mask == clip) return;
+    Matrix inverse;
+    bool masked = MaskOf(state) && player::Invert(player::ClipToStage(clip), inverse);
+    int mask = 0;
+    if (masked) {
+      stage_ = player::Multiply(toDevice, inverse);
+      mask = MaskWith(state.mask, 0);
+    }
+    Content(state, toDevice, colors);
+    Children(state, toDevice, colors, 0);
+    if (masked) EndMask(mask);
+  }
+
   // Three pixels of yellow just inside the stage rectangle, over everything.
   void FocusFrame(const Rect& around) {
     constexpr double kWidth = 60;
@@ -125,7 +144,8 @@ class StepBuilder {
   int MaskWith(const Object* mask, int nesting) {
     Matrix toDevice = player::Multiply(stage_, player::ClipToStage(mask->clip->parent));
     BeginMask();
-    Visit(mask, toDevice, ColorTransform{}, nesting + 1);
+    // Like a clip layer, a mask masks even when it is not visible.
+    VisitMaskLayer(mask, toDevice, nesting + 1);
     return UseMask();
   }
 
@@ -350,6 +370,52 @@ void DrawGlyphs(ShapePainter& painter, const StaticText& text, const Matrix& toD
   }
 }
 
+std::vector<DrawStep> ClipSteps(const player::Object* clip, const Matrix& toDevice,
+                                const ColorTransform& colors, CharacterLibrary& library,
+                                FieldPictures& fields, DeviceFonts* fonts) {
+  std::vector<DrawStep> steps;
+  StepBuilder builder(library, steps, toDevice, fields, fonts);
+  builder.VisitAlone(clip, toDevice, colors);
+  return steps;
+}
+
+void DrawSteps(const std::vector<DrawStep>& steps, const IntRect& area, Canvas& canvas,
+               const ShapeOptions& options, ShapePainter& painter) {
+  std::vector<MaskBuffer> building;
+  // Masks in use by number; the one made last is what draws through, the others having been
+  // cut into it.
+  std::vector<std::pair<int, MaskBuffer>> active;
+  for (const DrawStep& step : steps) {
+    switch (step.op) {
+      case DrawStep::Op::BeginMask:
+        building.push_back(
+            {area, std::vector<uint8_t>(static_cast<size_t>(area.Width()) * area.Height(), 0)});
+        continue;
+      case DrawStep::Op::UseMask: {
+        if (building.empty()) continue;
+        MaskBuffer mask = std::move(building.back());
+        building.pop_back();
+        if (!active.empty()) Intersect(mask, active.back().second);
+        active.emplace_back(step.mask, std::move(mask));
+        continue;
+      }
+      case DrawStep::Op::EndMask:
+        std::erase_if(active, [&](const auto& entry) { return entry.first == step.mask; });
+        continue;
+      default:
+        break;
+    }
+    Target target{&canvas, active.empty() ? nullptr : &active.back().second,
+                  building.empty() ? nullptr : &building.back(), step.bounds.Intersect(area)};
+    if (target.clip.Empty()) continue;
+    if (step.op == DrawStep::Op::Shape) {
+      painter.Draw(*step.shape, step.toDevice, step.colors, step.library, options, target);
+      continue;
+    }
+    DrawGlyphs(painter, *step.text, step.toDevice, step.colors, step.library, options, target);
+  }
+}
+
 CharacterLibrary& Renderer::LibraryFor(const std::shared_ptr<const player::Movie>& movie) {
   auto& library = libraries_[movie.get()];
   if (!library) {
@@ -411,39 +477,7 @@ void Renderer::Draw(const std::vector<DrawStep>& steps, const IntRect& area, Can
   options.antiAlias = quality_ != player::Quality::Low;
   options.smoothBitmaps = quality_ != player::Quality::Low;
   options.stageScale = stageScale_;
-  std::vector<MaskBuffer> building;
-  // Masks in use by number; the one made last is what draws through, the others having been
-  // cut into it.
-  std::vector<std::pair<int, MaskBuffer>> active;
-  for (const DrawStep& step : steps) {
-    switch (step.op) {
-      case DrawStep::Op::BeginMask:
-        building.push_back(
-            {area, std::vector<uint8_t>(static_cast<size_t>(area.Width()) * area.Height(), 0)});
-        continue;
-      case DrawStep::Op::UseMask: {
-        if (building.empty()) continue;
-        MaskBuffer mask = std::move(building.back());
-        building.pop_back();
-        if (!active.empty()) Intersect(mask, active.back().second);
-        active.emplace_back(step.mask, std::move(mask));
-        continue;
-      }
-      case DrawStep::Op::EndMask:
-        std::erase_if(active, [&](const auto& entry) { return entry.first == step.mask; });
-        continue;
-      default:
-        break;
-    }
-    Target target{&canvas, active.empty() ? nullptr : &active.back().second,
-                  building.empty() ? nullptr : &building.back(), step.bounds.Intersect(area)};
-    if (target.clip.Empty()) continue;
-    if (step.op == DrawStep::Op::Shape) {
-      painter_.Draw(*step.shape, step.toDevice, step.colors, step.library, options, target);
-      continue;
-    }
-    DrawGlyphs(painter_, *step.text, step.toDevice, step.colors, step.library, options, target);
-  }
+  DrawSteps(steps, area, canvas, options, painter_);
 }
 
 std::vector<IntRect> Renderer::Render(const player::Engine& engine, Canvas& canvas,

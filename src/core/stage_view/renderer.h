@@ -41,6 +41,16 @@ void DrawGlyphs(ShapePainter& painter, const StaticText& text, const Matrix& toD
                 const ColorTransform& colors, CharacterLibrary* library, ShapeOptions options,
                 const Target& target);
 
+// The steps that draw one clip on its own (its content and children, not its own place,
+// colours or visibility) under toDevice, as BitmapData.draw shows it.
+std::vector<DrawStep> ClipSteps(const player::Object* clip, const Matrix& toDevice,
+                                const ColorTransform& colors, CharacterLibrary& library,
+                                FieldPictures& fields, DeviceFonts* fonts);
+
+// Draws the steps over what the canvas holds, within the area.
+void DrawSteps(const std::vector<DrawStep>& steps, const IntRect& area, Canvas& canvas,
+               const ShapeOptions& options, ShapePainter& painter);
+
 // Draws the engine's display list into a canvas of the display's size, through the stage
 // layout, on the background colour. It keeps the steps of the last frame and redraws only the
 // rectangles where they differ.

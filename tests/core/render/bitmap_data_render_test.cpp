@@ -18,7 +18,7 @@ void Call(Actions& a, const char* object, const char* name) {
 // b = new flash.display.BitmapData(4, 4, true, 0xFF0000FF)
 Actions NewBlueBitmap() {
   Actions a;
-  a.Push("b").PushDouble(static_cast<double>(0xFF0000FFu)).Op(0x96, {5, 1}).PushInt(4).PushInt(4);
+  a.Push("b").PushDouble(static_cast<double>(0xFF0000FFu)).PushBool(true).PushInt(4).PushInt(4);
   a.PushInt(4).GetVariable("flash").Push("display").Op(0x4E).Push("BitmapData").Op(0x53).Op(0x1D);
   return a;
 }
@@ -79,6 +79,54 @@ TEST(BitmapDataRender, BitmapFillRepeatsThePixels) {
   for (auto [x, y] : {std::pair{1, 1}, {5, 1}, {1, 5}, {5, 5}})
     EXPECT_TRUE(Near(stage.At(x, y), 0xFFFF0000)) << x << "," << y;
   EXPECT_TRUE(Near(stage.At(6, 6), 0xFF0000FF));
+}
+
+// c: a clip at (30, 30), turned invisible, with a red 10 x 10 square drawn from its origin.
+void RedSquareClip(Actions& a) {
+  a.PushInt(1).Push("c").PushInt(2);
+  Call(a, "_root", "createEmptyMovieClip");
+  a.PushDouble(0xFF0000).PushInt(1);
+  Call(a, "c", "beginFill");
+  for (auto [x, y] : {std::pair{10, 0}, {10, 10}, {0, 10}, {0, 0}}) {
+    a.PushInt(y).PushInt(x).PushInt(2);
+    Call(a, "c", "lineTo");
+  }
+  a.PushInt(0);
+  Call(a, "c", "endFill");
+  for (const char* property : {"_x", "_y"}) a.GetVariable("c").Push(property).PushInt(30).Op(0x4F);
+  a.GetVariable("c").Push("_visible").PushBool(false).Op(0x4F);
+}
+
+// new flash.geom.<name>(numbers...) on the stack.
+void NewGeom(Actions& a, const char* name, std::initializer_list<double> numbers) {
+  for (auto it = std::rbegin(numbers); it != std::rend(numbers); ++it) a.PushDouble(*it);
+  a.PushInt(static_cast<int32_t>(numbers.size()));
+  a.GetVariable("flash").Push("geom").Op(0x4E).Push(name).Op(0x53);
+}
+
+// b.draw(c, matrix moving it by (5, 5), red into blue, null, clipped to x < 12): the clip as it
+// is at its origin, invisible as it is, cut to the rectangle.
+TEST(BitmapDataRender, DrawLaysAClipOverThePixels) {
+  Actions first = NewBlueBitmap();
+  first.Push("b").PushDouble(0).PushBool(true).PushInt(20).PushInt(20).PushInt(4);
+  first.GetVariable("flash").Push("display").Op(0x4E).Push("BitmapData").Op(0x53).Op(0x1D);
+  RedSquareClip(first);
+  first.Push("x").PushInt(0).Push("y").PushInt(0).Push("width").PushInt(12).Push("height");
+  first.PushInt(20).PushInt(4).Op(0x43);
+  first.PushNull();
+  NewGeom(first, "ColorTransform", {0, 1, 1, 1, 0, 0, 255, 0});
+  NewGeom(first, "Matrix", {1, 0, 0, 1, 5, 5});
+  first.GetVariable("c").PushInt(5);
+  Call(first, "b", "draw");
+  first.PushInt(1).GetVariable("b").PushInt(2);
+  Call(first, "_root", "attachBitmap");
+  Stage stage = StageOf(first, Actions());
+  stage.Draw();
+  EXPECT_TRUE(Near(stage.At(6, 6), 0xFF0000FF));
+  EXPECT_TRUE(Near(stage.At(11, 14), 0xFF0000FF));
+  EXPECT_TRUE(Near(stage.At(13, 6), 0xFFFFFFFF));  // cut by the rectangle
+  EXPECT_TRUE(Near(stage.At(3, 3), 0xFFFFFFFF));
+  EXPECT_TRUE(Near(stage.At(35, 35), 0xFFFFFFFF));  // the clip itself stays invisible
 }
 
 }  // namespace
