@@ -1,4 +1,5 @@
-// flash.display.BitmapData (SWF 8), MovieClip.attachBitmap, and flash.geom's Point and Rectangle.
+// flash.display.BitmapData (SWF 8), MovieClip.attachBitmap and blendMode, and flash.geom's
+// Point and Rectangle.
 #include <algorithm>
 #include <cmath>
 
@@ -225,6 +226,32 @@ Value AttachBitmap(Vm& vm, Value self, std::span<const Value> args) {
   return Value();
 }
 
+constexpr const char* kBlendNames[] = {"normal", "layer",      "multiply", "screen",   "lighten",
+                                       "darken", "difference", "add",      "subtract", "invert",
+                                       "alpha",  "erase",      "overlay",  "hardlight"};
+
+Value GetBlendMode(Vm&, Value self, std::span<const Value>) {
+  if (!self.IsObject() || !self.object->clip) return Value();
+  return Value::Str(kBlendNames[static_cast<int>(self.object->clip->blendMode) - 1]);
+}
+
+// A mode's name or number; anything else is normal.
+Value SetBlendMode(Vm& vm, Value self, std::span<const Value> args) {
+  if (!self.IsObject() || !self.object->clip) return Value();
+  const Value& value = Arg(args, 0);
+  int mode = 1;
+  if (value.IsNumber()) {
+    int number = ToInt32(value.number);
+    if (number >= 1 && number <= 14) mode = number;
+  } else {
+    std::string name = vm.ToString(value);
+    for (int i = 0; i < 14; ++i)
+      if (name == kBlendNames[i]) mode = i + 1;
+  }
+  self.object->clip->blendMode = static_cast<BlendMode>(mode);
+  return Value();
+}
+
 Value PointConstruct(Vm& vm, Value self, std::span<const Value> args) {
   if (!self.IsObject()) return Value();
   vm.PutProperty(self.object, "x", args.size() > 0 ? args[0] : Value::Num(0));
@@ -300,6 +327,8 @@ void InstallBitmapBuiltins(Vm& vm) {
   DefineMethod(vm, bitmapData, "loadBitmap", LoadBitmap);
   Package(vm, flash, "display")->Define("BitmapData", Value::Obj(bitmapData), kDontEnum);
   DefineMethod(vm, vm.clipProto, "attachBitmap", AttachBitmap);
+  DefineGetter(vm, vm.clipProto, "blendMode", GetBlendMode);
+  vm.clipProto->FindOwn("blendMode", true)->setter = vm.NewNativeFunction(SetBlendMode);
 }
 
 }  // namespace vantrel::player

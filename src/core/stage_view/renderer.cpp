@@ -79,11 +79,16 @@ class StepBuilder {
     if (state.removed || !state.visible || nesting > kMaxNesting) return;
     Matrix toDevice = player::Multiply(parent, state.matrix);
     ColorTransform colors = Concatenate(parentColors, OwnColors(state));
+    Blend blend = maskDepth_ ? Blend::Normal : static_cast<Blend>(state.blendMode);
+    // Alpha and erase act on the group of a clip beneath them; without one they draw nothing.
+    if ((blend == Blend::Alpha || blend == Blend::Erase) && groups_.empty()) return;
+    if (blend != Blend::Normal) BeginGroup();
     bool masked = !maskDepth_ && MaskOf(state);
     int mask = masked ? MaskWith(state.mask, nesting) : 0;
     Content(state, toDevice, colors);
     Children(state, toDevice, colors, nesting);
     if (masked) EndMask(mask);
+    if (blend != Blend::Normal) EndGroup(blend);
   }
 
   // The clip's content and children under toDevice, as BitmapData.draw shows it: its own
@@ -166,6 +171,21 @@ class StepBuilder {
   }
 
   void EndMask(int id) { Emit(DrawStep::Op::EndMask).mask = id; }
+
+  void BeginGroup() {
+    Emit(DrawStep::Op::BeginGroup);
+    groups_.push_back({});
+  }
+
+  // The group's step covers all its steps do, so that a change of its mode redraws them.
+  void EndGroup(Blend blend) {
+    IntRect area = groups_.back();
+    groups_.pop_back();
+    if (!groups_.empty()) groups_.back() = groups_.back().Union(area);
+    DrawStep& step = Emit(DrawStep::Op::EndGroup);
+    step.blend = blend;
+    step.bounds = area;
+  }
 
   void Children(const ClipState& state, const Matrix& toDevice, const ColorTransform& colors,
                 int nesting) {
@@ -303,6 +323,7 @@ class StepBuilder {
     step.colors = colors;
     step.bounds = pixels;
     if (maskDepth_) maskArea_ = maskArea_.Union(pixels);
+    if (!groups_.empty()) groups_.back() = groups_.back().Union(pixels);
     return &step;
   }
 
@@ -320,6 +341,7 @@ class StepBuilder {
   DeviceFonts* fonts_;
   int maskDepth_ = 0;
   IntRect maskArea_;
+  std::vector<IntRect> groups_;  // the area each open group covers so far
 };
 
 void AddRect(std::vector<IntRect>& rects, const IntRect& rect, const IntRect& canvas) {
@@ -385,8 +407,25 @@ void DrawSteps(const std::vector<DrawStep>& steps, const IntRect& area, Canvas& 
   // Masks in use by number; the one made last is what draws through, the others having been
   // cut into it.
   std::vector<std::pair<int, MaskBuffer>> active;
+  // Groups being drawn, each on a canvas of its own until it ends.
+  std::vector<Canvas> groups;
   for (const DrawStep& step : steps) {
+    Canvas& into = groups.empty() ? canvas : groups.back();
     switch (step.op) {
+      case DrawStep::Op::BeginGroup: {
+        Canvas& group = groups.emplace_back();
+        group.width = canvas.width;
+        group.height = canvas.height;
+        group.pixels.assign(canvas.pixels.size(), 0);
+        continue;
+      }
+      case DrawStep::Op::EndGroup: {
+        if (groups.empty()) continue;
+        Canvas group = std::move(groups.back());
+        groups.pop_back();
+        Composite(step.blend, group, groups.empty() ? canvas : groups.back(), area);
+        continue;
+      }
       case DrawStep::Op::BeginMask:
         building.push_back(
             {area, std::vector<uint8_t>(static_cast<size_t>(area.Width()) * area.Height(), 0)});
@@ -405,7 +444,7 @@ void DrawSteps(const std::vector<DrawStep>& steps, const IntRect& area, Canvas& 
       default:
         break;
     }
-    Target target{&canvas, active.empty() ? nullptr : &active.back().second,
+    Target target{&into, active.empty() ? nullptr : &active.back().second,
                   building.empty() ? nullptr : &building.back(), step.bounds.Intersect(area)};
     if (target.clip.Empty()) continue;
     if (step.op == DrawStep::Op::Shape) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/player/engine.h"
+#include "core/render/blend.h"
 #include "core/render/canvas.h"
 #include "core/render/library.h"
 #include "core/render/shape_painter.h"
@@ -17,10 +18,11 @@ class Object;
 
 namespace vantrel::render {
 
-// One step of drawing a frame: a shape or text to draw, or a mask to start, to put to use or
-// to end. Steps that compare equal draw the same pixels.
+// One step of drawing a frame: a shape or text to draw, a mask to start, to put to use or
+// to end, or a group of steps drawn apart and blended into what lies beneath. Steps that compare
+// equal draw the same pixels.
 struct DrawStep {
-  enum class Op : uint8_t { Shape, Text, BeginMask, UseMask, EndMask };
+  enum class Op : uint8_t { Shape, Text, BeginMask, UseMask, EndMask, BeginGroup, EndGroup };
   Op op = Op::Shape;
   std::shared_ptr<const Shape> shape;
   std::shared_ptr<const StaticText> text;
@@ -32,6 +34,8 @@ struct DrawStep {
   // The changes made so far to the BitmapData pixels its fills show: a step that draws a
   // changed bitmap differs from the last frame's.
   uint64_t surfaceChanges = 0;
+  // EndGroup: how the group drawn since its BeginGroup meets what lies beneath.
+  Blend blend = Blend::Normal;
 
   bool operator==(const DrawStep& other) const;
 };

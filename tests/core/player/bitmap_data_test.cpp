@@ -106,6 +106,20 @@ TEST(BitmapDataScript, DisposedBitmapsAndClonesAnswerApart) {
   EXPECT_EQ(Traces(a), (std::vector<std::string>{"-1 2", "0", "-16711936", "undefined"}));
 }
 
+TEST(BitmapDataScript, BlendModeTakesNamesAndNumbers) {
+  Actions a;
+  CallFn(a, "createEmptyMovieClip", {Str("c"), Num(1)}).Op(0x17);
+  TraceJoin(a, {Mem("c", "blendMode")});
+  for (const V& mode : {Str("multiply"), Num(14), Str("bogus"), Num(15), Num(2)}) {
+    a.GetVariable("c").Push("blendMode");
+    PushV(a, mode);
+    a.Op(0x4F);
+    TraceJoin(a, {Mem("c", "blendMode")});
+  }
+  EXPECT_EQ(Traces(a), (std::vector<std::string>{"normal", "multiply", "hardlight", "normal",
+                                                 "normal", "layer"}));
+}
+
 TEST(BitmapDataScript, ExistsFromVersion8) {
   Actions a;
   a.GetVariable("flash").Push("display").Op(0x4E).Push("BitmapData").Op(0x4E).Op(0x44).Trace();
