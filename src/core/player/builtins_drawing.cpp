@@ -4,6 +4,7 @@
 
 #include "core/player/drawing.h"
 #include "core/player/vm.h"
+#include "core/render/bitmap_surface.h"
 
 namespace vantrel::player {
 namespace {
@@ -160,10 +161,32 @@ Value BeginGradientFill(Vm& vm, Value self, std::span<const Value> args) {
   return Value();
 }
 
-// Bitmap fills need BitmapData objects, which this player does not have yet: the fill ends,
-// and what follows is drawn unfilled.
-Value BeginBitmapFill(Vm&, Value self, std::span<const Value>) {
-  if (Object* clip = ClipOf(self)) DrawingOf(clip).EndFill();
+// beginBitmapFill(bitmap[, matrix, repeat = true, smoothing = false]): the BitmapData's
+// pixels as they are whenever the clip is drawn; the matrix maps them to the clip in pixels.
+// Anything but a usable BitmapData ends the fill.
+Value BeginBitmapFill(Vm& vm, Value self, std::span<const Value> args) {
+  Object* clip = ClipOf(self);
+  if (!clip) return Value();
+  const Value& bitmap = Arg(args, 0);
+  if (!bitmap.IsObject() || !bitmap.object->bitmap || bitmap.object->bitmap->Disposed()) {
+    DrawingOf(clip).EndFill();
+    return Value();
+  }
+  render::FillStyle fill;
+  fill.kind = render::FillKind::Bitmap;
+  fill.surface = bitmap.object->bitmap;
+  const Value& matrix = Arg(args, 1);
+  if (matrix.IsObject()) {
+    fill.matrix = {
+        Number(vm, matrix.object, "a") * kTwips,  Number(vm, matrix.object, "d") * kTwips,
+        Number(vm, matrix.object, "b") * kTwips,  Number(vm, matrix.object, "c") * kTwips,
+        Number(vm, matrix.object, "tx") * kTwips, Number(vm, matrix.object, "ty") * kTwips};
+  } else {
+    fill.matrix.scaleX = fill.matrix.scaleY = kTwips;
+  }
+  fill.repeat = args.size() < 3 || vm.ToBoolean(args[2]);
+  fill.smooth = vm.ToBoolean(Arg(args, 3));
+  DrawingOf(clip).BeginFill(fill);
   return Value();
 }
 

@@ -50,8 +50,28 @@ struct TimelinePlacement {
   ColorTransform colorTransform;
   int ratio = 0;
   int clipDepth = 0;
+  int blendMode = 0;
   std::string name;
   bool hasName = false;
+};
+
+// How a clip's pixels meet those beneath it: PlaceObject3's numbers, which the blendMode
+// property names. A clip with any mode but normal is drawn as a group of its own first.
+enum class BlendMode : uint8_t {
+  Normal = 1,
+  Layer,
+  Multiply,
+  Screen,
+  Lighten,
+  Darken,
+  Difference,
+  Add,
+  Subtract,
+  Invert,
+  Alpha,
+  Erase,
+  Overlay,
+  Hardlight
 };
 
 // Display state of a movie clip (or of a plain display object placed on a timeline).
@@ -91,6 +111,7 @@ struct ClipState {
   ColorTransform colorTransform;
   bool colorTransformedByScript = false;  // the timeline no longer sets its colours
   int ratio = 0;                          // where a morph shape stands, 0 to 65535
+  BlendMode blendMode = BlendMode::Normal;
   // A clip layer masks its siblings above it up to this script depth; it is not drawn itself.
   bool clipLayer = false;
   int clipDepth = 0;

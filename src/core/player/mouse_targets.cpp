@@ -48,10 +48,7 @@ constexpr Transition kReleaseOutside{kButtonReleaseOutside, kEventReleaseOutside
 constexpr Transition kDragOver{kButtonDragOver, kEventDragOver, "onDragOver"};
 constexpr Transition kDragOut{kButtonDragOut, kEventDragOut, "onDragOut"};
 
-render::CharacterLibrary& Shapes(Vm& vm) {
-  if (!vm.shapes) vm.shapes = std::make_shared<render::CharacterLibrary>(vm.movie);
-  return *vm.shapes;
-}
+render::CharacterLibrary& Shapes(Vm& vm) { return vm.Shapes(); }
 
 bool Live(const Object* clip) {
   return clip && clip->clip && !clip->clip->removed;

@@ -10,6 +10,10 @@
 #include "core/player/value.h"
 #include "core/swf/movie.h"
 
+namespace vantrel::render {
+class BitmapSurface;
+}
+
 namespace vantrel::player {
 
 class Vm;
@@ -160,6 +164,8 @@ class Object : public GcCell {
   Object* superHome = nullptr;
   // Movie clips
   std::unique_ptr<ClipState> clip;
+  // BitmapData objects: their pixels, shared with what shows them.
+  std::shared_ptr<render::BitmapSurface> bitmap;
   // Object.watch: called with the name, old and new value and the user data on every
   // assignment; what it returns is stored.
   struct Watcher {

@@ -16,6 +16,7 @@ void UpdatePlacement(TimelinePlacement& placement, const DisplayCommand& command
   if (command.hasColorTransform) placement.colorTransform = command.colorTransform;
   if (command.ratio >= 0) placement.ratio = command.ratio;
   if (command.clipDepth > 0) placement.clipDepth = command.clipDepth;
+  if (command.blendMode > 0) placement.blendMode = command.blendMode;
 }
 
 // The placement's transform, colours, morph ratio and mask role on the clip it placed; a
@@ -26,6 +27,11 @@ void ApplyPlacement(ClipState& clip, const TimelinePlacement& placement) {
   clip.ratio = placement.ratio;
   clip.clipLayer = placement.clipDepth > 0 && !clip.maskedByScript;
   clip.clipDepth = placement.clipDepth - kTimelineDepthOffset;
+  // Numbers past the last mode draw as normal, as 0 does.
+  if (placement.blendMode > 0)
+    clip.blendMode = placement.blendMode <= static_cast<int>(BlendMode::Hardlight)
+                         ? static_cast<BlendMode>(placement.blendMode)
+                         : BlendMode::Normal;
 }
 
 // Applies one frame's display commands to the placements, keyed by script depth.

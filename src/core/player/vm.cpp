@@ -7,6 +7,7 @@
 #include "core/player/code_scan.h"
 #include "core/player/interpreter.h"
 #include "core/player/text_input.h"
+#include "core/render/library.h"
 
 namespace vantrel::player {
 namespace {
@@ -63,6 +64,11 @@ void DefineMethod(Vm& vm, Object* target, std::string_view name, NativeFn fn, ui
   target->Define(name, Value::Obj(vm.NewNativeFunction(fn)), flags);
 }
 
+render::CharacterLibrary& Vm::Shapes() {
+  if (!shapes) shapes = std::make_shared<render::CharacterLibrary>(movie);
+  return *shapes;
+}
+
 Vm::Vm(EngineHost& host, std::shared_ptr<const Movie> movie)
     : host(host),
       movie(std::move(movie)),
@@ -88,6 +94,7 @@ void Vm::InstallBuiltins() {
   InstallTextFieldBuiltins(*this);
   InstallColorBuiltins(*this);
   InstallSoundBuiltins(*this);
+  InstallBitmapBuiltins(*this);
   InstallLoaderBuiltins(*this);
   InstallDateBuiltins(*this);
   InstallTimerBuiltins(*this);
@@ -689,6 +696,7 @@ Scope* Vm::FrameScope(Object* clip) {
 void Vm::Collect() {
   std::vector<GcCell*> roots = {global,      objectProto,  functionProto, arrayProto, stringProto,
                                 numberProto, booleanProto, clipProto,     errorProto, root};
+  if (bitmapDataProto) roots.push_back(bitmapDataProto);
   for (const QueuedAction& action : queue) roots.push_back(action.clip);
   for (auto& [character, constructor] : registeredClasses) roots.push_back(constructor);
   for (const ClipLoad& load : clipLoads) roots.push_back(load.loader);

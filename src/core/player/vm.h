@@ -102,9 +102,11 @@ class Vm {
   Object* errorProto = nullptr;
   Object* textFieldProto = nullptr;
   Object* textFormatProto = nullptr;
+  Object* bitmapDataProto = nullptr;
   std::shared_ptr<render::DeviceFonts> deviceFonts;  // what text fields measure with; may be null
   std::shared_ptr<Clipboard> clipboard;              // the system's, for text fields; may be null
   std::shared_ptr<render::CharacterLibrary> shapes;  // the movie's shapes for hit tests, when used
+  render::CharacterLibrary& Shapes();                // made when first used
   Object* root = nullptr;
   Value* frameRegisters = nullptr;  // the running frame script's four registers
 
@@ -281,6 +283,7 @@ void InstallSoundBuiltins(Vm& vm);
 // A Sound object's sound played to its end: its position stays at the end and its
 // onSoundComplete runs (builtins_sound.cpp).
 void QueueSoundComplete(Vm& vm, Object* soundObject);
+void InstallBitmapBuiltins(Vm& vm);  // after the color builtins, which make the flash package
 void InstallLoaderBuiltins(Vm& vm);
 void InstallTextFieldBuiltins(Vm& vm);  // after the clip builtins
 // Makes the clip a text field: its prototype and state (builtins_text_field.cpp).
@@ -295,7 +298,7 @@ bool LoadPictureIntoClip(Vm& vm, std::string_view target, std::span<const uint8_
 Value Arg(std::span<const Value> args, size_t index);
 void DefineMethod(Vm& vm, Object* target, std::string_view name, NativeFn fn,
                   uint8_t flags = kDontEnum);
-// A class whose instances the constructor sets up; calling it as a function does nothing.
+// A native class: a constructor running `construct` on new objects, and its prototype.
 Object* NewClass(Vm& vm, NativeFn construct);
 Object* ProtoOf(Object* constructor);
 // Object.registerClass (builtins_clip.cpp): the class of an exported sprite's instances.

@@ -18,6 +18,7 @@ struct Point {
 using Argb = uint32_t;
 
 struct Bitmap;
+class BitmapSurface;
 
 enum class FillKind : uint8_t { Solid, Linear, Radial, Focal, Bitmap };
 enum class Spread : uint8_t { Pad, Reflect, Repeat };
@@ -41,6 +42,8 @@ struct FillStyle {
   Gradient gradient;
   int bitmapId = -1;
   std::shared_ptr<const Bitmap> bitmap;  // set directly by the drawing methods
+  // A BitmapData's pixels, drawn as they are when the shape is drawn.
+  std::shared_ptr<const BitmapSurface> surface;
   bool repeat = true;
   bool smooth = true;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/render/bitmap_surface.h"
 #include "core/render/outline.h"
 #include "core/render/paint.h"
 
@@ -219,6 +220,7 @@ void RenderWith(Rasterizer& rasterizer, FillRule rule, const Target& target,
 
 const Bitmap* BitmapFor(const FillStyle& fill, CharacterLibrary* library) {
   if (fill.bitmap) return fill.bitmap.get();
+  if (fill.surface) return fill.surface->Current();
   if (fill.kind != FillKind::Bitmap || !library) return nullptr;
   // The library keeps the bitmap alive for as long as the movie plays.
   return library->BitmapOf(fill.bitmapId).get();

@@ -9,6 +9,7 @@
 #include "core/player/display_access.h"
 #include "core/player/drawing.h"
 #include "core/player/object.h"
+#include "core/render/bitmap_surface.h"
 
 namespace vantrel::render {
 
@@ -22,7 +23,7 @@ bool DrawStep::operator==(const DrawStep& other) const {
   };
   return op == other.op && mask == other.mask && shape == other.shape && text == other.text &&
          library == other.library && sameMatrix(toDevice, other.toDevice) &&
-         colors == other.colors && bounds == other.bounds;
+         colors == other.colors && bounds == other.bounds && surfaceChanges == other.surfaceChanges;
 }
 
 namespace {
@@ -54,6 +55,17 @@ IntRect DeviceBounds(const Rect& rect, const Matrix& m) {
           high(*std::max_element(xs, xs + 4)), high(*std::max_element(ys, ys + 4))};
 }
 
+uint64_t SurfaceChanges(const Shape& shape) {
+  uint64_t changes = 0;
+  for (const StyleGroup& group : shape.groups) {
+    for (const FillStyle& fill : group.fills)
+      if (fill.surface) changes += fill.surface->Generation() + 1;
+    for (const LineStyle& line : group.lines)
+      if (line.fill.surface) changes += line.fill.surface->Generation() + 1;
+  }
+  return changes;
+}
+
 // Walks the display list in drawing order and writes the steps that draw it.
 class StepBuilder {
  public:
@@ -67,10 +79,34 @@ class StepBuilder {
     if (state.removed || !state.visible || nesting > kMaxNesting) return;
     Matrix toDevice = player::Multiply(parent, state.matrix);
     ColorTransform colors = Concatenate(parentColors, OwnColors(state));
+    Blend blend = maskDepth_ ? Blend::Normal : static_cast<Blend>(state.blendMode);
+    // Alpha and erase act on the group of a clip beneath them; without one they draw nothing.
+    if ((blend == Blend::Alpha || blend == Blend::Erase) && groups_.empty()) return;
+    if (blend != Blend::Normal) BeginGroup();
     bool masked = !maskDepth_ && MaskOf(state);
     int mask = masked ? MaskWith(state.mask, nesting) : 0;
     Content(state, toDevice, colors);
     Children(state, toDevice, colors, nesting);
+    if (masked) EndMask(mask);
+    if (blend != Blend::Normal) EndGroup(blend);
+  }
+
+  // The clip's content and children under toDevice, as BitmapData.draw shows it: its own
+  // place, colours and visibility left out, its setMask mask kept. A clip that masks another
+  // draws nothing.
+  void VisitAlone(const Object* clip, const Matrix& toDevice, const ColorTransform& colors) {
+    const ClipState& state = *clip->clip;
+    if (state.removed) return;
+    if (state.maskOf && state.maskOf->clip && state.maskOf->clip->mask == clip) return;
+    Matrix inverse;
+    bool masked = MaskOf(state) && player::Invert(player::ClipToStage(clip), inverse);
+    int mask = 0;
+    if (masked) {
+      stage_ = player::Multiply(toDevice, inverse);
+      mask = MaskWith(state.mask, 0);
+    }
+    Content(state, toDevice, colors);
+    Children(state, toDevice, colors, 0);
     if (masked) EndMask(mask);
   }
 
@@ -113,7 +149,8 @@ class StepBuilder {
   int MaskWith(const Object* mask, int nesting) {
     Matrix toDevice = player::Multiply(stage_, player::ClipToStage(mask->clip->parent));
     BeginMask();
-    Visit(mask, toDevice, ColorTransform{}, nesting + 1);
+    // Like a clip layer, a mask masks even when it is not visible.
+    VisitMaskLayer(mask, toDevice, nesting + 1);
     return UseMask();
   }
 
@@ -134,6 +171,21 @@ class StepBuilder {
   }
 
   void EndMask(int id) { Emit(DrawStep::Op::EndMask).mask = id; }
+
+  void BeginGroup() {
+    Emit(DrawStep::Op::BeginGroup);
+    groups_.push_back({});
+  }
+
+  // The group's step covers all its steps do, so that a change of its mode redraws them.
+  void EndGroup(Blend blend) {
+    IntRect area = groups_.back();
+    groups_.pop_back();
+    if (!groups_.empty()) groups_.back() = groups_.back().Union(area);
+    DrawStep& step = Emit(DrawStep::Op::EndGroup);
+    step.blend = blend;
+    step.bounds = area;
+  }
 
   void Children(const ClipState& state, const Matrix& toDevice, const ColorTransform& colors,
                 int nesting) {
@@ -247,8 +299,10 @@ class StepBuilder {
                 const ColorTransform& colors) {
     if (!shape || shape->groups.empty()) return;
     Rect bounds = shape->bounds;
-    if (DrawStep* step = AddDrawing(DrawStep::Op::Shape, bounds, toDevice, colors))
+    if (DrawStep* step = AddDrawing(DrawStep::Op::Shape, bounds, toDevice, colors)) {
+      step->surfaceChanges = SurfaceChanges(*shape);
       step->shape = std::move(shape);
+    }
   }
 
   void AddText(std::shared_ptr<const StaticText> text, const Matrix& toDevice,
@@ -269,6 +323,7 @@ class StepBuilder {
     step.colors = colors;
     step.bounds = pixels;
     if (maskDepth_) maskArea_ = maskArea_.Union(pixels);
+    if (!groups_.empty()) groups_.back() = groups_.back().Union(pixels);
     return &step;
   }
 
@@ -286,6 +341,7 @@ class StepBuilder {
   DeviceFonts* fonts_;
   int maskDepth_ = 0;
   IntRect maskArea_;
+  std::vector<IntRect> groups_;  // the area each open group covers so far
 };
 
 void AddRect(std::vector<IntRect>& rects, const IntRect& rect, const IntRect& canvas) {
@@ -333,6 +389,69 @@ void DrawGlyphs(ShapePainter& painter, const StaticText& text, const Matrix& toD
     if (glyphTarget.clip.Empty()) continue;
     options.fillColor = glyph.color;
     painter.Draw(*glyph.glyph, matrix, colors, library, options, glyphTarget);
+  }
+}
+
+std::vector<DrawStep> ClipSteps(const player::Object* clip, const Matrix& toDevice,
+                                const ColorTransform& colors, CharacterLibrary& library,
+                                FieldPictures& fields, DeviceFonts* fonts) {
+  std::vector<DrawStep> steps;
+  StepBuilder builder(library, steps, toDevice, fields, fonts);
+  builder.VisitAlone(clip, toDevice, colors);
+  return steps;
+}
+
+void DrawSteps(const std::vector<DrawStep>& steps, const IntRect& area, Canvas& canvas,
+               const ShapeOptions& options, ShapePainter& painter) {
+  std::vector<MaskBuffer> building;
+  // Masks in use by number; the one made last is what draws through, the others having been
+  // cut into it.
+  std::vector<std::pair<int, MaskBuffer>> active;
+  // Groups being drawn, each on a canvas of its own until it ends.
+  std::vector<Canvas> groups;
+  for (const DrawStep& step : steps) {
+    Canvas& into = groups.empty() ? canvas : groups.back();
+    switch (step.op) {
+      case DrawStep::Op::BeginGroup: {
+        Canvas& group = groups.emplace_back();
+        group.width = canvas.width;
+        group.height = canvas.height;
+        group.pixels.assign(canvas.pixels.size(), 0);
+        continue;
+      }
+      case DrawStep::Op::EndGroup: {
+        if (groups.empty()) continue;
+        Canvas group = std::move(groups.back());
+        groups.pop_back();
+        Composite(step.blend, group, groups.empty() ? canvas : groups.back(), area);
+        continue;
+      }
+      case DrawStep::Op::BeginMask:
+        building.push_back(
+            {area, std::vector<uint8_t>(static_cast<size_t>(area.Width()) * area.Height(), 0)});
+        continue;
+      case DrawStep::Op::UseMask: {
+        if (building.empty()) continue;
+        MaskBuffer mask = std::move(building.back());
+        building.pop_back();
+        if (!active.empty()) Intersect(mask, active.back().second);
+        active.emplace_back(step.mask, std::move(mask));
+        continue;
+      }
+      case DrawStep::Op::EndMask:
+        std::erase_if(active, [&](const auto& entry) { return entry.first == step.mask; });
+        continue;
+      default:
+        break;
+    }
+    Target target{&into, active.empty() ? nullptr : &active.back().second,
+                  building.empty() ? nullptr : &building.back(), step.bounds.Intersect(area)};
+    if (target.clip.Empty()) continue;
+    if (step.op == DrawStep::Op::Shape) {
+      painter.Draw(*step.shape, step.toDevice, step.colors, step.library, options, target);
+      continue;
+    }
+    DrawGlyphs(painter, *step.text, step.toDevice, step.colors, step.library, options, target);
   }
 }
 
@@ -397,39 +516,7 @@ void Renderer::Draw(const std::vector<DrawStep>& steps, const IntRect& area, Can
   options.antiAlias = quality_ != player::Quality::Low;
   options.smoothBitmaps = quality_ != player::Quality::Low;
   options.stageScale = stageScale_;
-  std::vector<MaskBuffer> building;
-  // Masks in use by number; the one made last is what draws through, the others having been
-  // cut into it.
-  std::vector<std::pair<int, MaskBuffer>> active;
-  for (const DrawStep& step : steps) {
-    switch (step.op) {
-      case DrawStep::Op::BeginMask:
-        building.push_back(
-            {area, std::vector<uint8_t>(static_cast<size_t>(area.Width()) * area.Height(), 0)});
-        continue;
-      case DrawStep::Op::UseMask: {
-        if (building.empty()) continue;
-        MaskBuffer mask = std::move(building.back());
-        building.pop_back();
-        if (!active.empty()) Intersect(mask, active.back().second);
-        active.emplace_back(step.mask, std::move(mask));
-        continue;
-      }
-      case DrawStep::Op::EndMask:
-        std::erase_if(active, [&](const auto& entry) { return entry.first == step.mask; });
-        continue;
-      default:
-        break;
-    }
-    Target target{&canvas, active.empty() ? nullptr : &active.back().second,
-                  building.empty() ? nullptr : &building.back(), step.bounds.Intersect(area)};
-    if (target.clip.Empty()) continue;
-    if (step.op == DrawStep::Op::Shape) {
-      painter_.Draw(*step.shape, step.toDevice, step.colors, step.library, options, target);
-      continue;
-    }
-    DrawGlyphs(painter_, *step.text, step.toDevice, step.colors, step.library, options, target);
-  }
+  DrawSteps(steps, area, canvas, options, painter_);
 }
 
 std::vector<IntRect> Renderer::Render(const player::Engine& engine, Canvas& canvas,

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "core/swf/geometry.h"
@@ -118,6 +119,30 @@ std::vector<ClipEventCode> ReadClipActions(SwfReader& reader, int version) {
   return events;
 }
 
+// The filter records of PlaceObject3, passed over by their sizes.
+void SkipFilters(SwfReader& reader) {
+  enum : uint8_t { kGradientGlow = 4, kConvolution = 5, kGradientBevel = 7 };
+  // By filter id: drop shadow, blur, glow, bevel, -, -, colour matrix; the others' sizes
+  // depend on their contents.
+  constexpr size_t kFixedSizes[] = {23, 9, 15, 27, 0, 0, 80};
+  int count = reader.U8();
+  for (int i = 0; i < count; ++i) {
+    uint8_t id = reader.U8();
+    size_t size = 0;
+    if (id == kGradientGlow || id == kGradientBevel) {
+      size = reader.U8() * size_t{5} + 19;
+    } else if (id == kConvolution) {
+      size_t columns = reader.U8(), rows = reader.U8();
+      size = 8 + columns * rows * 4 + 5;
+    } else if (id < std::size(kFixedSizes)) {
+      size = kFixedSizes[id];
+    } else {
+      throw SwfError{"an unknown filter in PlaceObject3"};
+    }
+    reader.Bytes(size);
+  }
+}
+
 DisplayCommand ReadPlaceObject2(SwfReader& reader, int version, bool third) {
   DisplayCommand command;
   uint8_t flags = reader.U8();
@@ -140,10 +165,10 @@ DisplayCommand ReadPlaceObject2(SwfReader& reader, int version, bool third) {
     command.name = reader.CString();
   }
   if (flags & 0x40) command.clipDepth = reader.U16();
-  // Filters and blend modes come before clip actions in the third form; movies with them
-  // keep their display but lose the clip actions.
-  if ((flags & 0x80) && !(third && (flags3 & 0x07)))
-    command.clipEvents = ReadClipActions(reader, version);
+  if (third && (flags3 & 0x01)) SkipFilters(reader);
+  if (third && (flags3 & 0x02)) command.blendMode = reader.U8();
+  if (third && (flags3 & 0x04)) reader.U8();  // cacheAsBitmap
+  if (flags & 0x80) command.clipEvents = ReadClipActions(reader, version);
   return command;
 }
 

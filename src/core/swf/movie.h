@@ -53,6 +53,7 @@ struct DisplayCommand {
   bool hasColorTransform = false;
   ColorTransform colorTransform;
   int clipDepth = 0;  // a mask over the depths above it up to this one; 0 for none
+  int blendMode = 0;  // PlaceObject3's, 1 (normal) to 14 (hardlight); 0 when not given
   std::vector<ClipEventCode> clipEvents;
 };
 
