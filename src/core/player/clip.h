@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/render/blend.h"
 #include "core/sound/sound_transform.h"
 #include "core/swf/movie.h"
 
@@ -55,24 +56,9 @@ struct TimelinePlacement {
   bool hasName = false;
 };
 
-// How a clip's pixels meet those beneath it: PlaceObject3's numbers, which the blendMode
+// How a clip's pixels meet those beneath it, by PlaceObject3's numbers, which the blendMode
 // property names. A clip with any mode but normal is drawn as a group of its own first.
-enum class BlendMode : uint8_t {
-  Normal = 1,
-  Layer,
-  Multiply,
-  Screen,
-  Lighten,
-  Darken,
-  Difference,
-  Add,
-  Subtract,
-  Invert,
-  Alpha,
-  Erase,
-  Overlay,
-  Hardlight
-};
+using BlendMode = render::Blend;
 
 // Display state of a movie clip (or of a plain display object placed on a timeline).
 struct ClipState {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/render/color.h"
+#include "core/render/picture.h"
 
 namespace vantrel::render {
 
@@ -102,22 +103,11 @@ void BitmapSurface::CopyPixels(const BitmapSurface& source, const IntRect& sourc
 
 std::shared_ptr<const Shape> SurfaceShape(std::shared_ptr<const BitmapSurface> surface,
                                           bool smoothing) {
-  constexpr double kTwips = 20;
-  double width = surface->Width() * kTwips, height = surface->Height() * kTwips;
   FillStyle fill;
-  fill.kind = FillKind::Bitmap;
+  int width = surface->Width(), height = surface->Height();
   fill.surface = std::move(surface);
-  fill.repeat = false;
   fill.smooth = smoothing;
-  fill.matrix.scaleX = fill.matrix.scaleY = kTwips;
-  Path outline;
-  outline.fill1 = 1;
-  for (Point corner : {Point{width, 0}, Point{width, height}, Point{0, height}, Point{0, 0}})
-    outline.segments.push_back({corner, {}, false});
-  auto shape = std::make_shared<Shape>();
-  shape->bounds = {0, 0, width, height, true};
-  shape->groups.push_back({{fill}, {}, {outline}});
-  return shape;
+  return BitmapRectangleShape(std::move(fill), width, height);
 }
 
 }  // namespace vantrel::render

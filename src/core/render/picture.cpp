@@ -2,12 +2,11 @@
 
 namespace vantrel::render {
 
-std::shared_ptr<const Shape> PictureShape(std::shared_ptr<const Bitmap> bitmap) {
+std::shared_ptr<const Shape> BitmapRectangleShape(FillStyle fill, int pixelWidth,
+                                                  int pixelHeight) {
   constexpr double kTwips = 20;
-  double width = bitmap->width * kTwips, height = bitmap->height * kTwips;
-  FillStyle fill;
+  double width = pixelWidth * kTwips, height = pixelHeight * kTwips;
   fill.kind = FillKind::Bitmap;
-  fill.bitmap = std::move(bitmap);
   fill.repeat = false;
   fill.matrix.scaleX = fill.matrix.scaleY = kTwips;
   Path outline;
@@ -18,6 +17,13 @@ std::shared_ptr<const Shape> PictureShape(std::shared_ptr<const Bitmap> bitmap) 
   shape->bounds = {0, 0, width, height, true};
   shape->groups.push_back({{fill}, {}, {outline}});
   return shape;
+}
+
+std::shared_ptr<const Shape> PictureShape(std::shared_ptr<const Bitmap> bitmap) {
+  FillStyle fill;
+  int width = bitmap->width, height = bitmap->height;
+  fill.bitmap = std::move(bitmap);
+  return BitmapRectangleShape(std::move(fill), width, height);
 }
 
 }  // namespace vantrel::render

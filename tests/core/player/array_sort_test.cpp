@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "core/player/engine.h"
+#include "trace_recorder.h"
 #include "swf_builder.h"
 
 namespace vantrel::player {
@@ -11,6 +12,7 @@ namespace {
 
 using testing::Actions;
 using testing::Movie;
+using testing::TraceRecorder;
 
 using Push = std::function<void(Actions&)>;
 
@@ -80,14 +82,8 @@ Actions SortScript(const SortCase& c) {
   return a;
 }
 
-struct Recorder : EngineHost {
-  void OnFSCommand(const std::string&, const std::string&) override {}
-  void OnTrace(const std::string& text) override { traces.push_back(text); }
-  std::vector<std::string> traces;
-};
-
 std::vector<std::string> Play(const Actions& actions, int version) {
-  Recorder host;
+  TraceRecorder host;
   Engine engine(host);
   engine.Load(Movie(version).Frame(actions).Build());
   engine.Tick();

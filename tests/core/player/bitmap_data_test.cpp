@@ -4,20 +4,15 @@
 
 #include "clip_builder.h"
 #include "core/player/engine.h"
+#include "trace_recorder.h"
 
 namespace vantrel::player {
 namespace {
 
 using namespace testing;
 
-struct Recorder : EngineHost {
-  void OnFSCommand(const std::string&, const std::string&) override {}
-  void OnTrace(const std::string& text) override { traces.push_back(text); }
-  std::vector<std::string> traces;
-};
-
 std::vector<std::string> Traces(const Actions& script, int version = 8) {
-  Recorder host;
+  TraceRecorder host;
   Engine engine(host);
   engine.Load(MovieOf(version, {ActionTag(script), ShowFrameTag()}));
   engine.Tick();

@@ -10,6 +10,7 @@
 
 #include "core/player/code_scan.h"
 #include "core/player/engine.h"
+#include "trace_recorder.h"
 #include "core/player/vm.h"
 #include "swf_builder.h"
 
@@ -19,6 +20,7 @@ namespace {
 using testing::Actions;
 using testing::Bytes;
 using testing::Movie;
+using testing::TraceRecorder;
 
 constexpr uint16_t kSuppressThis = 0x02, kSuppressArguments = 0x08, kSuppressSuper = 0x20;
 constexpr uint16_t kPreloadThis = 0x01;
@@ -292,12 +294,6 @@ TEST_P(CodeScanTest, FindsWhatCallsMustBuild) {
 INSTANTIATE_TEST_SUITE_P(Core, CodeScanTest, ::testing::ValuesIn(kScanCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct Recorder : EngineHost {
-  void OnFSCommand(const std::string&, const std::string&) override {}
-  void OnTrace(const std::string& text) override { traces.push_back(text); }
-  std::vector<std::string> traces;
-};
-
 struct CallCase {
   const char* name;
   std::function<void(Actions&)> build;
@@ -437,7 +433,7 @@ TEST_P(CallPathTest, TracesMatch) {
   const CallCase& c = GetParam();
   Actions actions;
   c.build(actions);
-  Recorder host;
+  TraceRecorder host;
   Engine engine(host);
   engine.Load(Movie(8).Frame(actions).Build());
   engine.Tick();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/player/engine.h"
+#include "trace_recorder.h"
 #include "swf_builder.h"
 
 namespace vantrel::player {
@@ -19,15 +20,10 @@ namespace {
 
 using testing::Actions;
 using testing::Movie;
-
-struct Recorder : EngineHost {
-  void OnFSCommand(const std::string&, const std::string&) override {}
-  void OnTrace(const std::string& text) override { traces.push_back(text); }
-  std::vector<std::string> traces;
-};
+using testing::TraceRecorder;
 
 std::vector<std::string> RunMovie(const Actions& actions, int version) {
-  Recorder host;
+  TraceRecorder host;
   Engine engine(host);
   engine.Load(Movie(version).Frame(actions).Build());
   engine.Tick();

@@ -6,18 +6,13 @@
 
 #include "clip_builder.h"
 #include "core/player/engine.h"
+#include "trace_recorder.h"
 #include "core/sound/mixer.h"
 
 namespace vantrel::player {
 namespace {
 
 using namespace testing;
-
-struct Recorder : EngineHost {
-  void OnFSCommand(const std::string&, const std::string&) override {}
-  void OnTrace(const std::string& text) override { traces.push_back(text); }
-  std::vector<std::string> traces;
-};
 
 // DefineSound of uncompressed 16-bit mono at 44.1 kHz holding `frames` samples of one level.
 Bytes ConstantSoundTag(int id, int16_t level, uint32_t frames) {
@@ -71,7 +66,7 @@ struct Player {
   }
   std::pair<int, int> HearOne() { return Hear(1)[0]; }
 
-  Recorder host;
+  TraceRecorder host;
   std::shared_ptr<sound::Mixer> mixer = std::make_shared<sound::Mixer>();
   Engine engine;
 };

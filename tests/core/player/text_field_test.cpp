@@ -5,6 +5,7 @@
 
 #include "clip_builder.h"
 #include "core/player/engine.h"
+#include "trace_recorder.h"
 #include "square_fonts.h"
 
 namespace vantrel::player {
@@ -12,14 +13,8 @@ namespace {
 
 using namespace testing;
 
-struct Recorder : EngineHost {
-  void OnFSCommand(const std::string&, const std::string&) override {}
-  void OnTrace(const std::string& text) override { traces.push_back(text); }
-  std::vector<std::string> traces;
-};
-
 std::vector<std::string> PlayScript(int version, const Actions& script, int ticks = 1) {
-  Recorder host;
+  TraceRecorder host;
   Engine engine(host);
   engine.SetDeviceFonts(std::make_shared<SquareFonts>());
   engine.Load(MovieOf(version, {ActionTag(script), ShowFrameTag(), ShowFrameTag()}));
@@ -102,7 +97,7 @@ TEST(TextField, BoundVariableShowsItsValue) {
   Actions second;
   TraceJoin(second, {Mem("t", "text")});
   Set(second, "shown", Str("second"));
-  Recorder host;
+  TraceRecorder host;
   Engine engine(host);
   engine.Load(MovieOf(8, {ActionTag(a), ShowFrameTag(), ActionTag(second), ShowFrameTag(),
                           ActionTag(Actions().TraceText("end")), ShowFrameTag()}));

@@ -7,6 +7,7 @@
 #include "clip_builder.h"
 #include "core/player/clipboard.h"
 #include "core/player/engine.h"
+#include "trace_recorder.h"
 #include "square_fonts.h"
 
 namespace vantrel::player {
@@ -17,12 +18,6 @@ using namespace testing;
 constexpr int kTab = 9, kBackspace = 8, kShift = 16, kControl = 17, kEnd = 35, kHome = 36,
               kLeft = 37;
 
-struct Recorder : EngineHost {
-  void OnFSCommand(const std::string&, const std::string&) override {}
-  void OnTrace(const std::string& text) override { traces.push_back(text); }
-  std::vector<std::string> traces;
-};
-
 // Stands in for the system's clipboard, which the Windows player gives the engine.
 struct NoteClipboard : Clipboard {
   std::u16string Text() override { return text; }
@@ -31,7 +26,7 @@ struct NoteClipboard : Clipboard {
 };
 
 struct Player {
-  Recorder host;
+  TraceRecorder host;
   Engine engine{host};
   std::shared_ptr<NoteClipboard> clipboard = std::make_shared<NoteClipboard>();
 

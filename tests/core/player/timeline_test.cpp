@@ -6,17 +6,12 @@
 
 #include "clip_builder.h"
 #include "core/player/engine.h"
+#include "trace_recorder.h"
 
 namespace vantrel::player {
 namespace {
 
 using namespace testing;
-
-struct Recorder : EngineHost {
-  void OnFSCommand(const std::string&, const std::string&) override {}
-  void OnTrace(const std::string& text) override { traces.push_back(text); }
-  std::vector<std::string> traces;
-};
 
 constexpr int kSprite = 1;
 
@@ -231,7 +226,7 @@ class TimelineTest : public ::testing::TestWithParam<TimelineCase> {};
 
 TEST_P(TimelineTest, TracesMatch) {
   const TimelineCase& c = GetParam();
-  Recorder host;
+  TraceRecorder host;
   Engine engine(host);
   engine.Load(MovieOf(c.version, c.tags()));
   for (int i = 0; i < c.ticks; ++i) engine.Tick();
