@@ -6,7 +6,7 @@
 #include "shell/command_registry.h"
 
 int main() {
-  const std::string reference = vantrel::CommandReference(vantrel::AllCommands());
+  const std::string reference = vantrel::CommandReference(vantrel::AllCommands(), &vantrel::StandardProjectorCommands());
   std::fwrite(reference.data(), 1, reference.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

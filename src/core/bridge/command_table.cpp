@@ -72,7 +72,30 @@ std::vector<std::string> TableProblems(const CommandTable& table) {
   return problems;
 }
 
-std::string CommandReference(const CommandTable& table) {
+namespace {
+
+void AppendFamilies(std::string& out, const CommandTable& table, std::string_view prefix) {
+  for (const CommandTable::Family& family : table.Families()) {
+    out += "\n## ";
+    out += family.title;
+    out += "\n\n| Command | Arguments | Writes back | Description |\n|---|---|---|---|\n";
+    for (std::size_t i = family.first; i < family.first + family.count; ++i) {
+      const CommandEntry& entry = table.Entries()[i];
+      out += "| `";
+      out += prefix;
+      out += entry.name;
+      out += "` |";
+      AppendCell(out, entry.arguments);
+      AppendCell(out, entry.result.empty() ? std::string_view("nothing") : entry.result);
+      AppendCell(out, entry.description);
+      out += '\n';
+    }
+  }
+}
+
+}  // namespace
+
+std::string CommandReference(const CommandTable& table, const CommandTable* standard) {
   std::string out =
       "# Vantrel command reference\n\n"
       "The movie calls a command with fscommand(\"vantrel.<command>\", arguments); the name may\n"
@@ -82,21 +105,8 @@ std::string CommandReference(const CommandTable& table) {
       "name\n"
       "argument names the variable that receives a result; an as-written argument is taken as it\n"
       "stands. Results are texts written into movie variables.\n";
-  for (const CommandTable::Family& family : table.Families()) {
-    out += "\n## ";
-    out += family.title;
-    out += "\n\n| Command | Arguments | Writes back | Description |\n|---|---|---|---|\n";
-    for (std::size_t i = family.first; i < family.first + family.count; ++i) {
-      const CommandEntry& entry = table.Entries()[i];
-      out += "| `vantrel.";
-      out += entry.name;
-      out += "` |";
-      AppendCell(out, entry.arguments);
-      AppendCell(out, entry.result.empty() ? std::string_view("nothing") : entry.result);
-      AppendCell(out, entry.description);
-      out += '\n';
-    }
-  }
+  AppendFamilies(out, table, "vantrel.");
+  if (standard != nullptr) AppendFamilies(out, *standard, "");
   return out;
 }
 

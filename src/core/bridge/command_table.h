@@ -54,7 +54,8 @@ class CommandTable {
 // twice. Empty when the table is sound.
 std::vector<std::string> TableProblems(const CommandTable& table);
 
-// The movie authors' command reference in Markdown, one section per family, in table order.
-std::string CommandReference(const CommandTable& table);
+// The movie authors' command reference in Markdown, one section per family, in table order;
+// then the families of `standard`, the commands called without the "vantrel." prefix, if given.
+std::string CommandReference(const CommandTable& table, const CommandTable* standard = nullptr);
 
 }  // namespace vantrel

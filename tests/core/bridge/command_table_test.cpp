@@ -94,6 +94,24 @@ TEST(CommandReference, ListsEveryCommandOfEveryFamily) {
   EXPECT_EQ(reference.substr(reference.size() - expectedSection.size()), expectedSection);
 }
 
+TEST(CommandReference, ListsTheStandardCommandsWithoutThePrefixAfterTheOthers) {
+  static constexpr CommandEntry kFiles[] = {
+      {"loadfromfile", "1 file (resolved), 2 name", "", "Reads a text file.", Nothing}};
+  static constexpr CommandEntry kStandard[] = {{"quit", "none", "", "Closes.", Nothing}};
+  CommandTable table, standard;
+  table.AddFamily("Files", kFiles);
+  standard.AddFamily("Standard", kStandard);
+  const std::string reference = CommandReference(table, &standard);
+  const std::size_t files = reference.find("| `vantrel.loadfromfile` |");
+  const std::size_t quit = reference.find("\n## Standard\n\n| Command | Arguments | Writes back | "
+                                          "Description |\n|---|---|---|---|\n"
+                                          "| `quit` | none | nothing | Closes. |\n");
+  ASSERT_NE(files, std::string::npos) << reference;
+  ASSERT_NE(quit, std::string::npos) << reference;
+  EXPECT_LT(files, quit);
+  EXPECT_EQ(reference.find("vantrel.quit"), std::string::npos);
+}
+
 TEST(CommandReference, CoversTheBridgeTable) {
   const std::string reference = CommandReference(BridgeTable());
   for (std::string_view name : {"traperrors", "showerrors", "other"}) {
