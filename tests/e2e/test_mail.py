@@ -104,6 +104,10 @@ def program_client(mail_program, client):
     return client
 
 
+def windows_enabled(client) -> bool:
+    return all(window["enabled"] for window in client.projector.windows())
+
+
 def text_of(message) -> str:
     part = message.get_body(preferencelist=("plain", "html"))
     return part.get_content(), part.get_content_type()
@@ -198,6 +202,7 @@ def test_mail_program_gets_the_prepared_message_with_its_send_window(mail_progra
     assert message["body"] == "Line 1\r\nLine 2"
     assert message["recipients"] == [("to", "b@there.test", "SMTP:b@there.test")]
     assert message["files"] == [(client.file("one.txt"), ""), (client.file("two words.bin"), "")]
+    assert windows_enabled(client)
     client.run("folder")
     assert client.get("cwd") == folder  # the mail program moved it; the command moves it back
 
@@ -223,5 +228,6 @@ def test_mail_program_failures_are_reported(mail_program, program_client, answer
     assert report is not None, "no error report"
     assert error in "\n".join(c["text"] for c in report["children"])
     assert [m["subject"] for m in mail_program.messages()] == ["Hi"]
+    assert windows_enabled(client)
     client.run("folder")
     assert client.get("cwd") == folder
