@@ -1,11 +1,15 @@
 """The mail commands: sends through aiosmtpd with and without log-in, direct delivery to the
-exchanger that dnsmasq names. The mail program path has no peer here (this system's MAPI
-reports success without sending), so only its folder rule is checked."""
+exchanger that dnsmasq names, and the hand-over to the user's mail program. No mail program
+exists here, so vantrel-mail-provider.dll stands in for one: registered as the default mail
+client, it receives what the system's simple MAPI passes on, records it and gives the answer the
+test chooses."""
 
+import re
 import time
 
 import pytest
 
+from conftest import Wine
 from driven_movie import start_client
 from loopback import free_port
 from mail_peers import mx_dns, smtp_server
@@ -15,7 +19,14 @@ LABELS = {
     "noauth": ("sendmail_adv_noauth", "server,sender,to,bcc,subject,body,last"),
     "direct": ("sendmail", 'sender,to,subject,body,"sent"'),
     "dns": ("sendmail_dnsserver", "dns"),
+    "program": ("sendmail_clientside", "to,subject,body,files"),
+    "folder": ("getcurrentdir", '"cwd"'),
 }
+
+MAIL_CLIENTS = "HKLM\\Software\\Clients\\Mail"
+STAND_IN = "Vantrel Test Mail"
+MAPI_LOGON_UI, MAPI_DIALOG = 0x1, 0x8
+MAPI_USER_ABORT, MAPI_E_FAILURE, MAPI_E_LOGIN_FAILURE = 1, 2, 3
 
 
 @pytest.fixture
@@ -23,8 +34,78 @@ def client(build_projector, start_projector, wine, tmp_path):
     fixture = start_client(build_projector, start_projector, wine, tmp_path / "files", LABELS,
                            "mailclient")
     fixture.set(user="", **{"pass": ""}, sender="ann@here.test", bcc="", subject="Hello", body="Line 1\n.Line 2",
-                last="")
+                last="", files="")
     return fixture
+
+
+class MailProgram:
+    """The stand-in mail program's record of the messages handed to it and its next answer."""
+
+    def __init__(self, folder):
+        self.log = folder / "mapi.log"
+
+    def answer(self, code: int) -> None:
+        (self.log.parent / "answer.txt").write_text(str(code))
+
+    def messages(self) -> list[dict]:
+        """One dict per message: flags, owner, subject, body, recipients [(class, name,
+        address)], files [(path, name)]."""
+        if not self.log.exists():
+            return []
+        messages, message = [], None
+        for line in self.log.read_bytes().decode("latin-1").split("\r\n"):
+            name, _, value = line.partition(" ")
+            value = re.sub(r"\\(.)", lambda m: {"r": "\r", "n": "\n"}.get(m[1], m[1]), value)
+            if name == "flags":
+                message = {"flags": int(value), "recipients": [], "files": []}
+            elif name == "recipient":
+                kind, _, rest = value.partition(" ")
+                message["recipients"].append((kind, *rest.split("|")))
+            elif name == "file":
+                message["files"].append(tuple(value.split("|")))
+            elif name == "end":
+                messages.append(message)
+            elif name:
+                message[name] = value
+        return messages
+
+
+@pytest.fixture
+def mail_program(wine, bin_dir, tmp_path, monkeypatch):
+    """The stand-in registered as the prefix's default mail client for projectors started from
+    now on; the registration before the test comes back afterwards."""
+    provider = bin_dir / "vantrel-mail-provider.dll"
+    assert provider.exists(), provider
+    scratch = tmp_path / "reg"
+    folder = tmp_path / "mail program"
+    folder.mkdir()
+    before = wine.reg_query(MAIL_CLIENTS, scratch)
+
+    def reg(*args):
+        done = wine.run(["reg", *args, "/f"], scratch)
+        assert done.returncode == 0, done.stderr
+
+    reg("add", MAIL_CLIENTS, "/ve", "/d", STAND_IN)
+    reg("add", f"{MAIL_CLIENTS}\\{STAND_IN}", "/v", "DLLPath", "/d", Wine.windows_path(provider))
+    monkeypatch.setitem(wine.env, "VANTREL_MAPI_LOG", Wine.windows_path(folder / "mapi.log"))
+    yield MailProgram(folder)
+    if before is None:
+        reg("delete", MAIL_CLIENTS)
+        return
+    reg("delete", f"{MAIL_CLIENTS}\\{STAND_IN}")
+    if "" in before:
+        reg("add", MAIL_CLIENTS, "/ve", "/d", before[""][1])
+    else:
+        reg("delete", MAIL_CLIENTS, "/ve")
+
+
+@pytest.fixture
+def program_client(mail_program, client):
+    return client
+
+
+def windows_enabled(client) -> bool:
+    return all(window["enabled"] for window in client.projector.windows())
 
 
 def text_of(message) -> str:
@@ -103,3 +184,50 @@ def test_direct_send_falls_back_to_the_next_exchanger(client):
         assert client.get("sent") == "true"
         assert time.monotonic() - started >= 20 * 4 + 4
         assert [recipients for _, recipients, _ in inbox.messages] == [["b@there.test"]]
+
+
+def test_mail_program_gets_the_prepared_message_with_its_send_window(mail_program,
+                                                                     program_client):
+    client = program_client
+    (client.folder / "one.txt").write_bytes(b"first file")
+    (client.folder / "two words.bin").write_bytes(b"second file")
+    client.run("folder")
+    folder = client.get("cwd")
+    client.run("program", to="b@there.test", subject="Hello, you", body="Line 1\r\nLine 2",
+               files=f"{client.file('one.txt')};;{client.file('two words.bin')}")
+    message, = mail_program.messages()
+    assert message["flags"] == MAPI_LOGON_UI | MAPI_DIALOG
+    assert message["owner"] == "disabled"  # the movie's window waits for the send window
+    assert message["subject"] == "Hello, you"
+    assert message["body"] == "Line 1\r\nLine 2"
+    assert message["recipients"] == [("to", "b@there.test", "SMTP:b@there.test")]
+    assert message["files"] == [(client.file("one.txt"), ""), (client.file("two words.bin"), "")]
+    assert windows_enabled(client)
+    client.run("folder")
+    assert client.get("cwd") == folder  # the mail program moved it; the command moves it back
+
+
+def test_message_without_attachments(mail_program, program_client):
+    program_client.run("program", to="b@there.test", subject="", body="", files="")
+    message, = mail_program.messages()
+    assert (message["subject"], message["body"], message["files"]) == ("", "", [])
+    assert message["recipients"] == [("to", "b@there.test", "SMTP:b@there.test")]
+
+
+@pytest.mark.parametrize("answer, error", [
+    (MAPI_USER_ABORT, "The mail was not sent: the user cancelled it."),
+    (MAPI_E_FAILURE, "The mail program could not send the mail (MAPI error 2)."),
+    (MAPI_E_LOGIN_FAILURE, "The mail program could not send the mail (MAPI error 3)."),
+])
+def test_mail_program_failures_are_reported(mail_program, program_client, answer, error):
+    client = program_client
+    client.run("folder")
+    folder = client.get("cwd")
+    mail_program.answer(answer)
+    report = client.run("program", error_button=True, to="b@there.test", subject="Hi", body="x")
+    assert report is not None, "no error report"
+    assert error in "\n".join(c["text"] for c in report["children"])
+    assert [m["subject"] for m in mail_program.messages()] == ["Hi"]
+    assert windows_enabled(client)
+    client.run("folder")
+    assert client.get("cwd") == folder
