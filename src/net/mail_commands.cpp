@@ -18,6 +18,7 @@
 #include "net/smtp_client.h"
 #include "net/transfer_file.h"
 #include "platform/files.h"
+#include "platform/thread_windows.h"
 
 namespace vantrel {
 namespace {
@@ -202,10 +203,12 @@ void SendMailClientSide(Call& call) {
   message.lpFiles = attachments.empty() ? nullptr : attachments.data();
   std::string folder = CurrentFolder();
   HWND owner = HostOf(call).Window().Handle();
-  EnableWindow(owner, FALSE);
-  ULONG outcome =
-      send(0, reinterpret_cast<ULONG_PTR>(owner), &message, MAPI_LOGON_UI | MAPI_DIALOG, 0);
-  EnableWindow(owner, TRUE);
+  ULONG outcome;
+  {
+    ThreadWindowsDisabled disabled;
+    outcome =
+        send(0, reinterpret_cast<ULONG_PTR>(owner), &message, MAPI_LOGON_UI | MAPI_DIALOG, 0);
+  }
   ChangeCurrentFolder(folder);
   FreeLibrary(mapi);
   if (outcome == MAPI_USER_ABORT) throw Failure("The mail was not sent: the user cancelled it.");

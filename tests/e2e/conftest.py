@@ -438,7 +438,9 @@ class Projector:
         return self._helpers.fill(caption, control_id, text, timeout, exe=self.exe)
 
     def close(self) -> None:
-        """Asks its windows to close, as their close button does."""
+        """Asks its windows to close, as their close button does, once one is shown (a movie
+        may trace from its first frame before the window appears)."""
+        self.wait_window(RUN_TIMEOUT)
         self._helpers.close(self.exe)
 
     def capture(self, window: dict) -> Capture:
