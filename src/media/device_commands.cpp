@@ -71,20 +71,22 @@ void SetWaveSetting(DeviceCalls& calls, const VolumeAndBalance& setting) {
   CheckWave(calls.SetWaveVolume(WaveOutVolumeValue(channels.left, channels.right)));
 }
 
-void SetWaveVolume(Call& call) {
-  const int volume = WaveVolumeOfArgument(call.StrictInt(call.ResolveArg(1)));
+// Changes one half of the wave setting, keeping the other as the device has it.
+void ChangeWaveSetting(Call& call, int VolumeAndBalance::*half, int value) {
   DeviceCalls& calls = DevicesOf(call).Calls();
   VolumeAndBalance setting = CurrentWaveSetting(calls);
-  setting.volume = volume;
+  setting.*half = value;
   SetWaveSetting(calls, setting);
 }
 
+void SetWaveVolume(Call& call) {
+  ChangeWaveSetting(call, &VolumeAndBalance::volume,
+                    WaveVolumeOfArgument(call.StrictInt(call.ResolveArg(1))));
+}
+
 void SetWaveBalance(Call& call) {
-  const int balance = WaveBalanceOfArgument(call.StrictInt(call.ResolveArg(1)));
-  DeviceCalls& calls = DevicesOf(call).Calls();
-  VolumeAndBalance setting = CurrentWaveSetting(calls);
-  setting.balance = balance;
-  SetWaveSetting(calls, setting);
+  ChangeWaveSetting(call, &VolumeAndBalance::balance,
+                    WaveBalanceOfArgument(call.StrictInt(call.ResolveArg(1))));
 }
 
 void SetWaveVolumeAdv(Call& call) {
